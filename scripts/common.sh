@@ -1,0 +1,37 @@
+# Shared by scripts/play, scripts/test and scripts/bench: installs what is missing, then builds.
+# shellcheck shell=bash
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${ZEPHYRA_BUILD_DIR:-$ROOT/build}
+
+# Debian packages the game needs to build and run.
+RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev libsdl2-ttf-dev
+                  libsdl2-image-dev libcurl4-openssl-dev libpugixml-dev fonts-dejavu-core)
+TEST_PACKAGES=(googletest libgtest-dev)
+BENCH_PACKAGES=(libbenchmark-dev)
+
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Zephyra needs these Debian packages: ${missing[*]}" >&2
+        echo "Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]} ..."
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+njobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$BUILD_DIR" -j "$(njobs)"
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/Event.h"
+#include "engine/Graphic.h"
+#include "engine/Pointer.h"
+
+namespace engine {
+
+// A clickable control. Needs a Graphic on its object (or a child) to catch the pointer.
+// While pressed it shrinks a little, as players expect of a phone button.
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler,
+               public IPointerExitHandler {
+public:
+    Event<> onClick;
+    bool interactable = true;
+    float pressedScale = 0.94f;
+
+    // Interactable and not inside a non-interactable CanvasGroup.
+    bool isInteractable() const;
+    // Calls the listeners as a click would (used by keyboard shortcuts and tests).
+    void click();
+
+    void onPointerDown(PointerEvent& e) override;
+    void onPointerUp(PointerEvent& e) override;
+    void onPointerClick(PointerEvent& e) override;
+    void onPointerExit(PointerEvent& e) override;
+    void onDisable() override;
+
+    bool pressed() const { return pressed_; }
+
+private:
+    void setPressed(bool p);
+    bool pressed_ = false;
+    Vec2 restScale_{1, 1};
+};
+
+// An on/off control: a click flips isOn; `graphic` (the check mark) is shown while on.
+class Toggle : public Button {
+public:
+    Event<bool> onValueChanged;
+    Handle<GameObject> graphic;
+
+    bool isOn() const { return isOn_; }
+    // Sets the value; listeners hear of it only when `notify` and the value changed.
+    void setIsOn(bool on, bool notify = true);
+    void onPointerClick(PointerEvent& e) override;
+    void awake() override;
+
+private:
+    bool isOn_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The kind a key currently holds. A key holds exactly one kind at a time.
+enum class ValueKind { Int, Float, String };
+
+// Persistent map from string keys to 32-bit ints, 32-bit floats and strings.
+// A write is visible to every later read at once and survives a restart; callers never flush.
+// Reading a key as a kind other than the one it holds gives the default.
+class SaveStore {
+public:
+    virtual ~SaveStore() = default;
+
+    virtual int32_t readInt(std::string_view key, int32_t def = 0) const = 0;
+    virtual float readFloat(std::string_view key, float def = 0.0f) const = 0;
+    virtual std::string readString(std::string_view key, std::string_view def = {}) const = 0;
+
+    virtual void writeInt(std::string_view key, int32_t value) = 0;
+    virtual void writeFloat(std::string_view key, float value) = 0;
+    virtual void writeString(std::string_view key, std::string_view value) = 0;
+
+    virtual bool hasKey(std::string_view key) const = 0;
+    virtual void deleteKey(std::string_view key) = 0;
+    // Removes every key of the game.
+    virtual void deleteAll() = 0;
+
+    struct Entry {
+        std::string key;
+        ValueKind kind;
+        int32_t i = 0;
+        float f = 0.0f;
+        std::string s;
+    };
+    // Every key with its value, sorted by key (for dumps and tests).
+    virtual std::vector<Entry> entries() const = 0;
+};
+
+}  // namespace engine
