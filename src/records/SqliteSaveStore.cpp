@@ -1,0 +1,579 @@
+#include "records/SqliteSaveStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace records {
+
+using engine::ValueKind;
+
+namespace {
+
+// Kind numbers as written in the file. Spelled out rather than taken from the enum so that
+// reordering the enum can never reinterpret an existing save.
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindString = 2;
+
+// Bumped when the table changes shape; a save from a newer version is refused, not damaged.
+constexpr int kSchemaVersion = 1;
+
+// A float is kept as its bit pattern in ival, so it comes back bit for bit (-0.0f, denormals,
+// NaN payloads). fval holds the same number as a REAL only for people reading the file by hand.
+constexpr const char* kCreateSql =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, "
+    "fval REAL, sval TEXT) WITHOUT ROWID";
+constexpr const char* kUpsertSql =
+    "INSERT INTO kv(key, kind, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, "
+    "fval = excluded.fval, sval = excluded.sval";
+
+// How long a write waits for a lock held by someone else before it counts as failed. Short,
+// because the game is waiting; the write is retried with the next one anyway.
+constexpr int kBusyTimeoutMs = 200;
+
+// Side files SQLite may keep next to the database. They belong to that database only: left
+// next to a fresh file, SQLite would replay them into it.
+constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+uint32_t floatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+float floatFromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool isCorruption(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string errorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text.empty() ? std::string(sqlite3_errstr(rc)) : text;
+}
+
+// Steps a statement that returns no rows we need, and resets it for the next use.
+int runStatement(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+    const unsigned char* text = sqlite3_column_text(stmt, col);
+    int bytes = sqlite3_column_bytes(stmt, col);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
+                : std::string();
+}
+
+// Runs `sql` and gives each row's columns (as text) to `row`. Returns the SQLite result code.
+template <class RowFn>
+int query(sqlite3* db, const char* sql, RowFn&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string timestampNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+// True for a missing or empty file (SQLite starts a database there) and for one with the
+// SQLite header; false for anything else.
+bool looksLikeDatabase(const std::string& path) {
+    static const char kMagic[] = "SQLite format 3";  // 16 bytes with the terminating NUL
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return true;  // missing; if it cannot be read, SQLite will say why
+    char head[sizeof kMagic] = {};
+    size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+}  // namespace
+
+SqliteSaveStore::SqliteSaveStore(NoticeSink sink) : sink_(std::move(sink)) {}
+
+std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& folder, NoticeSink sink,
+                                                       std::string* error) {
+    std::string message;
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return std::unique_ptr<SqliteSaveStore>();
+    };
+    if (folder.empty()) return fail("No folder was given for the save.");
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        return fail("Cannot create the save folder " + folder + ": " +
+                    (ec ? ec.message() : std::string("a file of that name is in the way")));
+    }
+
+    std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(std::move(sink)));
+    store->path_ = (fs::path(folder) / kFileName).string();
+    if (!store->takeLock(message) || !store->openDatabase(message)) return fail(message);
+    return store;
+}
+
+SqliteSaveStore::~SqliteSaveStore() {
+    if (db_ && hasUnsavedChanges()) {
+        flushPending();
+        if (hasUnsavedChanges()) {
+            notice("Zephyra is closing without having saved your latest progress: " + path_ +
+                   " could not be written.");
+        }
+    }
+    closeDatabase();
+    // The lock file itself stays: removing it would let a new copy lock a fresh file while an
+    // old copy still holds the removed one.
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool SqliteSaveStore::takeLock(std::string& error) {
+    // SQLite's own locks only guard single transactions; two copies of the game interleaving
+    // writes would each keep playing on their own idea of the save. flock() guards the whole
+    // session, across processes, and is released by the kernel if the game dies.
+    std::string lockPath = path_ + kLockSuffix;
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) {
+        error = "Cannot open the lock file " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        if (errno == EWOULDBLOCK) {
+            error = "Another copy of Zephyra is already running on this save (" + path_ + ")";
+        } else {
+            error = "Cannot lock the save " + path_ + ": " + std::strerror(errno);
+        }
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool SqliteSaveStore::openDatabase(std::string& error) {
+    std::string reason;
+    OpenResult result = tryOpen(reason);
+    if (result == OpenResult::Corrupt) {
+        closeDatabase();
+        values_.clear();
+        std::string aside;
+        if (!moveAside(aside, error)) return false;
+        std::string retryReason;
+        result = tryOpen(retryReason);
+        if (result != OpenResult::Ok) {
+            error = "Cannot start a fresh save at " + path_ + ": " + retryReason;
+            closeDatabase();
+            return false;
+        }
+        notice("Your save could not be read (" + reason +
+               "), so Zephyra started a fresh one. The old file was kept as " + aside + ".");
+        return true;
+    }
+    if (result == OpenResult::Failed) {
+        error = reason;
+        closeDatabase();
+        return false;
+    }
+    return true;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
+    // A damaged file gets a short reason for the player's notice; anything else is an error
+    // that says what could not be done.
+    auto failed = [&](int rc, const std::string& what) {
+        if (isCorruption(rc)) {
+            error = errorText(db_, rc);
+            return OpenResult::Corrupt;
+        }
+        error = what + ": " + errorText(db_, rc);
+        return OpenResult::Failed;
+    };
+
+    // A file that is not SQLite at all is recognised before SQLite sees it: SQLite would
+    // otherwise treat a -wal beside it as its own and may truncate it on close.
+    if (!looksLikeDatabase(path_)) {
+        error = "it is not a save file";
+        return OpenResult::Corrupt;
+    }
+
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    // Nothing is written before every check has passed, so a file that is refused or moved
+    // aside keeps exactly the bytes it had.
+    std::vector<std::string> problems;
+    rc = query(db_, "PRAGMA integrity_check",
+               [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
+    if (rc != SQLITE_OK) return failed(rc, "Cannot check the save " + path_);
+    if (problems.size() != 1 || problems[0] != "ok") {
+        error = "it is damaged: " + (problems.empty() ? std::string("no report") : problems[0]);
+        return OpenResult::Corrupt;
+    }
+
+    int version = 0;
+    int tables = 0;
+    rc = query(db_, "PRAGMA user_version",
+               [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
+    if (rc == SQLITE_OK) {
+        rc = query(db_, "SELECT count(*) FROM sqlite_master",
+                   [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
+    }
+    if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path_);
+    if (version > kSchemaVersion) {
+        error = "The save " + path_ +
+                " was written by a newer version of Zephyra; please use that version.";
+        return OpenResult::Failed;
+    }
+    if (version == 0 && tables != 0) {
+        error = "it holds something other than a Zephyra save";
+        return OpenResult::Corrupt;
+    }
+
+    if (version != 0) {
+        std::string shape;
+        rc = query(db_, "PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
+            shape += columnText(s, 1) + ":" + columnText(s, 2) + ":" + columnText(s, 5) + ",";
+        });
+        if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path_);
+        if (shape != "key:TEXT:1,kind:INTEGER:0,ival:INTEGER:0,fval:REAL:0,sval:TEXT:0,") {
+            error = "its table has an unexpected shape";
+            return OpenResult::Corrupt;
+        }
+        OpenResult loaded = loadValues(error);
+        if (loaded != OpenResult::Ok) return loaded;
+    }
+
+    // Only now, with the file known to be a good save (or empty), is anything written to it.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
+
+    if (version == 0) {
+        // The table and the version mark go in together, so a crash leaves either a complete
+        // save or an empty file.
+        std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateSql +
+                          "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
+        rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            OpenResult r = failed(rc, "Cannot start the save " + path_);
+            if (!sqlite3_get_autocommit(db_)) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return r;
+        }
+    }
+
+    struct Prepared {
+        const char* sql;
+        sqlite3_stmt** stmt;
+    };
+    const Prepared statements[] = {
+        {kUpsertSql, &upsert_},
+        {"DELETE FROM kv WHERE key = ?1", &delete_},
+        {"DELETE FROM kv", &deleteAll_},
+        {"BEGIN IMMEDIATE", &begin_},
+        {"COMMIT", &commit_},
+        {"ROLLBACK", &rollback_},
+    };
+    for (const Prepared& p : statements) {
+        rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
+        if (rc != SQLITE_OK) return failed(rc, "Cannot prepare the save " + path_);
+    }
+    return OpenResult::Ok;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::loadValues(std::string& error) {
+    values_.clear();
+    std::string bad;
+    int rc = query(db_, "SELECT key, kind, ival, sval FROM kv", [&](sqlite3_stmt* s) {
+        if (!bad.empty()) return;
+        std::string key = columnText(s, 0);
+        int kind = sqlite3_column_int(s, 1);
+        bool intPresent = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+        sqlite3_int64 ival = sqlite3_column_int64(s, 2);
+        Value v;
+        if (kind == kKindInt && intPresent && ival >= std::numeric_limits<int32_t>::min() &&
+            ival <= std::numeric_limits<int32_t>::max()) {
+            v.kind = ValueKind::Int;
+            v.i = static_cast<int32_t>(ival);
+        } else if (kind == kKindFloat && intPresent && ival >= 0 &&
+                   ival <= std::numeric_limits<uint32_t>::max()) {
+            v.kind = ValueKind::Float;
+            v.f = floatFromBits(static_cast<uint32_t>(ival));
+        } else if (kind == kKindString && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
+            v.kind = ValueKind::String;
+            v.s = columnText(s, 3);
+        } else {
+            bad = key;
+            return;
+        }
+        values_.emplace(std::move(key), std::move(v));
+    });
+    if (rc != SQLITE_OK) {
+        error = isCorruption(rc) ? errorText(db_, rc)
+                                 : "Cannot read the save " + path_ + ": " + errorText(db_, rc);
+        return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    }
+    if (!bad.empty()) {
+        error = "the value of \"" + bad + "\" is damaged";
+        return OpenResult::Corrupt;
+    }
+    return OpenResult::Ok;
+}
+
+bool SqliteSaveStore::moveAside(std::string& asidePath, std::string& error) {
+    // We hold the save's lock, so nobody else can take the name between the check and rename.
+    const std::string base = path_ + ".corrupt-" + timestampNow();
+    auto taken = [](const std::string& candidate) {
+        if (exists(candidate)) return true;
+        for (const char* side : kSideSuffixes) {
+            if (exists(candidate + side)) return true;
+        }
+        return false;
+    };
+    asidePath = base;
+    for (int n = 2; taken(asidePath); ++n) asidePath = base + "-" + std::to_string(n);
+
+    std::error_code ec;
+    fs::rename(path_, asidePath, ec);
+    if (ec) {
+        error = "The save " + path_ + " cannot be read and cannot be moved aside (" + ec.message() +
+                "); it was left as it is.";
+        return false;
+    }
+    for (const char* side : kSideSuffixes) {
+        if (!exists(path_ + side)) continue;
+        fs::rename(path_ + side, asidePath + side, ec);
+        if (ec) {
+            error = "The save " + path_ + " cannot be read and its file " + path_ + side +
+                    " cannot be moved aside (" + ec.message() + "); the save was kept as " +
+                    asidePath + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+void SqliteSaveStore::closeDatabase() {
+    for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_, &begin_, &commit_, &rollback_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int32_t SqliteSaveStore::readInt(std::string_view key, int32_t def) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.kind == ValueKind::Int ? it->second.i : def;
+}
+
+float SqliteSaveStore::readFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.kind == ValueKind::Float ? it->second.f : def;
+}
+
+std::string SqliteSaveStore::readString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.kind == ValueKind::String) return it->second.s;
+    return std::string(def);
+}
+
+bool SqliteSaveStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+SqliteSaveStore::Value& SqliteSaveStore::slotFor(std::string_view key, ValueMap::iterator it) {
+    if (it == values_.end()) return values_.emplace(std::string(key), Value{}).first->second;
+    Value& v = it->second;
+    v.i = 0;
+    v.f = 0.0f;
+    v.s.clear();
+    return v;
+}
+
+void SqliteSaveStore::writeInt(std::string_view key, int32_t value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.kind == ValueKind::Int && it->second.i == value) return;
+    Value& v = slotFor(key, it);
+    v.kind = ValueKind::Int;
+    v.i = value;
+    persist(key, &v);
+}
+
+void SqliteSaveStore::writeFloat(std::string_view key, float value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.kind == ValueKind::Float &&
+        floatBits(it->second.f) == floatBits(value)) {
+        return;
+    }
+    Value& v = slotFor(key, it);
+    v.kind = ValueKind::Float;
+    v.f = value;
+    persist(key, &v);
+}
+
+void SqliteSaveStore::writeString(std::string_view key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second.kind == ValueKind::String && it->second.s == value) {
+        return;
+    }
+    Value& v = slotFor(key, it);
+    v.kind = ValueKind::String;
+    v.s.assign(value);
+    persist(key, &v);
+}
+
+void SqliteSaveStore::deleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    // The node keeps the key alive for the statement after it leaves the map.
+    auto node = values_.extract(it);
+    persist(node.key(), nullptr);
+}
+
+void SqliteSaveStore::deleteAll() {
+    if (values_.empty() && !hasUnsavedChanges()) return;
+    values_.clear();
+    dirty_.clear();
+    dirtyAll_ = true;
+    flushPending();
+}
+
+std::vector<SqliteSaveStore::Entry> SqliteSaveStore::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, v] : values_) out.push_back(Entry{key, v.kind, v.i, v.f, v.s});
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
+
+void SqliteSaveStore::persist(std::string_view key, const Value* value) {
+    if (hasUnsavedChanges()) {
+        // Earlier writes are still waiting: send them together with this one.
+        if (!dirtyAll_) dirty_.emplace(key);
+        flushPending();
+        return;
+    }
+    int rc = writeRow(key, value);
+    if (rc == SQLITE_OK) {
+        failing_ = false;
+        return;
+    }
+    std::string what = errorText(db_, rc);
+    dirty_.emplace(key);
+    reportFailure(what);
+}
+
+int SqliteSaveStore::writeRow(std::string_view key, const Value* value) {
+    // The key and string bytes outlive the step; SQLITE_STATIC saves a copy per write.
+    const int keyLen = static_cast<int>(key.size());
+    if (!value) {
+        sqlite3_bind_text(delete_, 1, key.data(), keyLen, SQLITE_STATIC);
+        return runStatement(delete_);
+    }
+    sqlite3_bind_text(upsert_, 1, key.data(), keyLen, SQLITE_STATIC);
+    switch (value->kind) {
+        case ValueKind::Int:
+            sqlite3_bind_int(upsert_, 2, kKindInt);
+            sqlite3_bind_int64(upsert_, 3, value->i);
+            sqlite3_bind_null(upsert_, 4);
+            sqlite3_bind_null(upsert_, 5);
+            break;
+        case ValueKind::Float:
+            sqlite3_bind_int(upsert_, 2, kKindFloat);
+            sqlite3_bind_int64(upsert_, 3, static_cast<sqlite3_int64>(floatBits(value->f)));
+            sqlite3_bind_double(upsert_, 4, static_cast<double>(value->f));
+            sqlite3_bind_null(upsert_, 5);
+            break;
+        case ValueKind::String:
+            sqlite3_bind_int(upsert_, 2, kKindString);
+            sqlite3_bind_null(upsert_, 3);
+            sqlite3_bind_null(upsert_, 4);
+            sqlite3_bind_text(upsert_, 5, value->s.data(), static_cast<int>(value->s.size()),
+                              SQLITE_STATIC);
+            break;
+    }
+    return runStatement(upsert_);
+}
+
+void SqliteSaveStore::flushPending() {
+    int rc = runStatement(begin_);
+    if (rc == SQLITE_OK && dirtyAll_) {
+        rc = runStatement(deleteAll_);
+        for (auto it = values_.begin(); rc == SQLITE_OK && it != values_.end(); ++it) {
+            rc = writeRow(it->first, &it->second);
+        }
+    } else if (rc == SQLITE_OK) {
+        for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) {
+            auto found = values_.find(*it);
+            rc = writeRow(*it, found == values_.end() ? nullptr : &found->second);
+        }
+    }
+    if (rc == SQLITE_OK) rc = runStatement(commit_);
+    if (rc == SQLITE_OK) {
+        dirty_.clear();
+        dirtyAll_ = false;
+        failing_ = false;
+        return;
+    }
+    std::string what = errorText(db_, rc);
+    if (!sqlite3_get_autocommit(db_)) runStatement(rollback_);
+    reportFailure(what);
+}
+
+void SqliteSaveStore::reportFailure(const std::string& what) {
+    if (failing_) return;
+    failing_ = true;
+    notice("Zephyra could not save your progress (" + what +
+           "). Your game goes on, and saving is tried again with your next change.");
+}
+
+void SqliteSaveStore::notice(std::string message) {
+    lastNotice_ = std::move(message);
+    if (sink_) sink_(lastNotice_);
+}
+
+}  // namespace records
