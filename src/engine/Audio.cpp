@@ -10,9 +10,13 @@ void AudioSystem::addClip(std::shared_ptr<const AudioClip> c) {
     if (c) clips_[c->name] = std::move(c);
 }
 
-std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) const {
+std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& name) {
     auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+    if (it != clips_.end()) return it->second;
+    if (!provider_) return nullptr;
+    auto c = provider_(name);
+    clips_[name] = c;  // a missing name is remembered too
+    return c;
 }
 
 uint32_t AudioSystem::play(uint32_t source, std::shared_ptr<const AudioClip> c, bool loop,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,11 @@ class AudioSystem {
 public:
     void setDevice(AudioDevice* d) { device_ = d; }
     void addClip(std::shared_ptr<const AudioClip> clip);
-    std::shared_ptr<const AudioClip> clip(const std::string& name) const;
+    // Finds a clip by name; one not yet added is asked of the provider (which makes clips on
+    // first use) and kept. Null when there is no such clip.
+    std::shared_ptr<const AudioClip> clip(const std::string& name);
+    using ClipProvider = std::function<std::shared_ptr<const AudioClip>(const std::string&)>;
+    void setClipProvider(ClipProvider p) { provider_ = std::move(p); }
 
     uint32_t play(uint32_t source, std::shared_ptr<const AudioClip> clip, bool loop, float volume,
                   bool muted);
@@ -64,6 +69,7 @@ private:
     };
     AudioDevice* device_ = nullptr;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
+    ClipProvider provider_;
     std::vector<Voice> voices_;
     uint32_t nextVoice_ = 1;
     bool paused_ = false;

@@ -1,0 +1,91 @@
+// Whole-program measures, each side measured in the same run:
+//  - start_vs_bare_sdl: start to first presented frame of zephyra / of a bare SDL program
+//  - rss_vs_bare_sdl:   peak resident memory of the same two runs
+//  - headless_speed:    game seconds simulated per wall second, headless
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sample {
+    double seconds = 0;
+    long maxRssKb = 0;
+};
+
+// Runs argv with the given environment additions; wall time and peak RSS of the child.
+Sample runOnce(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::fflush(stdout);  // or the child would print our buffered lines again
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    Sample s;
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    s.maxRssKb = ru.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_app: %s failed (status %d)\n", argv[0].c_str(), status);
+        std::exit(1);
+    }
+    return s;
+}
+
+Sample median(const std::vector<std::string>& argv, const std::vector<std::string>& env, int n) {
+    std::vector<Sample> v;
+    for (int i = 0; i < n; ++i) v.push_back(runOnce(argv, env));
+    auto byTime = v;
+    std::sort(byTime.begin(), byTime.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
+    auto byRss = v;
+    std::sort(byRss.begin(), byRss.end(), [](auto& a, auto& b) { return a.maxRssKb < b.maxRssKb; });
+    return {byTime[v.size() / 2].seconds, byRss[v.size() / 2].maxRssKb};
+}
+
+}  // namespace
+
+int main(int, char**) {
+    fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+    std::string zephyra = (self / "zephyra").string(), bare = (self / "bare_sdl").string();
+    char tmpl[] = "/tmp/zephyra-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    std::string save = tmpl;
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+
+    runOnce({zephyra, "--save-dir", save, "--frames", "1"}, env);  // warm the caches, make the save
+    Sample game = median({zephyra, "--save-dir", save, "--frames", "1"}, env, 9);
+    Sample base = median({bare}, env, 9);
+    std::printf("INFO start_zephyra_ms %.1f start_bare_sdl_ms %.1f\n", game.seconds * 1000,
+                base.seconds * 1000);
+    std::printf("RATIO start_vs_bare_sdl %.3f\n", game.seconds / base.seconds);
+    std::printf("INFO rss_zephyra_kb %ld rss_bare_sdl_kb %ld\n", game.maxRssKb, base.maxRssKb);
+    std::printf("RATIO rss_vs_bare_sdl %.3f\n",
+                static_cast<double>(game.maxRssKb) / static_cast<double>(base.maxRssKb));
+
+    const long frames = 600000;  // 10000 game seconds
+    Sample headless = median({zephyra, "--headless", "--save-dir", save, "--seed", "1", "--now",
+                              "2026-12-22 10:00:00", "--frames", std::to_string(frames)},
+                             {}, 3);
+    std::printf("RATIO headless_speed %.1f\n", (frames / 60.0) / headless.seconds);
+    fs::remove_all(save);
+    return 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Scene.h"
+
+namespace app {
+
+// One run of the game: the platform services, the scene and the fixed-step clock. The window
+// and the headless runner both drive the game through this, one 1/60 s step at a time, so a
+// session replays exactly.
+class GameSession {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    struct Config {
+        std::string saveDir;        // SQLite save in this folder
+        bool inMemoryStore = false; // tests: no file at all
+        uint64_t seed = 1;
+        engine::DateTime start;     // the wall clock's start
+        bool skipTutorials = false;
+        bool testScene = false;
+        engine::AudioDevice* audio = nullptr;  // null: silent
+        // Tests may build a scene of their own instead of the game's.
+        std::function<void(engine::Scene&)> sceneBuilder;
+    };
+
+    // Opens the save and loads the scene. Null with a message when the save cannot be used.
+    static std::unique_ptr<GameSession> create(const Config& config, std::string* error);
+    ~GameSession();
+
+    engine::Scene& scene() { return *scene_; }
+    engine::Services& services() { return services_; }
+    engine::SaveStore& store() { return *store_; }
+    engine::ManualClock& clock() { return clock_; }
+
+    // One fixed step. While the application is paused the game does not run; only the wall
+    // clock moves on.
+    void step();
+    long stepCount() const { return steps_; }
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    bool quitRequested() const { return quit_; }
+
+    // Problems the player must hear of (a save that failed, say), oldest first.
+    std::vector<std::string> takeNotices();
+
+private:
+    explicit GameSession(const Config& c);
+    Config config_;
+    engine::SeededRandom random_;
+    engine::ManualClock clock_;
+    engine::NullAudioDevice silence_;
+    std::unique_ptr<engine::SaveStore> store_;
+    std::unique_ptr<engine::FileStore> files_;
+    engine::Services services_;
+    std::unique_ptr<engine::Scene> scene_;
+    std::vector<std::string> notices_;
+    long steps_ = 0;
+    bool paused_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,89 @@
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "app/Screenshot.h"
+#include "app/ScriptDriver.h"
+#include "app/SpriteCache.h"
+
+namespace app {
+
+GameSession::Config sessionConfig(const Options& o) {
+    GameSession::Config c;
+    c.saveDir = o.saveDir.empty() ? defaultSaveDir() : o.saveDir;
+    if (o.seed) {
+        c.seed = *o.seed;
+    } else {
+        std::random_device rd;
+        c.seed = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    }
+    c.start = o.now ? *o.now : engine::SystemClock().now();
+    c.skipTutorials = o.skipTutorials;
+    c.testScene = o.testScene;
+    return c;
+}
+
+std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string why;
+    auto cmds = parseScript(ss.str(), &why);
+    if (!cmds && error) *error = path + ": " + why;
+    return cmds;
+}
+
+int runHeadless(const Options& options) {
+    std::optional<std::vector<ScriptCommand>> script;
+    std::string error;
+    if (!options.script.empty()) {
+        script = loadScript(options.script, &error);
+        if (!script) {
+            std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    auto session = GameSession::create(sessionConfig(options), &error);
+    if (!session) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+        return 3;
+    }
+    // Pictures are drawn only when a script asks for a screenshot.
+    std::unique_ptr<SpriteCache> sprites;
+    std::unique_ptr<OffscreenCanvas> canvas;
+    auto shot = [&](const std::string& path, std::string* why) {
+        if (!sprites) sprites = std::make_unique<SpriteCache>();
+        if (!canvas) {
+            canvas = OffscreenCanvas::create(
+                session->scene().canvasSize(),
+                [s = sprites.get()](std::string_view n) { return s->find(n); }, why);
+            if (!canvas) return false;
+        }
+        return canvas->savePng(session->scene(), path, why);
+    };
+    long limit = options.frames ? *options.frames : -1;
+    if (!script) {
+        while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested())
+            session->step();
+        return 0;
+    }
+    ScriptDriver driver(*session, std::move(*script), std::cout, std::cerr, shot);
+    while (true) {
+        if (limit >= 0 && session->stepCount() >= limit) return 0;
+        if (session->quitRequested()) return 0;
+        switch (driver.advance()) {
+            case ScriptDriver::Status::Step: session->step(); break;
+            case ScriptDriver::Status::Done: return 0;
+            case ScriptDriver::Status::Failed: return driver.exitCode();
+        }
+    }
+}
+
+}  // namespace app

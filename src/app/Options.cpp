@@ -1,0 +1,107 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+
+namespace app {
+
+std::string usageText() {
+    return "Usage: zephyra [options]\n"
+           "\n"
+           "Zephyra, an idle merge game with kites.\n"
+           "\n"
+           "Options:\n"
+           "  --help                 show this text and exit\n"
+           "  --headless             run with no window and no audio, one step per frame, as fast\n"
+           "                         as the machine allows (for scripts and tests)\n"
+           "  --save-dir DIR         keep the save in DIR instead of the player's data folder\n"
+           "  --seed N               seed of the random source (replays draw the same numbers)\n"
+           "  --now \"YYYY-MM-DD HH:MM:SS\"\n"
+           "                         start the wall clock at this local time; it then advances\n"
+           "                         with the game's steps\n"
+           "  --frames N             stop after N steps of 1/60 s\n"
+           "  --script FILE          run an automation script (see README)\n"
+           "  --record FILE          window mode: write what the player does as a script\n"
+           "  --skip-tutorials       start as if both tutorials were done (development, tests)\n"
+           "  --test-scene           open the test scene instead of the game\n"
+           "  --window WxH           window size in window mode (default 540x960)\n";
+}
+
+std::string defaultSaveDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/zephyra";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/zephyra";
+    return "zephyra-save";
+}
+
+namespace {
+bool parseUnsigned(const std::string& s, uint64_t& out) {
+    if (s.empty() || s.size() > 19) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options o;
+    auto fail = [&](const std::string& msg) -> std::optional<Options> {
+        if (error) *error = msg;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--skip-tutorials") {
+            o.skipTutorials = true;
+        } else if (a == "--test-scene") {
+            o.testScene = true;
+        } else if (a == "--save-dir") {
+            if (!value(o.saveDir) || o.saveDir.empty()) return fail("--save-dir needs a folder");
+        } else if (a == "--seed") {
+            uint64_t s;
+            if (!value(v) || !parseUnsigned(v, s))
+                return fail("--seed needs a whole number, got \"" + v + "\"");
+            o.seed = s;
+        } else if (a == "--now") {
+            if (!value(v)) return fail("--now needs a time \"YYYY-MM-DD HH:MM:SS\"");
+            o.now = engine::DateTime::parse(v);
+            if (!o.now) return fail("--now: \"" + v + "\" is not a time \"YYYY-MM-DD HH:MM:SS\"");
+        } else if (a == "--frames") {
+            uint64_t n;
+            if (!value(v) || !parseUnsigned(v, n) || n > 1000000000ULL)
+                return fail("--frames needs a whole number, got \"" + v + "\"");
+            o.frames = static_cast<long>(n);
+        } else if (a == "--script") {
+            if (!value(o.script) || o.script.empty()) return fail("--script needs a file");
+        } else if (a == "--record") {
+            if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
+        } else if (a == "--window") {
+            uint64_t w, h;
+            size_t x = std::string::npos;
+            if (value(v)) x = v.find('x');
+            if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) ||
+                !parseUnsigned(v.substr(x + 1), h) || w < 100 || h < 100 || w > 10000 || h > 10000)
+                return fail("--window needs a size like 540x960, got \"" + v + "\"");
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
+        } else {
+            return fail("unknown option \"" + a + "\" (see --help)");
+        }
+    }
+    if (o.headless && !o.record.empty()) return fail("--record needs window mode (no --headless)");
+    return o;
+}
+
+}  // namespace app

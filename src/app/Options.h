@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DateTime.h"
+
+namespace app {
+
+// Everything the command line can say.
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string saveDir;                  // empty: the player's data folder
+    std::optional<uint64_t> seed;         // empty: a fresh seed each run
+    std::optional<engine::DateTime> now;  // empty: the machine's local time
+    std::optional<long> frames;           // stop after this many steps
+    std::string script;
+    std::string record;
+    bool skipTutorials = false;
+    bool testScene = false;
+    int windowWidth = 540, windowHeight = 960;
+};
+
+// Reads argv. On a bad option returns nothing and sets `error` to a message naming it.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);
+std::string usageText();
+
+// The player's data folder: $XDG_DATA_HOME/zephyra, else ~/.local/share/zephyra.
+std::string defaultSaveDir();
+
+}  // namespace app

@@ -1,0 +1,313 @@
+#include "app/ScriptDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "engine/Graphic.h"
+
+namespace app {
+namespace {
+
+void splitPath(const std::string& path, std::vector<std::string>& parts) {
+    parts.clear();
+    size_t b = 0;
+    while (true) {
+        size_t s = path.find('/', b);
+        parts.push_back(path.substr(b, s == std::string::npos ? std::string::npos : s - b));
+        if (s == std::string::npos) break;
+        b = s + 1;
+    }
+}
+
+void collect(engine::GameObject* o, const std::vector<std::string>& parts, bool activeOnly,
+             std::vector<engine::GameObject*>& hits) {
+    if (activeOnly && !o->activeInHierarchy()) return;
+    if (o->name() == parts.back()) {
+        engine::GameObject* p = o;
+        bool ok = true;
+        for (size_t i = parts.size() - 1; i-- > 0;) {
+            p = p->parent();
+            if (!p || p->name() != parts[i]) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) hits.push_back(o);
+    }
+    for (engine::GameObject* c : o->children()) collect(c, parts, activeOnly, hits);
+}
+
+std::string jsonString(const std::string& s) {
+    std::string o = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': o += "\\\""; break;
+            case '\\': o += "\\\\"; break;
+            case '\n': o += "\\n"; break;
+            case '\r': o += "\\r"; break;
+            case '\t': o += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char b[8];
+                    std::snprintf(b, sizeof b, "\\u%04x", c);
+                    o += b;
+                } else {
+                    o += static_cast<char>(c);
+                }
+        }
+    }
+    return o + "\"";
+}
+
+std::string floatText(float f) {
+    if (!std::isfinite(f)) return jsonString(std::isnan(f) ? "NaN" : (f > 0 ? "Infinity" : "-Infinity"));
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", static_cast<double>(f));  // reads back to the same float
+    return b;
+}
+
+void dumpNode(engine::GameObject* o, int depth, std::ostream& out) {
+    if (!o->activeInHierarchy()) return;
+    out << std::string(static_cast<size_t>(depth) * 2, ' ') << o->name() << "\n";
+    for (engine::GameObject* c : o->children()) dumpNode(c, depth + 1, out);
+}
+
+std::string fmtSeconds(double s) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", s);
+    return b;
+}
+
+}  // namespace
+
+engine::GameObject* resolvePath(engine::Scene& scene, const std::string& path, bool activeOnly,
+                                std::string* error) {
+    std::vector<std::string> parts;
+    splitPath(path, parts);
+    for (auto& p : parts)
+        if (p.empty()) {
+            if (error) *error = "PATH \"" + path + "\" has an empty name";
+            return nullptr;
+        }
+    std::vector<engine::GameObject*> hits;
+    for (engine::GameObject* r : scene.roots()) collect(r, parts, activeOnly, hits);
+    const char* which = activeOnly ? "active object" : "object";
+    if (hits.size() == 1) return hits[0];
+    if (error)
+        *error = hits.empty() ? "PATH \"" + path + "\" matches no " + which
+                              : "PATH \"" + path + "\" matches " + std::to_string(hits.size()) +
+                                    " " + which + "s; name a parent too (\"Parent/" + parts.back() +
+                                    "\")";
+    return nullptr;
+}
+
+void dumpStore(const engine::SaveStore& store, std::ostream& out) {
+    for (const auto& e : store.entries()) {
+        out << "{\"key\":" << jsonString(e.key) << ",\"kind\":";
+        switch (e.kind) {
+            case engine::ValueKind::Int: out << "\"int\",\"value\":" << e.i; break;
+            case engine::ValueKind::Float: out << "\"float\",\"value\":" << floatText(e.f); break;
+            case engine::ValueKind::String:
+                out << "\"string\",\"value\":" << jsonString(e.s);
+                break;
+        }
+        out << "}\n";
+    }
+}
+
+void dumpTree(engine::Scene& scene, std::ostream& out) {
+    for (engine::GameObject* r : scene.roots()) dumpNode(r, 0, out);
+}
+
+ScriptDriver::ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands,
+                           std::ostream& out, std::ostream& err, ShotFn shot)
+    : session_(session), commands_(std::move(commands)), out_(out), err_(err),
+      shot_(std::move(shot)) {}
+
+bool ScriptDriver::fail(const ScriptCommand& c, int code, const std::string& msg) {
+    err_ << "script line " << c.line << ": " << msg << "\n";
+    exit_ = code;
+    return false;
+}
+
+bool ScriptDriver::centreOf(const ScriptCommand& c, const std::string& path, engine::Vec2& out) {
+    std::string why;
+    engine::GameObject* o = resolvePath(session_.scene(), path, true, &why);
+    if (!o) return fail(c, 2, why);
+    engine::Vec2 p = o->rect().canvasCenter();
+    out = {std::round(p.x), std::round(p.y)};
+    return true;
+}
+
+ScriptDriver::Status ScriptDriver::advance() {
+    while (true) {
+        if (finished_) return exit_ == 0 ? Status::Done : Status::Failed;
+        if (!ops_.empty()) {
+            auto op = std::move(ops_.front());
+            ops_.pop_front();
+            op();
+            return Status::Step;
+        }
+        if (waitSteps_ > 0) {
+            --waitSteps_;
+            return Status::Step;
+        }
+        if (next_ >= commands_.size() || quit_) {
+            finished_ = true;
+            continue;
+        }
+        const ScriptCommand& c = commands_[next_++];
+        if (!execute(c)) {
+            finished_ = true;
+            return Status::Failed;
+        }
+    }
+}
+
+bool ScriptDriver::execute(const ScriptCommand& c) {
+    using K = ScriptCommand::Kind;
+    engine::Scene& scene = session_.scene();
+    auto pointer = [this](InputEvent::Kind k, engine::Vec2 p) {
+        ops_.push_back([this, k, p] {
+            lastPointer_ = p;
+            applyInput(session_.scene(), {k, p});
+        });
+    };
+    switch (c.kind) {
+        case K::Wait: waitSteps_ = std::lround(c.number / GameSession::kStep); return true;
+        case K::Frames: waitSteps_ = std::lround(c.number); return true;
+        case K::Tap:
+        case K::Press: {
+            engine::Vec2 p;
+            if (!centreOf(c, c.args[0], p)) return false;
+            pointer(InputEvent::Kind::Down, p);
+            if (c.kind == K::Tap) pointer(InputEvent::Kind::Up, p);
+            return true;
+        }
+        case K::Release: pointer(InputEvent::Kind::Up, lastPointer_); return true;
+        case K::Drag: {
+            engine::Vec2 a, b;
+            if (!centreOf(c, c.args[0], a) || !centreOf(c, c.args[1], b)) return false;
+            pointer(InputEvent::Kind::Down, a);
+            float d = engine::distance(a, b);
+            int n = std::max(1, static_cast<int>(std::floor(d / kDragStep)));
+            for (int k = 1; k <= n; ++k) {
+                engine::Vec2 p = engine::lerp(a, b, static_cast<float>(k) / static_cast<float>(n));
+                pointer(InputEvent::Kind::Move, {std::round(p.x), std::round(p.y)});
+            }
+            pointer(InputEvent::Kind::Up, b);
+            return true;
+        }
+        case K::Back: ops_.push_back([this] { applyInput(session_.scene(), {InputEvent::Kind::Back, {}}); }); return true;
+        case K::Pause: session_.setPaused(true); return true;
+        case K::Resume: session_.setPaused(false); return true;
+        case K::Clock: session_.clock().advance(c.number); return true;
+        case K::Shot: {
+            std::string why;
+            if (!shot_) return fail(c, 2, "screenshots are not available in this run");
+            if (!shot_(c.args[0], &why)) return fail(c, 2, "shot " + c.args[0] + ": " + why);
+            return true;
+        }
+        case K::DumpStore: dumpStore(session_.store(), out_); out_.flush(); return true;
+        case K::DumpTree: dumpTree(scene, out_); out_.flush(); return true;
+        case K::AssertText: {
+            std::string why;
+            engine::GameObject* o = resolvePath(scene, c.args[0], true, &why);
+            if (!o) return fail(c, 2, why);
+            auto* t = o->getComponent<engine::Text>();
+            if (!t) t = o->getComponentInChildren<engine::Text>();
+            if (!t) return fail(c, 2, "\"" + c.args[0] + "\" has no text");
+            if (t->text != c.args[1])
+                return fail(c, 1, "assert text " + c.args[0] + ": expected \"" + c.args[1] +
+                                      "\", shows \"" + t->text + "\"");
+            return true;
+        }
+        case K::AssertActive:
+        case K::AssertInactive: {
+            std::string why;
+            engine::GameObject* o = resolvePath(scene, c.args[0], false, &why);
+            if (!o) return fail(c, 2, why);
+            bool want = c.kind == K::AssertActive;
+            if (o->activeInHierarchy() != want)
+                return fail(c, 1, "assert " + std::string(want ? "active " : "inactive ") +
+                                      c.args[0] + ": it is " + (want ? "inactive" : "active"));
+            return true;
+        }
+        case K::Quit: quit_ = true; return true;
+        case K::PointerDown: pointer(InputEvent::Kind::Down, {c.x, c.y}); return true;
+        case K::PointerMove: pointer(InputEvent::Kind::Move, {c.x, c.y}); return true;
+        case K::PointerUp: pointer(InputEvent::Kind::Up, {c.x, c.y}); return true;
+    }
+    return true;
+}
+
+void InputQueue::push(InputEvent e) {
+    e.pos = {std::round(e.pos.x), std::round(e.pos.y)};
+    if (e.kind == InputEvent::Kind::Move && !q_.empty() && q_.back().kind == InputEvent::Kind::Move)
+        q_.back() = e;
+    else
+        q_.push_back(e);
+}
+
+std::optional<InputEvent> InputQueue::pop() {
+    if (q_.empty()) return std::nullopt;
+    InputEvent e = q_.front();
+    q_.pop_front();
+    return e;
+}
+
+void applyInput(engine::Scene& scene, const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::Down: scene.pointerDown(e.pos); break;
+        case InputEvent::Kind::Move: scene.pointerMove(e.pos); break;
+        case InputEvent::Kind::Up: scene.pointerUp(e.pos); break;
+        case InputEvent::Kind::Back: scene.backKey(); break;
+    }
+}
+
+void ScriptRecorder::header(uint64_t seed, const engine::DateTime& start) {
+    out_ << "# Recorded by zephyra. Replay on a copy of the starting save with:\n"
+         << "#   zephyra --headless --seed " << seed << " --now \"" << start.toString()
+         << "\" --script FILE\n";
+}
+
+void ScriptRecorder::flushFrames() {
+    if (idle_ > 0) out_ << "frames " << idle_ << "\n";
+    idle_ = 0;
+}
+
+void ScriptRecorder::step(const std::optional<InputEvent>& e) {
+    if (!e) {
+        ++idle_;
+        return;
+    }
+    flushFrames();
+    auto xy = [&] {
+        return std::to_string(static_cast<long>(e->pos.x)) + " " +
+               std::to_string(static_cast<long>(e->pos.y));
+    };
+    switch (e->kind) {
+        case InputEvent::Kind::Down: out_ << "pointer down " << xy() << "\n"; break;
+        case InputEvent::Kind::Move: out_ << "pointer move " << xy() << "\n"; break;
+        case InputEvent::Kind::Up: out_ << "pointer up " << xy() << "\n"; break;
+        case InputEvent::Kind::Back: out_ << "back\n"; break;
+    }
+}
+
+void ScriptRecorder::pause() {
+    flushFrames();
+    out_ << "pause\n";
+}
+
+void ScriptRecorder::resume(double seconds) {
+    if (seconds > 0) out_ << "clock +" << fmtSeconds(seconds) << "\n";
+    out_ << "resume\n";
+}
+
+void ScriptRecorder::finish() {
+    flushFrames();
+    out_.flush();
+}
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/Script.h"
+
+namespace app {
+
+// Finds the one object a script PATH names: an object name, or a tail of names joined by '/'
+// ("Item_UnitStore 7/BuyItem_Unit"). Null with a message when none or several match.
+engine::GameObject* resolvePath(engine::Scene& scene, const std::string& path, bool activeOnly,
+                                std::string* error);
+
+// Every key of the store as one JSON object per line, sorted by key.
+void dumpStore(const engine::SaveStore& store, std::ostream& out);
+// The active objects, indented by depth.
+void dumpTree(engine::Scene& scene, std::ostream& out);
+
+// Plays a script against a session, one game step at a time, so the same driver serves the
+// headless runner (as fast as it can) and the window (in real time).
+class ScriptDriver {
+public:
+    using ShotFn = std::function<bool(const std::string& path, std::string* error)>;
+    enum class Status { Step, Done, Failed };
+
+    ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands, std::ostream& out,
+                 std::ostream& err, ShotFn shot);
+
+    // Runs commands up to the next game step. Step: the caller steps the session once and calls
+    // again. Done: the script ended or quit. Failed: see exitCode() and the message on `err`.
+    Status advance();
+    // 0: ran to its end or quit; 1: an assert failed; 2: a bad command or PATH.
+    int exitCode() const { return exit_; }
+    bool quitRequested() const { return quit_; }
+
+    // Steps of a drag move at least this far per frame (canvas units).
+    static constexpr float kDragStep = 20;
+
+private:
+    bool execute(const ScriptCommand& c);  // false: failed
+    bool fail(const ScriptCommand& c, int code, const std::string& msg);
+    bool centreOf(const ScriptCommand& c, const std::string& path, engine::Vec2& out);
+
+    GameSession& session_;
+    std::vector<ScriptCommand> commands_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ShotFn shot_;
+    size_t next_ = 0;
+    std::deque<std::function<void()>> ops_;  // one per step
+    long waitSteps_ = 0;
+    engine::Vec2 lastPointer_{540, 960};
+    int exit_ = 0;
+    bool quit_ = false;
+    bool finished_ = false;
+};
+
+// What the player did in one step: at most one pointer or key event, so that a recording
+// replays step for step.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Back } kind;
+    engine::Vec2 pos;  // canvas units, whole numbers
+};
+
+// Queues the platform's events and hands out one per step; consecutive moves collapse into the
+// latest.
+class InputQueue {
+public:
+    void push(InputEvent e);
+    bool empty() const { return q_.empty(); }
+    std::optional<InputEvent> pop();
+
+private:
+    std::deque<InputEvent> q_;
+};
+
+void applyInput(engine::Scene& scene, const InputEvent& e);
+
+// Writes what the player does as a script in the automation language.
+class ScriptRecorder {
+public:
+    explicit ScriptRecorder(std::ostream& out) : out_(out) {}
+    void header(uint64_t seed, const engine::DateTime& start);
+    // Call once per step with the event applied in that step, if any.
+    void step(const std::optional<InputEvent>& e);
+    void pause();
+    // The wall clock moved `seconds` while the game was in the background.
+    void resume(double seconds);
+    void finish();
+
+private:
+    void flushFrames();
+    std::ostream& out_;
+    long idle_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,269 @@
+// The game in a desktop window: SDL2 for the window, input, audio and drawing.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/Renderer.h"
+#include "app/Runner.h"
+#include "app/Screenshot.h"
+#include "app/ScriptDriver.h"
+#include "app/SdlAudioDevice.h"
+#include "app/SpriteCache.h"
+
+namespace app {
+namespace {
+
+constexpr int kMaxStepsPerFrame = 4;  // catching up further would only stall the window
+
+struct WindowContext {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    ~WindowContext() {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+std::string screenshotName(const engine::DateTime& t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "zephyra-%04d%02d%02d-%02d%02d%02d.png", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return buf;
+}
+
+}  // namespace
+
+int runWindow(const Options& options) {
+    std::string error;
+    std::optional<std::vector<ScriptCommand>> script;
+    if (!options.script.empty()) {
+        script = loadScript(options.script, &error);
+        if (!script) {
+            std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    auto fonts = findFonts(&error);
+    if (!fonts) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+        return 3;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "zephyra: cannot open a window: %s\n", SDL_GetError());
+        return 3;
+    }
+    WindowContext ctx;
+    ctx.window = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.windowWidth, options.windowHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!ctx.window) {
+        std::fprintf(stderr, "zephyra: cannot open a window: %s\n", SDL_GetError());
+        return 3;
+    }
+    SDL_SetWindowMinimumSize(ctx.window, 180, 320);
+    ctx.sdl = SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!ctx.sdl) ctx.sdl = SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!ctx.sdl) {
+        std::fprintf(stderr, "zephyra: cannot draw in the window: %s\n", SDL_GetError());
+        return 3;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(ctx.sdl, &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+    SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
+    GameSession::Config config = sessionConfig(options);
+    config.audio = &audio;
+    auto session = GameSession::create(config, &error);
+    if (!session) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zephyra", error.c_str(), ctx.window);
+        return 3;
+    }
+
+    SpriteCache sprites;
+    std::unique_ptr<Renderer> renderer;
+    try {
+        renderer = std::make_unique<Renderer>(
+            ctx.sdl, [&sprites](std::string_view n) { return sprites.find(n); }, *fonts);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zephyra: %s\n", e.what());
+        return 3;
+    }
+
+    std::unique_ptr<ScriptDriver> driver;
+    if (script)
+        driver = std::make_unique<ScriptDriver>(
+            *session, std::move(*script), std::cout, std::cerr,
+            [&](const std::string& path, std::string* why) {
+                // Read the frame back before it is presented: after a present the back buffer
+                // holds nothing defined.
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
+                renderer->draw(session->scene(), SDL_Rect{0, 0, w, h});
+                return saveRendererPng(ctx.sdl, w, h, path, why);
+            });
+    std::ofstream recordFile;
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (!options.record.empty()) {
+        recordFile.open(options.record, std::ios::trunc);
+        if (!recordFile) {
+            std::fprintf(stderr, "zephyra: cannot write %s\n", options.record.c_str());
+            return 3;
+        }
+        recorder = std::make_unique<ScriptRecorder>(recordFile);
+        recorder->header(config.seed, config.start);
+    }
+
+    InputQueue input;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto pausedAt = last;
+    double pending = 0;
+    int exitCode = 0;
+    bool running = true;
+    bool shotRequested = false;
+
+    auto toCanvas = [&](float wx, float wy) {
+        // Window points -> output pixels (high-DPI) -> canvas units.
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(ctx.window, &ww, &wh);
+        SDL_GetRendererOutputSize(ctx.sdl, &ow, &oh);
+        engine::Vec2 px{wx * static_cast<float>(ow) / static_cast<float>(ww),
+                        wy * static_cast<float>(oh) / static_cast<float>(wh)};
+        return renderer->fit().toCanvas(px);
+    };
+    auto setPaused = [&](bool p) {
+        if (session->paused() == p) return;
+        if (p) {
+            session->setPaused(true);
+            audio.setPaused(true);
+            if (recorder) recorder->pause();
+            pausedAt = Clock::now();
+        } else {
+            // The wall clock went on while the game was away; whole milliseconds replay exactly.
+            double away = std::chrono::duration<double>(Clock::now() - pausedAt).count();
+            away = std::round(away * 1000.0) / 1000.0;
+            session->clock().advance(away);
+            if (recorder) recorder->resume(away);
+            session->setPaused(false);
+            audio.setPaused(false);
+            last = Clock::now();
+            pending = 0;
+        }
+    };
+
+    while (running) {
+        SDL_Event ev;
+        bool any = session->paused() ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
+        while (any) {
+            switch (ev.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                        setPaused(true);
+                    else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                             ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                        setPaused(false);
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
+                case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                        input.push({ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::Down
+                                                                   : InputEvent::Kind::Up,
+                                    toCanvas(static_cast<float>(ev.button.x),
+                                             static_cast<float>(ev.button.y))});
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        input.push({InputEvent::Kind::Move,
+                                    toCanvas(static_cast<float>(ev.motion.x),
+                                             static_cast<float>(ev.motion.y))});
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    int ww = 1, wh = 1;
+                    SDL_GetWindowSize(ctx.window, &ww, &wh);
+                    InputEvent::Kind k = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::Down
+                                         : ev.type == SDL_FINGERUP ? InputEvent::Kind::Up
+                                                                   : InputEvent::Kind::Move;
+                    input.push({k, toCanvas(ev.tfinger.x * static_cast<float>(ww),
+                                            ev.tfinger.y * static_cast<float>(wh))});
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (ev.key.repeat) break;
+                    if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+                        input.push({InputEvent::Kind::Back, {}});
+                    } else if (ev.key.keysym.sym == SDLK_F12) {
+                        shotRequested = true;
+                    }
+                    break;
+                default: break;
+            }
+            any = SDL_PollEvent(&ev);
+        }
+        if (!running || session->paused()) continue;
+
+        auto now = Clock::now();
+        pending += std::chrono::duration<double>(now - last).count();
+        last = now;
+        int steps = 0;
+        while (pending >= GameSession::kStep && steps < kMaxStepsPerFrame && running) {
+            pending -= GameSession::kStep;
+            ++steps;
+            if (driver) {
+                auto st = driver->advance();
+                if (st == ScriptDriver::Status::Step) {
+                    session->step();
+                    continue;
+                }
+                exitCode = driver->exitCode();
+                if (st == ScriptDriver::Status::Failed || driver->quitRequested()) running = false;
+                driver.reset();  // the script is over: the player takes over
+            }
+            auto e = input.pop();
+            if (e) applyInput(session->scene(), *e);
+            if (recorder) recorder->step(e);
+            session->step();
+            if (options.frames && session->stepCount() >= *options.frames) running = false;
+            if (session->quitRequested()) running = false;
+        }
+        if (steps == kMaxStepsPerFrame) pending = 0;  // fell behind: drop the backlog
+
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(ctx.sdl, &ow, &oh);
+        renderer->draw(session->scene(), SDL_Rect{0, 0, ow, oh});
+        if (shotRequested) {
+            shotRequested = false;
+            std::string path = config.saveDir + "/" + screenshotName(session->clock().now());
+            std::string why;
+            if (saveRendererPng(ctx.sdl, ow, oh, path, &why))
+                std::fprintf(stderr, "zephyra: screenshot saved to %s\n", path.c_str());
+            else
+                std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
+        }
+        SDL_RenderPresent(ctx.sdl);
+        if (!vsync) {
+            auto spent = Clock::now() - now;
+            auto frame = std::chrono::microseconds(16667);
+            if (spent < frame)
+                SDL_Delay(static_cast<Uint32>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
+        }
+    }
+    if (recorder) recorder->finish();
+    return exitCode;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Runner.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::parseOptions(args, &error);
+    if (!options) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(app::usageText().c_str(), stdout);
+        return 0;
+    }
+    return options->headless ? app::runHeadless(*options) : app::runWindow(*options);
+}

@@ -1,0 +1,125 @@
+// Runs the real program headless, as a script author would.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zephyra-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome zephyra(const std::string& script, const std::string& extra = "") {
+        std::ofstream(dir / "s.txt") << script;
+        std::string cmd = std::string("cd '") + dir.string() + "' && '" + ZEPHYRA_BIN +
+                          "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" " +
+                          extra + " --script s.txt >out.txt 2>err.txt";
+        int st = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = slurp(dir / "out.txt");
+        r.err = slurp(dir / "err.txt");
+        return r;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, ExitCodesSayHowTheScriptEnded) {
+    struct Case {
+        const char* script;
+        int code;
+        const char* errPart;
+    } cases[] = {
+        {"wait 0.1\n", 0, ""},
+        {"quit\nbogus line that is never reached\n", 2, "s.txt: script line 2"},
+        {"quit\ntap Button_Play\n", 0, ""},
+        {"assert text Title_Text \"Zephyra\"\n", 0, ""},
+        {"wait 0.1\nassert text Title_Text \"Other\"\n", 1, "script line 2: assert text"},
+        {"tap NoSuchButton\n", 2, "script line 1: PATH \"NoSuchButton\" matches no active object"},
+        {"frobnicate\n", 2, "script line 1: unknown command"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = zephyra(c.script);
+        EXPECT_EQ(r.code, c.code) << c.script << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.script << r.err;
+    }
+}
+
+TEST_F(EndToEnd, HeadlessScreenshotIsARealPngOfTheCanvas) {
+    Outcome r = zephyra("wait 0.2\nshot shot.png\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string png = slurp(dir / "shot.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // IHDR: width and height, big-endian, at bytes 16..23.
+    auto be32 = [&](size_t at) {
+        return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
+               (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) |
+               unsigned(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1080u);
+    EXPECT_EQ(be32(20), 1920u);
+}
+
+TEST_F(EndToEnd, TheSaveOutlivesTheRunAndASecondCopyIsRefused) {
+    Outcome r = zephyra("dump store\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "save" / "zephyra.save"));
+    // Hold the save with a first copy, then start a second on it.
+    // Headless with no script and no frame limit runs until it is stopped.
+    std::string first = std::string("cd '") + dir.string() + "' && exec '" + ZEPHYRA_BIN +
+                        "' --headless --save-dir save";
+    FILE* p = popen((first + " >/dev/null 2>&1 & echo $!").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    // Give the first copy a moment to take the lock.
+    for (int i = 0; i < 100 && !fs::exists(dir / "save" / "zephyra.save.lock"); ++i)
+        usleep(10000);
+    usleep(200000);
+    Outcome second = zephyra("wait 0.1\n");
+    kill(pid, SIGKILL);
+    EXPECT_EQ(second.code, 3);
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+}
+
+TEST_F(EndToEnd, HelpListsEveryOptionAndBadOptionsAreNamed) {
+    std::string help = std::string("'") + ZEPHYRA_BIN + "' --help > '" + (dir / "h.txt").string() + "'";
+    ASSERT_EQ(std::system(help.c_str()), 0);
+    std::string text = slurp(dir / "h.txt");
+    for (const char* opt : {"--headless", "--save-dir", "--seed", "--now", "--frames", "--script",
+                            "--record", "--skip-tutorials", "--test-scene", "--window"})
+        EXPECT_NE(text.find(opt), std::string::npos) << opt;
+    Outcome r = zephyra("wait 0\n", "--now \"yesterday\"");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--now: \"yesterday\" is not a time"), std::string::npos) << r.err;
+}
