@@ -5,7 +5,9 @@
 #include "app/DiskFileStore.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SoundLibrary.h"
-#include "content/TitleScene.h"
+#include "content/DataTables.h"
+#include "content/GameScene.h"
+#include "ui/TutorialFlags.h"
 #include "records/MemorySaveStore.h"
 #include "records/SqliteSaveStore.h"
 
@@ -44,18 +46,53 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.files = g->files_.get();
     sv.quit = [self] { self->quit_ = true; };
     sv.notice = notice;
-    g->scene_ = std::make_unique<engine::Scene>(sv);
-    g->scene_->audio().setClipProvider([](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
-        auto c = buildSound(name, kClipSampleRate);
-        if (!c) return nullptr;
-        return std::make_shared<engine::AudioClip>(
-            makeClip(c->name, c->sampleRate, std::move(c->samples)));
-    });
-    if (config.sceneBuilder)
-        g->scene_->load(config.sceneBuilder);
-    else
-        g->scene_->load([](engine::Scene& s) { content::buildTitleScene(s); });
+    if (config.sceneBuilder) {
+        g->builder_ = config.sceneBuilder;
+        g->openScene();
+        return g;
+    }
+    std::string why;
+    std::string dir = content::dataDir();
+    auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
+    auto board = units ? content::loadBoardStart(dir + "/board.json",
+                                                 static_cast<int>(units->size()), &why)
+                       : std::nullopt;
+    if (board) {
+        std::vector<std::string> sprites;
+        for (const auto& u : *units) sprites.push_back(u.sprite);
+        g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
+    }
+    if (!g->records_) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    if (config.skipTutorials) {
+        // Development and tests: start as if both tutorials were done.
+        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
+        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
+    }
+    Zephyra::GameRecords* records = g->records_.get();
+    g->builder_ = [records](engine::Scene& s) { content::buildGameScene(s, *records); };
+    g->openScene();
     return g;
+}
+
+void GameSession::openScene() {
+    scene_ = std::make_unique<engine::Scene>(services_);
+    scene_->audio().setClipProvider(
+        [](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
+            auto c = buildSound(name, kClipSampleRate);
+            if (!c) return nullptr;
+            return std::make_shared<engine::AudioClip>(
+                makeClip(c->name, c->sampleRate, std::move(c->samples)));
+        });
+    scene_->load(builder_);
+}
+
+void GameSession::restartScene(const std::function<void()>& whileClosed) {
+    scene_.reset();
+    if (whileClosed) whileClosed();
+    openScene();
 }
 
 void GameSession::step() {

@@ -6,6 +6,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Scene.h"
+#include "records/GameRecords.h"
 
 namespace app {
 
@@ -36,6 +37,8 @@ public:
     engine::Services& services() { return services_; }
     engine::SaveStore& store() { return *store_; }
     engine::ManualClock& clock() { return clock_; }
+    // Null in a test session that builds a scene of its own.
+    Zephyra::GameRecords* records() { return records_.get(); }
 
     // One fixed step. While the application is paused the game does not run; only the wall
     // clock moves on.
@@ -44,6 +47,10 @@ public:
     void setPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
+
+    // Closes the scene, runs `whileClosed` (tests change the save there, as between two runs)
+    // and opens the scene anew on the same save and records.
+    void restartScene(const std::function<void()>& whileClosed = {});
 
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
@@ -55,9 +62,12 @@ private:
     engine::ManualClock clock_;
     engine::NullAudioDevice silence_;
     std::unique_ptr<engine::SaveStore> store_;
+    std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<engine::FileStore> files_;
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
+    std::function<void(engine::Scene&)> builder_;
+    void openScene();
     std::vector<std::string> notices_;
     long steps_ = 0;
     bool paused_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Component.h"
+#include "engine/Graphic.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -74,6 +75,8 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    componentTypes_.push_back(&typeid(*raw));
+    if (!graphic_) graphic_ = dynamic_cast<Graphic*>(raw);
     components_.push_back(std::move(c));
     scene_.onComponentAttached(raw);
 }

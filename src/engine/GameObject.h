@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Object.h"
@@ -10,6 +12,7 @@
 namespace engine {
 
 class Component;
+class Graphic;
 class Scene;
 
 // A scene object: name, parent, ordered children, components, active flag and a RectTransform.
@@ -54,10 +57,17 @@ public:
     }
     template <class T>
     T* getComponent() const {
+        // Most lookups name a component's own class: compare type identities first (cheap),
+        // then fall back to a cast for base classes and interfaces.
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (componentTypes_[i] == &typeid(T)) return static_cast<T*>(components_[i].get());
+        if constexpr (std::is_final_v<T>) return nullptr;  // nothing derives from it
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // The first drawable component, if any (kept at attach time; hit tests ask it often).
+    Graphic* graphic() const { return graphic_; }
     template <class T>
     T* getComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent_)
@@ -95,6 +105,8 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<const std::type_info*> componentTypes_;  // parallel to components_
+    Graphic* graphic_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool persistent_ = false;

@@ -62,10 +62,10 @@ public:
 };
 
 // Clips the drawing and the hit testing of its children to its rectangle.
-class RectMask : public Component {};
+class RectMask final : public Component {};
 
 // Alpha for a subtree, and whether the subtree catches the pointer / is interactable.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     float alpha = 1;
     bool blocksRaycasts = true;

@@ -12,13 +12,10 @@ namespace {
 void raycastTree(GameObject* o, Vec2 p, GameObject*& best) {
     if (!o->activeInHierarchy()) return;
     if (auto* g = o->getComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return;
-    for (auto& c : o->components()) {
-        auto* gr = dynamic_cast<Graphic*>(c.get());
-        if (gr && gr->enabled() && gr->raycastTarget && o->rect().containsCanvasPoint(p)) {
-            best = o;
-            break;
-        }
-    }
+    // Only the first drawable of an object is asked; objects carry one.
+    if (Graphic* gr = o->graphic();
+        gr && gr->enabled() && gr->raycastTarget && o->rect().containsCanvasPoint(p))
+        best = o;
     if (auto* m = o->getComponent<RectMask>(); m && m->enabled() && !o->rect().containsCanvasPoint(p))
         return;
     for (GameObject* c : o->children()) raycastTree(c, p, best);

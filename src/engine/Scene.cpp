@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Component.h"
+#include "engine/Graphic.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 
@@ -103,8 +104,18 @@ void Scene::destroy(Component* c) {
     auto it = std::find_if(o->components_.begin(), o->components_.end(),
                            [&](auto& p) { return p.get() == c; });
     if (it != o->components_.end()) {
+        size_t i = static_cast<size_t>(it - o->components_.begin());
         deadComponents_.push_back(std::move(*it));
         o->components_.erase(it);
+        o->componentTypes_.erase(o->componentTypes_.begin() + static_cast<long>(i));
+        if (o->graphic_ && static_cast<Component*>(o->graphic_) == c) {
+            o->graphic_ = nullptr;
+            for (auto& rest : o->components_)
+                if (auto* g = dynamic_cast<Graphic*>(rest.get())) {
+                    o->graphic_ = g;
+                    break;
+                }
+        }
     }
     anyDestroyed_ = true;
 }

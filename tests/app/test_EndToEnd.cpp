@@ -32,7 +32,8 @@ protected:
     Outcome zephyra(const std::string& script, const std::string& extra = "") {
         std::ofstream(dir / "s.txt") << script;
         std::string cmd = std::string("cd '") + dir.string() + "' && '" + ZEPHYRA_BIN +
-                          "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" " +
+                          "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" "
+                          "--skip-tutorials " +
                           extra + " --script s.txt >out.txt 2>err.txt";
         int st = std::system(cmd.c_str());
         Outcome r;
@@ -59,9 +60,9 @@ TEST_F(EndToEnd, ExitCodesSayHowTheScriptEnded) {
     } cases[] = {
         {"wait 0.1\n", 0, ""},
         {"quit\nbogus line that is never reached\n", 2, "s.txt: script line 2"},
-        {"quit\ntap Button_Play\n", 0, ""},
-        {"assert text Title_Text \"Zephyra\"\n", 0, ""},
-        {"wait 0.1\nassert text Title_Text \"Other\"\n", 1, "script line 2: assert text"},
+        {"quit\ntap NoSuchButton\n", 0, ""},
+        {"assert text \"GridSlot - (1)/Unit/LevelBadge/level_Text\" \"1\"\n", 0, ""},
+        {"wait 0.1\nassert text playerCoins_Text \"lots\"\n", 1, "script line 2: assert text"},
         {"tap NoSuchButton\n", 2, "script line 1: PATH \"NoSuchButton\" matches no active object"},
         {"frobnicate\n", 2, "script line 1: unknown command"},
     };
@@ -122,4 +123,39 @@ TEST_F(EndToEnd, HelpListsEveryOptionAndBadOptionsAreNamed) {
     Outcome r = zephyra("wait 0\n", "--now \"yesterday\"");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--now: \"yesterday\" is not a time"), std::string::npos) << r.err;
+}
+
+TEST_F(EndToEnd, AMergeIsSavedAndTheBoardComesBackAfterARestart) {
+    Outcome first = zephyra(
+        "wait 1\n"
+        "drag \"GridSlot - (1)\" \"GridSlot - (2)\"\n"
+        "wait 0.5\n"
+        "dump store\n"
+        "quit\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    for (const char* line : {"{\"key\":\"slotTypeSlot2\",\"kind\":\"int\",\"value\":1}",
+                             "{\"key\":\"slotUnitIDSlot2\",\"kind\":\"int\",\"value\":1}",
+                             "{\"key\":\"slotTypeSlot1\",\"kind\":\"int\",\"value\":0}",
+                             "{\"key\":\"highestUnitUnlockedPlayer\",\"kind\":\"int\",\"value\":1}",
+                             "{\"key\":\"unitStatus1\",\"kind\":\"int\",\"value\":0}"})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+    auto boardLines = [](const std::string& dump) {
+        std::string keep;
+        std::istringstream in(dump);
+        for (std::string l; std::getline(in, l);)
+            if (l.find("\"slot") != std::string::npos || l.find("unitStatus") != std::string::npos)
+                keep += l + "\n";
+        return keep;
+    };
+    Outcome second = zephyra(
+        "assert text \"GridSlot - (2)/Unit/LevelBadge/level_Text\" \"2\"\n"
+        "dump store\n"
+        "dump tree\n");
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(boardLines(second.out), boardLines(first.out));
+    // Cell 1 shows nothing but its (hidden) markers: no kite came back there.
+    size_t at = second.out.find("GridSlot - (1)\n");
+    ASSERT_NE(at, std::string::npos);
+    size_t next = second.out.find("GridSlot - (2)\n", at);
+    EXPECT_EQ(second.out.substr(at, next - at).find("Unit"), std::string::npos);
 }

@@ -1,0 +1,100 @@
+#include "engine/Scene.h"
+#include "board/Slot.h"
+
+#include <string>
+
+#include "board/BoardItem.h"
+#include "board/GridManager.h"
+#include "board/UnitManager.h"
+#include "board/DragableUnit.h"
+#include "ui/TutorialFlags.h"
+
+namespace Zephyra {
+
+BoardItem* Slot::boardItem() const {
+    engine::GameObject* it = item();
+    if (!it) return nullptr;
+    for (auto& c : it->components())
+        if (auto* b = dynamic_cast<BoardItem*>(c.get())) return b;
+    return nullptr;
+}
+
+SlotType Slot::type() {
+    engine::GameObject* it = item();
+    if (!it) {
+        slotData->setType(SlotType::Empty);
+        return SlotType::Empty;
+    }
+    auto* kite = it->getComponent<DragableUnit>();
+    if (!kite) {
+        BoardItem* b = boardItem();
+        if (b && b->isCrate()) {
+            slotData->setType(SlotType::Box);
+            return SlotType::Box;
+        }
+    }
+    slotData->setType(SlotType::Unit);
+    slotData->setUnit(kite ? kite->unit : nullptr);
+    return SlotType::Unit;
+}
+
+void Slot::SaveData() {
+    SlotType t = type();
+    slotData->setType(t);
+    switch (t) {
+        case SlotType::Box:
+            // Crates write their kind and level here once they exist.
+            break;
+        case SlotType::Unit:
+            if (auto* kite = item()->getComponent<DragableUnit>()) slotData->setUnit(kite->unit);
+            break;
+        case SlotType::Empty: slotData->setBoxType(BoxType::Normal); break;
+    }
+}
+
+void Slot::LoadCurrentSlotData() {
+    if (!slotData) return;
+    SlotType t = slotData->type();
+    if (t == SlotType::Empty) return;
+    if (t == SlotType::Box) {
+        // Crates are placed by the crate spawner once it exists.
+        return;
+    }
+    Unit* u = slotData->unit();
+    if (u && UnitManager::instance) UnitManager::instance->SpawnUnit(this, u->id);
+}
+
+void Slot::ShowDestination(bool show) {
+    if (engine::GameObject* m = destinationMarker()) m->setActive(show);
+}
+
+void Slot::ShowHighlight(bool show) {
+    if (gameObject()->childCount() < 2) return;
+    if (engine::GameObject* m = highlightMarker()) m->setActive(show);
+}
+
+int Slot::slotNumber() const {
+    const std::string& n = gameObject()->name();
+    const std::string prefix = "GridSlot - (";
+    if (n.rfind(prefix, 0) != 0 || n.size() < prefix.size() + 2 || n.back() != ')') return 0;
+    std::string digits = n.substr(prefix.size(), n.size() - prefix.size() - 1);
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || v > 100000) return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+void Slot::onEnable() {
+    if (GridManager* g = GridManager::instance.get()) g->registerSlot(this);
+    ShowDestination(false);
+    ShowHighlight(false);
+}
+
+void Slot::start() {
+    // Before the first tutorial is done, the tutorial lays out the board itself.
+    if (services().store && TutorialFlags::TUT_1_COMPLETE(*services().store)) LoadCurrentSlotData();
+}
+
+}  // namespace Zephyra

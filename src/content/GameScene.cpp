@@ -1,0 +1,191 @@
+#include "content/GameScene.h"
+
+#include <cstdio>
+
+#include "board/DeleteItemManager.h"
+#include "board/DragableUnit.h"
+#include "board/GridManager.h"
+#include "board/UnitManager.h"
+#include "content/Prefabs.h"
+#include "engine/Layout.h"
+#include "engine/Tween.h"
+#include "records/DataProvider.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+// Moves a cloud sideways and wraps it around the canvas.
+class CloudDrift : public engine::Component {
+public:
+    explicit CloudDrift(float speed) : speed_(speed) {}
+    void update(float dt) override {
+        Vec2& p = rect().anchoredPosition;
+        p.x += speed_ * dt;
+        float w = rect().size().x;
+        if (p.x > scene().canvasSize().x + w * 0.5f) p.x = -w * 0.5f;
+    }
+
+private:
+    float speed_;
+};
+
+// Shows the coins and the board's coins per second. The per-second figure is read every frame,
+// as the player expects it to follow the board at once.
+class CoinsLabel : public engine::Component {
+public:
+    engine::Handle<engine::Text> coins, perSecond;
+    void update(float) override {
+        auto* d = Zephyra::DataProvider::instance.get();
+        auto* g = Zephyra::GridManager::instance.get();
+        if (!d) return;
+        char buf[64];
+        if (engine::Text* t = coins.get()) {
+            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(d->gameData.playerCoins()));
+            t->text = buf;
+        }
+        if (engine::Text* t = perSecond.get(); t && g) {
+            std::snprintf(buf, sizeof buf, "%.1f / s", static_cast<double>(g->CoinsPerSec()));
+            t->text = buf;
+        }
+    }
+};
+
+constexpr float kCellW = 200, kCellH = 146;
+constexpr int kColumns = 5;
+
+}  // namespace
+
+void buildSky(engine::Scene& s, GameObject* parent) {
+    addImage(makeFull(s, "Background", parent), "ui/sky")->raycastTarget = false;
+    GameObject* clouds = makeFull(s, "Clouds", parent);
+    const struct { float x, y, w, speed; int kind; } rows[] = {
+        {120, 220, 420, 18, 0}, {760, 420, 520, 12, 1}, {300, 1180, 460, 22, 2},
+        {900, 1500, 380, 15, 0}, {80, 1720, 500, 10, 1}};
+    int i = 0;
+    for (auto& c : rows) {
+        GameObject* o = makeObject(s, "Cloud " + std::to_string(i++), clouds, {0, 0}, {c.x, c.y},
+                                   {c.w, c.w * 0.55f});
+        addImage(o, "ui/cloud/" + std::to_string(c.kind), Color{1, 1, 1, 0.85f})->raycastTarget =
+            false;
+        o->addComponent<CloudDrift>(c.speed);
+    }
+}
+
+GameObject* buildKite(engine::Scene& s, GameObject* parent) {
+    GameObject* kite = s.createObject("Unit", parent);
+    kite->rect().place({0.5f, 0.5f}, {0, 0}, {kCellW, kCellH});
+    // An invisible surface that catches the pointer over the whole cell.
+    kite->addComponent<engine::Image>("", Color{1, 1, 1, 0});
+    kite->addComponent<engine::CanvasGroup>();
+    auto* pulse = kite->addComponent<engine::TweenScale>();
+    pulse->from = {0.92f, 0.92f};
+    pulse->to = {0.8f, 0.8f};
+    pulse->duration = 0.25f;
+    pulse->ease = engine::Tween::Ease::OutQuad;
+    pulse->setEnabled(false);
+
+    GameObject* shine = s.createObject("MergeShine", kite, false);
+    shine->rect().place({0.5f, 0.5f}, {0, 0}, {260, 260});
+    addImage(shine, "ui/rays", Color{1, 0.95f, 0.6f, 0.9f})->raycastTarget = false;
+    auto* spin = shine->addComponent<engine::TweenRotation>();
+    spin->from = 0;
+    spin->to = 90;
+    spin->duration = 0.9f;
+    auto* grow = shine->addComponent<engine::TweenScale>();
+    grow->from = {0.3f, 0.3f};
+    grow->to = {1.2f, 1.2f};
+    grow->duration = 0.9f;
+    grow->ease = engine::Tween::Ease::OutQuad;
+    engine::Handle<GameObject> hs(shine);
+    grow->onFinished = [hs] {
+        if (hs) hs->setActive(false);
+    };
+
+    GameObject* pic = s.createObject("Image", kite);
+    pic->rect().place({0.5f, 0.5f}, {0, 0}, {195, 150});
+    auto* img = addImage(pic, "kite/0");
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+
+    // Every kite carries its level number, so levels read without relying on colour.
+    GameObject* badge = makeObject(s, "LevelBadge", kite, {1, 1}, {-26, -22}, {54, 54});
+    addImage(badge, "ui/badge", Color::rgb(0x1d4e89))->raycastTarget = false;
+    GameObject* num = makeFull(s, "level_Text", badge);
+    auto* t = addText(num, "1", 30);
+    t->bold = true;
+
+    GameObject* pop = makeObject(s, "CoinPopUp", kite, {0.5f, 0}, {0, -10}, {200, 50});
+    addText(pop, "", 34, Color::rgb(0xffe066));
+    pop->setActive(false);
+
+    auto* du = kite->addComponent<Zephyra::DragableUnit>();
+    du->unitUpdatedTween = pulse;
+    du->coinPopUp = pop;
+    return kite;
+}
+
+void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
+    GameObject* canvas = makeFull(s, "Canvas", nullptr);
+    buildSky(s, canvas);
+
+    GameObject* managers = s.createObject("Managers", canvas);
+    managers->addComponent<Zephyra::DataProvider>(records);
+    managers->addComponent<Zephyra::UnitManager>(
+        records.units(), [](engine::Scene& sc, GameObject* p) { return buildKite(sc, p); });
+
+    GameObject* main = makeFull(s, "MainMenu", canvas);
+
+    // Top bar: coins and coins per second.
+    GameObject* top = makeObject(s, "TopBar", main, {0.5f, 0}, {0, 140}, {1080, 280});
+    GameObject* coinIcon = makeObject(s, "CoinIcon", top, {0, 0.5f}, {90, -30}, {96, 96});
+    addImage(coinIcon, "ui/coin")->raycastTarget = false;
+    GameObject* coinsObj = makeObject(s, "playerCoins_Text", top, {0, 0.5f}, {380, -30}, {480, 90});
+    auto* coins = addText(coinsObj, "0", 64, Color::white(), engine::Text::Align::MiddleLeft);
+    coins->bold = true;
+    coins->outline = Color::rgb(0x1d4e89, 0.8f);
+    GameObject* rateObj = makeObject(s, "coinsPerSec_Text", top, {0, 0.5f}, {380, 45}, {480, 60});
+    auto* rate = addText(rateObj, "0.0 / s", 40, Color::rgb(0x1d4e89), engine::Text::Align::MiddleLeft);
+    auto* label = top->addComponent<CoinsLabel>();
+    label->coins = coins;
+    label->perSecond = rate;
+
+    // The board: 40 cells, closed until opened.
+    GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 900}, {1080, 1200});
+    auto* grid = board->addComponent<engine::GridLayoutGroup>();
+    grid->cellSize = {kCellW, kCellH};
+    grid->columns = kColumns;
+    grid->spacing = {8, 8};
+    grid->paddingLeft = (1080 - kColumns * kCellW - (kColumns - 1) * 8) * 0.5f;
+    grid->paddingTop = 20;
+    auto* gm = board->addComponent<Zephyra::GridManager>();
+    auto slots = records.slots();
+    for (size_t i = 0; i < slots.size() && i < Zephyra::GridManager::kMaxSlots; ++i) {
+        GameObject* cell = s.createObject("GridSlot - (" + std::to_string(i + 1) + ")", board, false);
+        cell->rect().place({0, 0}, {0, 0}, {kCellW, kCellH});
+        auto* bg = addImage(cell, "", Color{1, 1, 1, 0.28f});
+        bg->cornerRadius = 22;
+        GameObject* dest = makeFull(s, "DestinationMarker", cell);
+        auto* di = addImage(dest, "", Color::rgb(0x7bed9f, 0.55f));
+        di->cornerRadius = 22;
+        di->raycastTarget = false;
+        GameObject* hi = makeFull(s, "HighlightMarker", cell);
+        auto* hii = addImage(hi, "", Color::rgb(0xffd43b, 0.55f));
+        hii->cornerRadius = 22;
+        hii->raycastTarget = false;
+        gm->gridSlots.emplace_back(cell->addComponent<Zephyra::Slot>(&slots[i]));
+    }
+    gm->arrayCounter.assign(records.units().size(), 0);
+
+    // The delete target sits over the top bar while a kite is dragged.
+    GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});
+    GameObject* bin = makeObject(s, "deleteItemObject", del, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    addImage(bin, "ui/bin");
+    auto* dm = del->addComponent<Zephyra::DeleteItemManager>();
+    dm->deleteItemObject = bin;
+}
+
+}  // namespace content

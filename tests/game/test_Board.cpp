@@ -1,0 +1,271 @@
+#include "TestGame.h"
+#include "board/DeleteItemManager.h"
+
+using Zephyra::SlotType;
+
+TEST_F(TestGame, NewGameBoardHasTwoFirstKitesInSixOpenCells) {
+    EXPECT_EQ(kiteAt(1), 0);
+    EXPECT_EQ(kiteAt(2), 0);
+    for (int n = 3; n <= 6; ++n) EXPECT_EQ(kiteAt(n), -1);
+    EXPECT_TRUE(cell(6)->activeSelf());
+    EXPECT_FALSE(cell(7)->activeSelf());
+    EXPECT_EQ(grid().slots.size(), 6u);
+    EXPECT_EQ(grid().FREESLOTS(), 4);
+}
+
+TEST_F(TestGame, NearestCellPicksTheLastOfTiedCellsAndMarksThemAll) {
+    // Cells 3 and 4 sit side by side; halfway between them is a tie.
+    engine::Vec2 mid = engine::lerp(slot(3)->rect().position(), slot(4)->rect().position(), 0.5f);
+    Zephyra::Slot* s = grid().GetDestination(mid);
+    EXPECT_EQ(s, slot(4));
+    EXPECT_TRUE(slot(3)->destinationMarker()->activeSelf());
+    EXPECT_TRUE(slot(4)->destinationMarker()->activeSelf());
+    EXPECT_FALSE(slot(5)->destinationMarker()->activeSelf());
+    grid().ResetGrid();
+    EXPECT_FALSE(slot(4)->destinationMarker()->activeSelf());
+}
+
+TEST_F(TestGame, PressingAKiteLightsEqualKitesButNeverItsOwnCell) {
+    layBoard({3, 3, 5, 3, -1, 3});
+    scene().pointerDown(centre(1));
+    steps(1);
+    EXPECT_FALSE(slot(1)->highlightMarker()->activeSelf());
+    EXPECT_TRUE(slot(2)->highlightMarker()->activeSelf());
+    EXPECT_FALSE(slot(3)->highlightMarker()->activeSelf());
+    EXPECT_TRUE(slot(4)->highlightMarker()->activeSelf());
+    EXPECT_TRUE(slot(6)->highlightMarker()->activeSelf());
+    scene().pointerUp(centre(1));
+    steps(1);
+    EXPECT_FALSE(slot(2)->highlightMarker()->activeSelf()) << "release clears the board";
+}
+
+TEST_F(TestGame, DropOutcomes) {
+    struct Case {
+        const char* what;
+        std::vector<int> board;
+        int from, to;
+        std::vector<int> expect;  // kites of cells 1..6 afterwards
+    } cases[] = {
+        {"equal kites merge into the next level", {5, 5}, 1, 2, {-1, 6, -1, -1, -1, -1}},
+        {"different levels swap", {2, 7}, 1, 2, {7, 2, -1, -1, -1, -1}},
+        {"onto an empty cell it moves", {4}, 1, 5, {-1, -1, -1, -1, 4, -1}},
+        {"back on its own cell it stays", {4, 4}, 1, 1, {4, 4, -1, -1, -1, -1}},
+        {"the last level never merges", {44, 44}, 1, 2, {44, 44, -1, -1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        layBoard(c.board);
+        drag(c.from, c.to);
+        std::vector<int> got;
+        for (int n = 1; n <= 6; ++n) got.push_back(kiteAt(n));
+        EXPECT_EQ(got, c.expect) << c.what;
+        // The store holds what the board shows.
+        auto slots = session->records()->slots();
+        for (int n = 1; n <= 6; ++n) {
+            Zephyra::SlotData& rec = slots[static_cast<size_t>(n - 1)];
+            EXPECT_EQ(store().readInt("slotTypeSlot" + std::to_string(n)), c.expect[n - 1] >= 0 ? 1 : 0)
+                << c.what << " cell " << n;
+            if (c.expect[n - 1] >= 0) {
+                EXPECT_EQ(rec.unit()->id, c.expect[n - 1]) << c.what;
+            }
+        }
+        EXPECT_FALSE(Zephyra::DragableUnit::itemBeingDraged) << c.what;
+        EXPECT_FALSE(grid().slotNotFree) << c.what;
+    }
+}
+
+TEST_F(TestGame, FirstMergeIntoALevelUnlocksItOnce) {
+    layBoard({6, 6, 6, 6});
+    EXPECT_EQ(session->records()->units()[7].status(), Zephyra::UnitStatus::locked);
+    drag(1, 2);
+    EXPECT_EQ(kiteAt(2), 7);
+    EXPECT_EQ(gameData().highestUnitUnlocked(), 7);
+    EXPECT_EQ(store().readInt("unitStatus7", 1), 0);
+    gameData().setHighestUnitUnlocked(3);  // a marker: a second unlock would raise it again
+    drag(3, 4);
+    EXPECT_EQ(kiteAt(4), 7);
+    EXPECT_EQ(gameData().highestUnitUnlocked(), 3);
+    EXPECT_TRUE(slot(2)->item()->find("MergeShine")->activeSelf());
+}
+
+TEST_F(TestGame, ADraggedKiteKeepsEarningAndItsCellCountsAsTaken) {
+    layBoard({3, -1, 2, 2, 2, 2});
+    float before = grid().CoinsPerSec();
+    engine::Vec2 from = centre(1);
+    scene().pointerDown(from);
+    steps(1);
+    for (int k = 1; k <= 10; ++k) {
+        scene().pointerMove(from + engine::Vec2{0, 30.0f * k});
+        steps(1);
+    }
+    EXPECT_TRUE(Zephyra::DragableUnit::itemBeingDraged);
+    EXPECT_FLOAT_EQ(grid().CoinsPerSec(), before);
+    EXPECT_EQ(slot(1)->item(), nullptr);
+    EXPECT_TRUE(grid().hasFreeSlot()) << "cell 2 is free";
+    layBoard({});  // (ends the drag by rebuilding the scene)
+    layBoard({3, 2, 2, 2, 2, 2});
+    scene().pointerDown(centre(1));
+    steps(1);
+    for (int k = 1; k <= 10; ++k) {
+        scene().pointerMove(centre(1) + engine::Vec2{0, 30.0f * k});
+        steps(1);
+    }
+    EXPECT_FALSE(grid().hasFreeSlot()) << "the only empty cell is the one the kite came from";
+    EXPECT_EQ(grid().FREESLOTS(), 1);
+}
+
+TEST_F(TestGame, FreeCellsCountOnlyTheOpenCells) {
+    layBoard({1, -1, 1}, 6);
+    auto slots = session->records()->slots();
+    slots[9].setType(SlotType::Empty);  // a closed cell's record never counts
+    EXPECT_EQ(grid().FREESLOTS(), 4);
+    for (int i = 0; i < 200; ++i) {
+        Zephyra::Slot* s = grid().GetRandomFreeSlot();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->item(), nullptr);
+        EXPECT_TRUE(s != slot(1) && s != slot(3));
+    }
+}
+
+TEST_F(TestGame, RaisingTheCrateLevelRaisesLowKitesAndOrdinaryCratesOnly) {
+    auto slots = session->records()->slots();
+    auto catalogue = session->records()->units();
+    layBoard({1, -1, -1, 5}, 6, [&] {
+        slots[1].setType(SlotType::Box);
+        slots[1].setBoxType(Zephyra::BoxType::Normal);
+        slots[1].setBoxLevel(2);
+        slots[2].setType(SlotType::Box);
+        slots[2].setBoxType(Zephyra::BoxType::Mystry);
+        slots[2].setBoxLevel(0);
+        gameData().setCurrentBoxLevel(3);
+    });
+    EXPECT_EQ(kiteAt(1), 3);
+    EXPECT_EQ(slots[0].unit(), &catalogue[3]);
+    EXPECT_EQ(slots[1].boxLevel(), 3);
+    EXPECT_EQ(slots[2].boxLevel(), 0) << "a mystery crate stays as it is";
+    EXPECT_EQ(kiteAt(4), 5);
+    // While the game runs: a kite in the scene is replaced by a raised one.
+    gameData().setCurrentBoxLevel(6);
+    grid().ReplaceUpdatedItems();
+    steps(1);
+    EXPECT_EQ(kiteAt(1), 6);
+    EXPECT_EQ(kiteAt(4), 6);
+}
+
+TEST_F(TestGame, UnlockingCellsStopsAtForty) {
+    layBoard({0}, 38);
+    grid().UnlockNewGridSlot();
+    EXPECT_EQ(gameData().maxGridSlots(), 39);
+    EXPECT_TRUE(cell(39)->activeSelf());
+    grid().UnlockNewGridSlot();
+    grid().UnlockNewGridSlot();
+    EXPECT_EQ(gameData().maxGridSlots(), 40);
+    EXPECT_TRUE(cell(40)->activeSelf());
+    EXPECT_EQ(grid().slots.size(), 40u);
+    steps(1);
+    EXPECT_EQ(grid().FREESLOTS(), 39);
+}
+
+TEST_F(TestGame, StuckBoardCheck) {
+    struct Case {
+        const char* what;
+        std::vector<int> board;
+        bool tutorialsDone;
+        std::vector<int> expect;
+    } cases[] = {
+        {"lowest kite becomes the second lowest", {0, 4, 1, 7, 2, 5}, true, {1, 4, 1, 7, 2, 5}},
+        {"an empty cell: not stuck", {0, 4, 1, 7, 2, -1}, true, {0, 4, 1, 7, 2, -1}},
+        {"two equal kites: not stuck", {0, 4, 1, 7, 2, 4}, true, {0, 4, 1, 7, 2, 4}},
+        {"kites of 38 and above are never chosen", {37, 38, 39, 40, 41, 42}, true,
+         {37, 38, 39, 40, 41, 42}},
+        {"tutorials not done: no check", {0, 4, 1, 7, 2, 5}, false, {0, 4, 1, 7, 2, 5}},
+    };
+    for (const auto& c : cases) {
+        layBoard(c.board);
+        if (!c.tutorialsDone) store().deleteKey("TUT_2_COMPLETE");
+        grid().CheckForUniqueItems();
+        std::vector<int> got;
+        for (int n = 1; n <= 6; ++n) got.push_back(kiteAt(n));
+        EXPECT_EQ(got, c.expect) << c.what;
+        store().writeInt("TUT_2_COMPLETE", 1);
+    }
+    // The board runs the check by itself 0.4 s after it starts.
+    layBoard({0, 4, 1, 7, 2, 5});
+    EXPECT_EQ(kiteAt(1), 0);
+    wait(0.4);
+    EXPECT_EQ(kiteAt(1), 1);
+}
+
+TEST_F(TestGame, DeletingAKiteEmptiesAndSavesItsCell) {
+    layBoard({1, 2, 3, 4, 5, 6});
+    float before = grid().CoinsPerSec();
+    grid().DeleteItemFromGrid(5);
+    EXPECT_EQ(kiteAt(5), -1);
+    EXPECT_EQ(store().readInt("slotTypeSlot5"), 0);
+    EXPECT_EQ(kiteAt(4), 4);
+    EXPECT_FLOAT_EQ(grid().CoinsPerSec(),
+                    before - session->records()->units()[5].perSecondReward());
+}
+
+TEST_F(TestGame, DroppingOnTheDeleteTargetBringsTheKiteBackUntilTheQuestionExists) {
+    layBoard({2, 3});
+    engine::GameObject* bin = scene().find("deleteItemObject");
+    EXPECT_FALSE(bin->activeSelf()) << "hidden on player level 1";
+    // Show it as a higher level would, then drop a kite on it.
+    engine::Vec2 from = centre(1);
+    scene().pointerDown(from);
+    steps(1);
+    scene().pointerMove(from + engine::Vec2{0, -30});
+    steps(1);
+    bin->setActive(true);
+    engine::Vec2 at = bin->rect().canvasCenter();
+    for (int k = 1; k <= 20; ++k) {
+        scene().pointerMove(engine::lerp(from, at, k / 20.0f));
+        steps(1);
+    }
+    auto* del = Zephyra::DeleteItemManager::Instance.get();
+    EXPECT_TRUE(del->isDraggedOnTrashCan);
+    EXPECT_FLOAT_EQ(
+        Zephyra::DragableUnit::itemBeingDraged->getComponent<engine::CanvasGroup>()->alpha, 0.4f)
+        << "the kite fades over the target";
+    scene().pointerUp(at);
+    steps(1);
+    EXPECT_EQ(kiteAt(1), 2);
+    EXPECT_FALSE(bin->activeSelf());
+    EXPECT_FALSE(del->isDraggedOnTrashCan);
+    EXPECT_FLOAT_EQ(slot(1)->item()->getComponent<engine::CanvasGroup>()->alpha, 1.0f);
+}
+
+TEST_F(TestGame, KitesPayOnTheirOwnTimersStaggeredAtStart) {
+    // Kites placed at load pay first within 0.5 to 2.3 s.
+    layBoard({0, 0, 0, 0, 0, 0});
+    gameData().setPlayerCoins(0);
+    wait(0.45);
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), 0);
+    wait(2.3 - 0.45);
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), 6 * session->records()->units()[0].rewardMoney);
+    // A kite made after the first 5 s pays first after its full interval.
+    layBoard({});
+    wait(6);
+    gameData().setPlayerCoins(0);
+    units().SpawnUnit(slot(3), 2);
+    float pay = session->records()->units()[2].rewardCoins();
+    wait(2.4);
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), 0);
+    wait(0.2);
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), pay);
+    gameData().setPlayerCoinsMultiplier(2);
+    wait(2.5);
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), pay * 3) << "the multiplier counts at payout time";
+}
+
+TEST_F(TestGame, CrateAndOfferRange) {
+    struct Case {
+        int boxLevel, highest, min, max;
+    } cases[] = {{0, 10, 1, 6}, {0, 3, 1, 1}, {2, 10, 3, 6}, {5, 7, 6, 6}, {0, 44, 1, 40}};
+    for (const auto& c : cases) {
+        gameData().setCurrentBoxLevel(c.boxLevel);
+        gameData().setHighestUnitUnlocked(c.highest);
+        EXPECT_EQ(units().MinItemID(), c.min) << c.boxLevel << " " << c.highest;
+        EXPECT_EQ(units().MaxItemID(), c.max) << c.boxLevel << " " << c.highest;
+    }
+}
