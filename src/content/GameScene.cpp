@@ -6,7 +6,9 @@
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
+#include "content/BoardContent.h"
 #include "content/Prefabs.h"
+#include "content/Screens.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
@@ -54,8 +56,6 @@ public:
     }
 };
 
-constexpr float kCellW = 200, kCellH = 146;
-constexpr int kColumns = 5;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void buildSky(engine::Scene& s, GameObject* parent) {
 
 GameObject* buildKite(engine::Scene& s, GameObject* parent) {
     GameObject* kite = s.createObject("Unit", parent);
-    kite->rect().place({0.5f, 0.5f}, {0, 0}, {kCellW, kCellH});
+    kite->rect().place({0.5f, 0.5f}, {0, 0}, {200, 146});
     // An invisible surface that catches the pointer over the whole cell.
     kite->addComponent<engine::Image>("", Color{1, 1, 1, 0});
     kite->addComponent<engine::CanvasGroup>();
@@ -153,32 +153,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     label->coins = coins;
     label->perSecond = rate;
 
-    // The board: 40 cells, closed until opened.
-    GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 900}, {1080, 1200});
-    auto* grid = board->addComponent<engine::GridLayoutGroup>();
-    grid->cellSize = {kCellW, kCellH};
-    grid->columns = kColumns;
-    grid->spacing = {8, 8};
-    grid->paddingLeft = (1080 - kColumns * kCellW - (kColumns - 1) * 8) * 0.5f;
-    grid->paddingTop = 20;
-    auto* gm = board->addComponent<Zephyra::GridManager>();
-    auto slots = records.slots();
-    for (size_t i = 0; i < slots.size() && i < Zephyra::GridManager::kMaxSlots; ++i) {
-        GameObject* cell = s.createObject("GridSlot - (" + std::to_string(i + 1) + ")", board, false);
-        cell->rect().place({0, 0}, {0, 0}, {kCellW, kCellH});
-        auto* bg = addImage(cell, "", Color{1, 1, 1, 0.28f});
-        bg->cornerRadius = 22;
-        GameObject* dest = makeFull(s, "DestinationMarker", cell);
-        auto* di = addImage(dest, "", Color::rgb(0x7bed9f, 0.55f));
-        di->cornerRadius = 22;
-        di->raycastTarget = false;
-        GameObject* hi = makeFull(s, "HighlightMarker", cell);
-        auto* hii = addImage(hi, "", Color::rgb(0xffd43b, 0.55f));
-        hii->cornerRadius = 22;
-        hii->raycastTarget = false;
-        gm->gridSlots.emplace_back(cell->addComponent<Zephyra::Slot>(&slots[i]));
-    }
-    gm->arrayCounter.assign(records.units().size(), 0);
+    buildBoard(s, main, records);
 
     // The delete target sits over the top bar while a kite is dragged.
     GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});
@@ -186,6 +161,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     addImage(bin, "ui/bin");
     auto* dm = del->addComponent<Zephyra::DeleteItemManager>();
     dm->deleteItemObject = bin;
+
+    buildScreens(s, canvas, records);
 }
 
 }  // namespace content
