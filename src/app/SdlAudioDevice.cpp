@@ -92,7 +92,13 @@ void VoiceMixer::mix(std::int16_t* out, int frames, int channels) {
 
 // ---- Device ------------------------------------------------------------------------------------
 
-SdlAudioDevice::SdlAudioDevice() {
+// The device opens with the first sound, not at start: opening (and closing) an output costs
+// tens of milliseconds that a player would otherwise wait for at launch.
+SdlAudioDevice::SdlAudioDevice() = default;
+
+void SdlAudioDevice::ensureOpen() {
+    if (openTried_) return;
+    openTried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = std::string("no audio: ") + SDL_GetError();
         std::fprintf(stderr, "zephyra: %s; the game plays silently\n", error_.c_str());
@@ -116,7 +122,7 @@ SdlAudioDevice::SdlAudioDevice() {
     }
     channels_ = have.channels;
     mixer_ = VoiceMixer(have.freq);
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
 }
 
 SdlAudioDevice::~SdlAudioDevice() {
@@ -132,6 +138,7 @@ void SdlAudioDevice::callback(void* self, Uint8* stream, int len) {
 
 void SdlAudioDevice::startVoice(std::uint32_t voice, const engine::AudioClip& clip, bool loop,
                                 float volume, bool muted) {
+    ensureOpen();
     if (device_ == 0) return;
     SDL_LockAudioDevice(device_);
     mixer_.start(voice, clip, loop, volume, muted);
@@ -154,6 +161,7 @@ void SdlAudioDevice::setVoiceMuted(std::uint32_t voice, bool muted) {
 
 void SdlAudioDevice::setPaused(bool paused) {
     // Paused, SDL stops calling us: every voice keeps its place until playing resumes.
+    paused_ = paused;
     if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 

@@ -58,8 +58,9 @@ class VoiceMixer {
 
 class SdlAudioDevice final : public engine::AudioDevice {
   public:
-    // Opens the default output (44100 Hz, 16-bit stereo). When there is none, says so in the log
-    // and error(), and then plays nothing: a game without sound still runs.
+    // Opens the default output (44100 Hz, 16-bit stereo) when the first sound starts. When there
+    // is none, says so in the log and error(), and then plays nothing: a game without sound
+    // still runs.
     SdlAudioDevice();
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -76,8 +77,11 @@ class SdlAudioDevice final : public engine::AudioDevice {
 
   private:
     static void callback(void* self, Uint8* stream, int len);
+    void ensureOpen();
 
     SDL_AudioDeviceID device_ = 0;
+    bool openTried_ = false;
+    bool paused_ = false;
     bool subsystemStarted_ = false;
     int channels_ = 2;
     std::string error_;
