@@ -462,10 +462,11 @@ TEST(SdlAudioDevice, WithoutAnOutputPlaysNothingAndSaysWhy) {
     setenv("SDL_AUDIODRIVER", "zephyra-no-such-driver", 1);
     {
         app::SdlAudioDevice dev;
-        EXPECT_FALSE(dev.isOpen());
-        EXPECT_FALSE(dev.error().empty());
+        EXPECT_TRUE(dev.error().empty()) << "nothing is opened before the first sound";
         auto clip = app::makeClip("beep", 44100, std::vector<int16_t>(100, 1000));
         dev.startVoice(1, clip, true, 1, false);
+        EXPECT_FALSE(dev.isOpen());
+        EXPECT_FALSE(dev.error().empty());
         dev.setVoiceMuted(1, true);
         dev.setPaused(true);
         dev.stopVoice(1);
