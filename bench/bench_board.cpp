@@ -2,6 +2,8 @@
 // the coins per second read as the display reads it. Compared with the budget of a 120 Hz frame.
 #include <benchmark/benchmark.h>
 
+#include "RecordingReporter.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -55,23 +57,13 @@ void BM_FullBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBoardFrame);
 
-class Capture : public benchmark::ConsoleReporter {
-public:
-    Capture() : ConsoleReporter(OO_None) {}
-    double frameNs = 0;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.benchmark_name() == "BM_FullBoardFrame") frameNs = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Capture rep;
+    RecordingReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("RATIO frame_full_board_vs_budget %.4f\n", rep.frameNs / 1000.0 / 8333.0);
+    std::fflush(stdout);
+    std::printf("RATIO frame_full_board_vs_budget %.4f\n", rep.time("BM_FullBoardFrame") / 1000.0 / 8333.0);
     return 0;
 }

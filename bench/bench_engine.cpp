@@ -2,6 +2,8 @@
 // 50 running tweens. Prints the microseconds of one frame.
 #include <benchmark/benchmark.h>
 
+#include "RecordingReporter.h"
+
 #include <cstdio>
 
 #include "engine/Component.h"
@@ -46,23 +48,13 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame);
 
-class Capture : public benchmark::ConsoleReporter {
-public:
-    Capture() : ConsoleReporter(OO_None) {}
-    double frameNs = 0;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.benchmark_name() == "BM_Frame") frameNs = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Capture rep;
+    RecordingReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("INFO frame_500_objects_100_routines_50_tweens_us %.2f\n", rep.frameNs / 1000.0);
+    std::fflush(stdout);
+    std::printf("INFO frame_500_objects_100_routines_50_tweens_us %.2f\n", rep.time("BM_Frame") / 1000.0);
     return 0;
 }
