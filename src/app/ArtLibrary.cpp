@@ -1213,6 +1213,56 @@ Bitmap drawLogo() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Loading picture: a ring that fills clockwise from the top with a small kite flying at its
+// head, one frame per step; the last frame is the closed ring.
+
+constexpr int kLoadingFrames = 15;
+
+Bitmap drawLoading(int frame) {
+    Bitmap b = makeBitmap(256, 256);
+    Canvas cv(b);
+    const Vec2 c{128, 128};
+    const float r = 88, width = 26;
+    const float start = -kPi / 2;
+    const float sweep = 2 * kPi * static_cast<float>(frame + 1) / kLoadingFrames;
+    const float head = start + sweep;
+
+    const Path track = ringPath(c, r, width);
+    softShadow(cv, track, {0, 3}, 4, 0.25f, rgb(0x1B2A44));
+    cv.fill(track, withAlpha(kWhite, 0.45f), FillRule::EvenOdd);
+    cv.stroke(track, 2, withAlpha(rgb(0x1D4E89), 0.35f));
+
+    // The filled part: the ring cut by a wedge, with round ends.
+    Path filled = wedgePath(c, r + width, start, head);
+    cv.pushClip(filled);
+    cv.fill(track, Paint::linear({40, 40}, {216, 216}, {{0, rgb(0xFFD23F)}, {1, rgb(0x4CC35A)}}),
+            FillRule::EvenOdd);
+    cv.popClip();
+    cv.fill(circlePath(polar(c, r, start), width / 2), rgb(0xFFD23F));
+    if (frame + 1 < kLoadingFrames) cv.fill(circlePath(polar(c, r, head), width / 2), rgb(0x9BD54A));
+
+    // The kite at the head, nose along the direction of travel, tail trailing behind.
+    const Vec2 at = polar(c, r, head);
+    const float dir = head + kPi / 2;  // tangent, clockwise
+    std::vector<Vec2> tail;
+    for (int i = 0; i <= 20; ++i) {
+        const float t = static_cast<float>(i) / 20;
+        const float back = head - t * 0.9f;
+        tail.push_back(polar(c, r + 18 * std::sin(t * 3 * kPi) * (1 - t * 0.5f), back));
+    }
+    cv.fill(strokePath(taperedBand(tail, 7, 2), 3), kInk);
+    cv.fill(taperedBand(tail, 7, 2), rgb(0xFF6A86));
+    const Affine place = Affine::translate(at.x, at.y) * Affine::rotate(dir + kPi / 2);
+    const Path kite = transformed(kiteDiamond({0, 0}, 40, 56), place);
+    const Path left = transformed(polygonPath({{0, -21}, {0, 35}, {-20, 0}}), place);
+    cv.fill(strokePath(kite, 6), kInk);
+    cv.fill(kite, rgb(0xFF4D5E));
+    cv.fill(left, rgb(0x3DA5FF));
+    cv.line({place.apply({0, -21}), place.apply({0, 35})}, 2.5f, rgb(0xE9B533));
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 struct Recipe {
     std::string name;
@@ -1252,6 +1302,8 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"crate/mystery", drawMysteryCrate});
         r.push_back({"crate/gift", drawGiftCrate});
         r.push_back({"crate/video", drawVideoCrate});
+        for (int i = 0; i < kLoadingFrames; ++i)
+            r.push_back({"ui/loading/" + std::to_string(i), [i] { return drawLoading(i); }});
         return r;
     }();
     return kRecipes;

@@ -1,17 +1,67 @@
 #include "app/GameSession.h"
 
 #include <cstdio>
+#include <random>
 
 #include "app/DiskFileStore.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SoundLibrary.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
+#include "content/TestScene.h"
 #include "ui/TutorialFlags.h"
 #include "records/MemorySaveStore.h"
 #include "records/SqliteSaveStore.h"
 
 namespace app {
+
+namespace {
+
+constexpr const char* kDeviceIdFile = "device-id";
+
+std::string hexId(uint64_t hi, uint64_t lo) {
+    char buf[33];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(hi),
+                  static_cast<unsigned long long>(lo));
+    return buf;
+}
+
+bool validId(const std::string& id) {
+    if (id.size() != 32) return false;
+    for (char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// The device's identifier: 32 hex digits drawn once and kept in the save folder, so it stays the
+// same from run to run of that save. A session with no save folder (tests) takes one from its
+// seed and keeps nothing. A kept id that is not one is set aside as "device-id.bad" and replaced.
+std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
+    if (!keep) {
+        std::mt19937_64 gen(seed ^ 0x5a3c9e17d2b4f681ull);
+        uint64_t hi = gen();
+        return hexId(hi, gen());
+    }
+    std::string kept;
+    if (files.read(kDeviceIdFile, kept)) {
+        while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r' || kept.back() == ' '))
+            kept.pop_back();
+        if (validId(kept)) return kept;
+        std::fprintf(stderr, "zephyra: %s is not a device id; kept as %s.bad, made a new one\n",
+                     files.path(kDeviceIdFile).c_str(), kDeviceIdFile);
+        files.write(std::string(kDeviceIdFile) + ".bad", kept);
+    }
+    std::random_device rd;
+    uint64_t hi = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    uint64_t lo = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    std::string id = hexId(hi, lo);
+    if (!files.write(kDeviceIdFile, id + "\n"))
+        std::fprintf(stderr, "zephyra: cannot keep the device id in %s; it holds for this run only\n",
+                     files.path(kDeviceIdFile).c_str());
+    return id;
+}
+
+}  // namespace
 
 GameSession::GameSession(const Config& c) : config_(c), random_(c.seed), clock_(c.start) {}
 
@@ -44,6 +94,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
     sv.files = g->files_.get();
+    sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
     sv.quit = [self] { self->quit_ = true; };
     sv.notice = notice;
     if (config.sceneBuilder) {
@@ -72,7 +123,10 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
     }
     Zephyra::GameRecords* records = g->records_.get();
-    g->builder_ = [records](engine::Scene& s) { content::buildGameScene(s, *records); };
+    if (config.testScene)
+        g->builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
+    else
+        g->builder_ = [records](engine::Scene& s) { content::buildGameScene(s, *records); };
     g->openScene();
     return g;
 }

@@ -7,12 +7,14 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Locale.h"
 #include "app/Renderer.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
 #include "app/ScriptDriver.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SpriteCache.h"
+#include "economy/CurrencyShortHand.h"
 
 namespace app {
 namespace {
@@ -39,6 +41,7 @@ std::string screenshotName(const engine::DateTime& t) {
 }  // namespace
 
 int runWindow(const Options& options) {
+    Zephyra::CurrencyShortHand::SetDecimalSeparator(deviceDecimalSeparator());
     std::string error;
     std::optional<std::vector<ScriptCommand>> script;
     if (!options.script.empty()) {

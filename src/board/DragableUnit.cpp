@@ -1,5 +1,6 @@
 #include "board/DragableUnit.h"
 
+#include "board/CustomGridLayout.h"
 #include "board/DeleteItemManager.h"
 #include "engine/Scene.h"
 #include "board/GridManager.h"
@@ -22,8 +23,9 @@ void DragableUnit::start() {
     UpdateUnit();
     if (engine::GameObject* pop = coinPopUp.get()) {
         coinPopupScale = pop->rect().localScale;
-        Slot* s = currentSlot();
-        float w = s ? s->rect().size().x : 200;
+        // The pop-up is drawn for the artwork's 200-wide cell and grows and shrinks with it.
+        float w = CustomGridLayout::CURRENT_BOXSIZE().x;
+        if (!(w > 0)) w = rect().sizeDelta.x;
         pop->rect().localScale = coinPopupScale * (w / 200.0f);
         pop->setActive(false);
     }
@@ -41,12 +43,18 @@ void DragableUnit::onDestroy() {
 }
 
 void DragableUnit::AdjustSize() {
-    Slot* s = currentSlot();
-    engine::Vec2 cellSize = s ? s->rect().size() : rect().sizeDelta;
+    // The board's current cell size, known as soon as a cell opens (the cells themselves are
+    // re-laid only at the end of the frame). Without a board layout the kite keeps its size.
+    engine::Vec2 box = CustomGridLayout::CURRENT_BOXSIZE();
+    if (!(box.x > 0 && box.y > 0)) box = rect().sizeDelta;
     if (engine::GameObject* pop = coinPopUp.get())
-        pop->rect().localScale = coinPopupScale * (cellSize.x / 200.0f);
-    rect().sizeDelta = cellSize;
-    if (engine::Image* img = image()) img->rect().localScale = {0.8f, 0.8f};
+        pop->rect().localScale = coinPopupScale * (box.x / 200.0f);
+    rect().sizeDelta = box;
+    if (engine::Image* img = image()) {
+        img->rect().localScale = {0.8f, 0.8f};
+        engine::Vec2 pic = CustomGridLayout::CURRENT_ELEMENTSIZE();
+        if (pic.x > 0 && pic.y > 0) img->rect().sizeDelta = pic;
+    }
 }
 
 void DragableUnit::UpdateUnit() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/BoardItem.h"
+#include "board/CustomGridLayout.h"
 #include "board/DragableUnit.h"
 #include "board/UnitManager.h"
 #include "records/DataProvider.h"
@@ -126,6 +127,9 @@ void GridManager::UnlockNewGridSlot() {
     if (n >= kMaxSlots || n < 0 || static_cast<size_t>(n) >= gridSlots.size()) return;
     if (Slot* s = cell(static_cast<size_t>(n))) s->gameObject()->setActive(true);
     setMaxGridSlots(n + 1);
+    // The board re-lays its cells for the new count at the end of the frame; the items fit the
+    // new cell size now, as that size follows the count saved just above.
+    if (CustomGridLayout* layout = CustomGridLayout::instance.get()) layout->markForRebuild();
     AdjustGridElements();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 #include "board/UnitManager.h"
 
+#include "board/CustomGridLayout.h"
 #include "board/DragableUnit.h"
 #include "records/DataProvider.h"
 
@@ -46,18 +47,25 @@ void UnitManager::SpawnUnit(Slot* slot, int _unitID) {
     slot->slotData->setType(SlotType::Unit);
     auto* du = kite->getComponent<DragableUnit>();
     if (du) du->unit = u;
-    // The kite is the cell's item (child 2), sized to the cell.
+    // The kite is the cell's item (child 2), sized to the board's current cells; without a
+    // board layout it takes its own cell's size.
+    engine::Vec2 box = CustomGridLayout::CURRENT_BOXSIZE();
+    if (!(box.x > 0 && box.y > 0)) box = slot->rect().size();
     engine::RectTransform& r = kite->rect();
     r.localScale = {0.8f, 0.8f};
     r.anchorMin = r.anchorMax = r.pivot = {0.5f, 0.5f};
-    r.sizeDelta = slot->rect().size();
+    r.sizeDelta = box;
     r.anchoredPosition = {0, 0};
     if (du) {
         if (engine::Image* img = du->image()) {
+            // The picture keeps the artwork's proportion to the cell: 195 x 150 in the artwork's
+            // 200 x 146 cell, larger in the larger cells of a small board.
+            engine::Vec2 pic = CustomGridLayout::CURRENT_ELEMENTSIZE();
+            if (!(pic.x > 0 && pic.y > 0)) pic = {195, 150};
             engine::RectTransform& ir = img->rect();
             ir.anchorMin = ir.anchorMax = ir.pivot = {0.5f, 0.5f};
             ir.localScale = {0.8f, 0.8f};
-            ir.sizeDelta = {195, 150};
+            ir.sizeDelta = pic;
             ir.anchoredPosition = offset;
         }
         du->UpdateUnit();

@@ -1,45 +1,58 @@
 #include "content/BoardContent.h"
 
+#include <string>
+
+#include "board/CustomGridLayout.h"
 #include "board/GridManager.h"
+#include "content/DataTables.h"
+#include "content/LayoutTable.h"
 #include "content/Prefabs.h"
-#include "engine/Layout.h"
 
 namespace content {
 namespace {
-constexpr float kCellW = 200, kCellH = 146;
-constexpr int kColumns = 5;
+// The board area: the canvas's full width between the top bar and the bottom buttons
+// (canvas y 300 to 1500).
+constexpr engine::Vec2 kBoardArea{1080, 1200};
+constexpr float kCellCorner = 22;
 }  // namespace
 
 void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords& records) {
     using engine::Color;
     using engine::GameObject;
-    // 40 cells, closed until opened.
-    GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 900}, {1080, 1200});
-    auto* grid = board->addComponent<engine::GridLayoutGroup>();
-    grid->cellSize = {kCellW, kCellH};
-    grid->columns = kColumns;
-    grid->spacing = {8, 8};
-    grid->paddingLeft = (1080 - kColumns * kCellW - (kColumns - 1) * 8) * 0.5f;
-    grid->paddingTop = 20;
+    GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 300 + kBoardArea.y * 0.5f},
+                                   kBoardArea);
+
+    // The cells take their size and place from the layout table, by how many are open.
+    const BoardArea area{kBoardArea, Zephyra::GridManager::kMaxSlots};
+    std::string why;
+    std::optional<LayoutTable> table = loadLayoutTable(dataDir() + "/layout.json", area, &why);
+    if (!table) {
+        if (s.services().notice) s.services().notice(why);
+        table = fallbackLayoutTable(area);
+    }
+    auto* layout = board->addComponent<Zephyra::CustomGridLayout>();
+    table->applyTo(*layout);
+    const engine::Vec2 firstSize = table->rows.back().cellSize;  // until the first layout pass
+
     auto* gm = board->addComponent<Zephyra::GridManager>();
     auto slots = records.slots();
+    // 40 cells, closed until opened.
     for (size_t i = 0; i < slots.size() && i < Zephyra::GridManager::kMaxSlots; ++i) {
         GameObject* cell = s.createObject("GridSlot - (" + std::to_string(i + 1) + ")", board, false);
-        cell->rect().place({0, 0}, {0, 0}, {kCellW, kCellH});
+        cell->rect().place({0, 0}, {0, 0}, firstSize);
         auto* bg = addImage(cell, "", Color{1, 1, 1, 0.28f});
-        bg->cornerRadius = 22;
+        bg->cornerRadius = kCellCorner;
         GameObject* dest = makeFull(s, "DestinationMarker", cell);
         auto* di = addImage(dest, "", Color::rgb(0x7bed9f, 0.55f));
-        di->cornerRadius = 22;
+        di->cornerRadius = kCellCorner;
         di->raycastTarget = false;
         GameObject* hi = makeFull(s, "HighlightMarker", cell);
         auto* hii = addImage(hi, "", Color::rgb(0xffd43b, 0.55f));
-        hii->cornerRadius = 22;
+        hii->cornerRadius = kCellCorner;
         hii->raycastTarget = false;
         gm->gridSlots.emplace_back(cell->addComponent<Zephyra::Slot>(&slots[i]));
     }
     gm->arrayCounter.assign(records.units().size(), 0);
-
 }
 
 }  // namespace content

@@ -1,7 +1,5 @@
 #include "content/GameScene.h"
 
-#include <cstdio>
-
 #include "board/DeleteItemManager.h"
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
@@ -9,9 +7,12 @@
 #include "content/BoardContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
+#include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
+#include "ui/GUIManager.h"
+#include "ui/Screen.h"
 
 namespace content {
 namespace {
@@ -34,28 +35,6 @@ public:
 private:
     float speed_;
 };
-
-// Shows the coins and the board's coins per second. The per-second figure is read every frame,
-// as the player expects it to follow the board at once.
-class CoinsLabel : public engine::Component {
-public:
-    engine::Handle<engine::Text> coins, perSecond;
-    void update(float) override {
-        auto* d = Zephyra::DataProvider::instance.get();
-        auto* g = Zephyra::GridManager::instance.get();
-        if (!d) return;
-        char buf[64];
-        if (engine::Text* t = coins.get()) {
-            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(d->gameData.playerCoins()));
-            t->text = buf;
-        }
-        if (engine::Text* t = perSecond.get(); t && g) {
-            std::snprintf(buf, sizeof buf, "%.1f / s", static_cast<double>(g->CoinsPerSec()));
-            t->text = buf;
-        }
-    }
-};
-
 
 }  // namespace
 
@@ -110,6 +89,9 @@ GameObject* buildKite(engine::Scene& s, GameObject* parent) {
     auto* img = addImage(pic, "kite/0");
     img->preserveAspect = true;
     img->raycastTarget = false;
+    // Every kite picture shares the screen manager's material, so all kites shine in step.
+    if (Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get())
+        img->material = gui->kMaterial;
 
     // Every kite carries its level number, so levels read without relying on colour.
     GameObject* badge = makeObject(s, "LevelBadge", kite, {1, 1}, {-26, -22}, {54, 54});
@@ -138,6 +120,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
         records.units(), [](engine::Scene& sc, GameObject* p) { return buildKite(sc, p); });
 
     GameObject* main = makeFull(s, "MainMenu", canvas);
+    main->addComponent<Quorvane::UI::Screen>(Quorvane::UI::ScreenName::MainMenu, true, true);
 
     // Top bar: coins and coins per second.
     GameObject* top = makeObject(s, "TopBar", main, {0.5f, 0}, {0, 140}, {1080, 280});
@@ -147,11 +130,10 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     auto* coins = addText(coinsObj, "0", 64, Color::white(), engine::Text::Align::MiddleLeft);
     coins->bold = true;
     coins->outline = Color::rgb(0x1d4e89, 0.8f);
-    GameObject* rateObj = makeObject(s, "coinsPerSec_Text", top, {0, 0.5f}, {380, 45}, {480, 60});
-    auto* rate = addText(rateObj, "0.0 / s", 40, Color::rgb(0x1d4e89), engine::Text::Align::MiddleLeft);
-    auto* label = top->addComponent<CoinsLabel>();
-    label->coins = coins;
-    label->perSecond = rate;
+    coinsObj->addComponent<Zephyra::PlayerCoinsDisplay>(Zephyra::PlayerCoinsDisplay::totalCoins);
+    GameObject* rateObj = makeObject(s, "coinPerSec_Text", top, {0, 0.5f}, {380, 45}, {480, 60});
+    addText(rateObj, "0", 40, Color::rgb(0x1d4e89), engine::Text::Align::MiddleLeft);
+    rateObj->addComponent<Zephyra::PlayerCoinsDisplay>(Zephyra::PlayerCoinsDisplay::coinPerSec);
 
     buildBoard(s, main, records);
 

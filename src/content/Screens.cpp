@@ -1,7 +1,238 @@
 #include "content/Screens.h"
 
+#include <vector>
+
+#include "board/UnitManager.h"
+#include "content/Prefabs.h"
+#include "content/ScreenParts.h"
+#include "engine/Tween.h"
+#include "ui/GUIManager.h"
+#include "ui/GameManager.h"
+#include "ui/LoadingScreen.h"
+#include "ui/Screen.h"
+
 namespace content {
 
-void buildScreens(engine::Scene&, engine::GameObject*, Zephyra::GameRecords&) {}
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using Quorvane::UI::GUIManager;
+using Quorvane::UI::ScreenName;
+
+namespace {
+
+// Plays the one-shot tweens of its subtree from the start whenever the object is shown.
+class ReplayTweens final : public engine::Component {
+public:
+    void onEnable() override {
+        std::vector<engine::Tween*> tweens;
+        gameObject()->getComponentsInChildren(tweens);
+        for (engine::Tween* t : tweens)
+            if (t->style == engine::Tween::Style::Once) t->playForward();
+    }
+};
+
+GUIManager* gui() { return GUIManager::Instance.get(); }
+
+// Panels whose content comes later: a title and a way back. Full-screen pages get a header bar
+// with "BACK"; overlays are a small card with "CLOSE".
+void buildShell(engine::Scene& s, GameObject* canvas, ScreenName name, bool fullScreen,
+                const std::string& title) {
+    GameObject* panel = makePanel(s, canvas, name, fullScreen);
+    if (fullScreen) {
+        GameObject* bg = makeFull(s, "Background", panel);
+        addImage(bg, "", Color::rgb(0xeaf3fb));
+        GameObject* header = makeObject(s, "Header", panel, {0.5f, 0}, {0, 110}, {1080, 220});
+        addImage(header, "", Color::rgb(0x3d93f0));
+        makeLabel(s, "title_Text", header, 110, {640, 120}, title, 72, Color::white(), true)
+            ->outline = Color{0, 0, 0, 0.3f};
+        makeBackButton(s, header, {0, 0}, {140, 110}, {220, 120}, "BACK", "ui/button/orange");
+        return;
+    }
+    makeBackdrop(s, panel);
+    GameObject* card = makeCard(s, panel, 520);
+    makeLabel(s, "title_Text", card, 130, {800, 110}, title, 64, kTitleBlue, true);
+    makeBackButton(s, card, {0.5f, 0}, {0, 400}, {420, 140}, "CLOSE", "ui/button/blue");
+}
+
+// The loading screen: the game's emblem over the sky and the frame-by-frame loading picture.
+void buildLoader(engine::Scene& s, GameObject* canvas) {
+    GameObject* panel = makePanel(s, canvas, ScreenName::Loader, false);
+    addImage(makeFull(s, "Background", panel), "ui/sky");
+    GameObject* logo = makeObject(s, "Logo", panel, {0.5f, 0}, {0, 640}, {420, 420});
+    addImage(logo, "ui/logo")->raycastTarget = false;
+    GameObject* pic = makeObject(s, "LImg", panel, {0.5f, 0}, {0, 1120}, {300, 300});
+    auto* img = addImage(pic, "ui/loading/0");
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    auto* loading = pic->addComponent<Zephyra::LoadingScreen>();
+    for (int i = 0; i <= Zephyra::LoadingScreen::kLastFrame; ++i)
+        loading->LoadingImg.push_back("ui/loading/" + std::to_string(i));
+    makeLabel(s, "Loading_Text", panel, 1340, {800, 90}, "LOADING...", 56, kTitleBlue, true);
+}
+
+// The quit question, over everything else.
+GameObject* buildOutPanel(engine::Scene& s, GameObject* canvas) {
+    GameObject* out = s.createObject("OutPanel", canvas, false);
+    out->rect().stretchToParent();
+    makeBackdrop(s, out);
+    GameObject* card = makeCard(s, out, 600);
+    makeLabel(s, "title_Text", card, 130, {800, 110}, "QUIT GAME?", 64, kTitleBlue, true);
+    makeLabel(s, "message_Text", card, 270, {760, 140},
+              "Do you want to leave? Your kites will keep earning for a while.", 44);
+    makeAction(s, "Button_ExitNo", card, {-205, 470}, {380, 140}, "NO", "ui/button", [] {
+        if (GUIManager* g = gui()) g->ExitNo();
+    });
+    makeAction(s, "Button_ExitYes", card, {205, 470}, {380, 140}, "YES", "ui/button/orange", [] {
+        if (GUIManager* g = gui()) g->ExitYes();
+    });
+    return out;
+}
+
+// Shown over the board while the game starts; it never catches the pointer, so the board can be
+// played at once, and it fades out at the end of its time.
+void buildStartOverlay(engine::Scene& s, GameObject* canvas) {
+    GameObject* o = makeFull(s, "StartOverlay", canvas);
+    auto* group = o->addComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    auto* fade = o->addComponent<engine::TweenAlpha>();
+    fade->from = 1;
+    fade->to = 0;
+    fade->delay = Zephyra::GameManager::kShowSeconds - 0.4f;
+    fade->duration = 0.4f;
+    GameObject* glow = makeObject(s, "Glow", o, {0.5f, 0}, {0, 880}, {820, 820});
+    addImage(glow, "ui/particle", Color{1, 1, 1, 0.75f})->raycastTarget = false;
+    GameObject* logo = makeObject(s, "Logo", o, {0.5f, 0}, {0, 800}, {480, 480});
+    auto* li = addImage(logo, "ui/logo");
+    li->preserveAspect = true;
+    li->raycastTarget = false;
+    auto* grow = logo->addComponent<engine::TweenScale>();
+    grow->from = {0.6f, 0.6f};
+    grow->to = {1, 1};
+    grow->duration = 0.5f;
+    grow->ease = engine::Tween::Ease::OutBack;
+    makeLabel(s, "Title_Text", o, 1110, {900, 170}, "Zephyra", 140, Color::white(), true)
+        ->outline = Color::rgb(0x1d4e89, 0.9f);
+    o->addComponent<Zephyra::GameManager>();
+}
+
+}  // namespace
+
+GameObject* makePanel(engine::Scene& s, GameObject* canvas, ScreenName name, bool fullScreen) {
+    GameObject* p = s.createObject(std::string(Quorvane::UI::screenNameText(name)), canvas, false);
+    p->rect().stretchToParent();
+    p->addComponent<Quorvane::UI::Screen>(name, fullScreen);
+    return p;
+}
+
+GameObject* makeBackdrop(engine::Scene& s, GameObject* parent) {
+    GameObject* b = makeFull(s, "Backdrop", parent);
+    addImage(b, "", Color{0, 0, 0, 0.55f});
+    return b;
+}
+
+GameObject* makeCard(engine::Scene& s, GameObject* parent, float height, Vec2 offset) {
+    GameObject* card = makeObject(s, "Card", parent, {0.5f, 0.5f}, offset, {kCardWidth, height});
+    auto* img = addImage(card, "ui/panel");
+    img->type = engine::Image::Type::Sliced;
+    img->sliceBorder = 48;
+    auto* grow = card->addComponent<engine::TweenScale>();
+    grow->from = {0.85f, 0.85f};
+    grow->to = {1, 1};
+    grow->duration = 0.22f;
+    grow->ease = engine::Tween::Ease::OutBack;
+    grow->ignoreTimeScale = true;  // dialogs also open while a tutorial holds game time
+    replayTweensOnShow(parent);
+    return card;
+}
+
+engine::Text* makeLabel(engine::Scene& s, const std::string& name, GameObject* parent, float y,
+                        Vec2 size, const std::string& text, float fontSize, Color c, bool bold) {
+    GameObject* o = makeObject(s, name, parent, {0.5f, 0}, {0, y}, size);
+    auto* t = addText(o, text, fontSize, c);
+    t->bold = bold;
+    return t;
+}
+
+engine::Button* makeAction(engine::Scene& s, const std::string& name, GameObject* parent, Vec2 pos,
+                           Vec2 size, const std::string& label, const std::string& sprite,
+                           std::function<void()> fn) {
+    engine::Button* b = makeButton(s, name, parent, {0.5f, 0}, pos, size, label, sprite);
+    b->onClick.add(std::move(fn));
+    return b;
+}
+
+engine::Button* makeBackButton(engine::Scene& s, GameObject* parent, Vec2 anchor, Vec2 pos,
+                               Vec2 size, const std::string& label, const std::string& sprite) {
+    engine::Button* b = makeButton(s, "Button_Back", parent, anchor, pos, size, label, sprite);
+    b->onClick.add([] {
+        if (GUIManager* g = gui()) g->Back();
+    });
+    return b;
+}
+
+GameObject* makeRays(engine::Scene& s, const std::string& name, GameObject* parent, Vec2 pos,
+                     float size) {
+    GameObject* r = makeObject(s, name, parent, {0.5f, 0}, pos, {size, size});
+    addImage(r, "ui/rays", Color{1, 0.93f, 0.55f, 0.85f})->raycastTarget = false;
+    auto* spin = r->addComponent<engine::TweenRotation>();
+    spin->from = 0;
+    spin->to = 360;
+    spin->duration = 14;
+    spin->style = engine::Tween::Style::Loop;
+    spin->ignoreTimeScale = true;
+    return r;
+}
+
+void replayTweensOnShow(GameObject* o) {
+    if (!o->getComponent<ReplayTweens>()) o->addComponent<ReplayTweens>();
+}
+
+void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records) {
+    // The large kite pictures of the new-kite dialog are the kites' own sprites, drawn big.
+    if (GameObject* managers = canvas->find("Managers"))
+        if (auto* um = managers->getComponent<Zephyra::UnitManager>()) {
+            um->itemUnlockedSprites.clear();
+            for (const Zephyra::Unit& u : records.units()) um->itemUnlockedSprites.push_back(u.sprite);
+        }
+
+    // One shine material per scene load, shared by every kite picture.
+    auto kiteMaterial = std::make_shared<engine::Material>("KiteShine");
+    kiteMaterial->setFloat(GUIManager::kShineLocation, 1);  // 1: the band is off the picture
+
+    buildStartOverlay(s, canvas);
+
+    // Children draw in order, so full-screen pages come first and every dialog can open over
+    // them; the message dialog and the loader sit above the other dialogs.
+    buildShell(s, canvas, ScreenName::Store, true, "KITE STORE");
+    buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
+    buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
+    buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");
+    buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
+    buildShell(s, canvas, ScreenName::DoubleCoin, false, "2X COINS");
+    buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
+    buildShell(s, canvas, ScreenName::WelcomeBack, false, "WELCOME BACK!");
+    buildShell(s, canvas, ScreenName::MystryGiftBox, false, "MYSTERY BOX");
+    buildShell(s, canvas, ScreenName::GiftBoxSuccess, false, "GIFT BOX");
+    buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
+    buildShell(s, canvas, ScreenName::AutoLandFill, false, "LAND FILL");
+    buildShell(s, canvas, ScreenName::LandFillTUT, false, "LAND FILL");
+    buildShell(s, canvas, ScreenName::LevelUp, false, "LEVEL UP!");
+    buildNewUnit(s, canvas, kiteMaterial);
+    buildRateUs(s, canvas);
+    buildShell(s, canvas, ScreenName::AchievementUnlocked, false, "ACHIEVEMENT UNLOCKED");
+    buildMessagePanel(s, canvas);
+    buildLoader(s, canvas);
+
+    GameObject* info = buildItemInformation(s, canvas, records, kiteMaterial);
+    buildQVMessagePanel(s, canvas);
+    GameObject* out = buildOutPanel(s, canvas);
+
+    GameObject* managerObj = s.createObject("GUIManager", canvas);
+    auto* gm = managerObj->addComponent<GUIManager>();
+    gm->itemInformationScreen = info;
+    gm->OutPanel = out;
+    gm->kMaterial = kiteMaterial;
+}
 
 }  // namespace content

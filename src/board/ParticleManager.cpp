@@ -1,0 +1,69 @@
+#include "board/ParticleManager.h"
+
+#include "board/ScorePointsToAdd.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "progression/LevelManager.h"
+#include "records/DataProvider.h"
+
+namespace Zephyra {
+
+void ParticleManager::awake() {
+    if (!instance.claim(this)) scene().destroy(gameObject());
+}
+
+void ParticleManager::onDestroy() { instance.release(this); }
+
+void ParticleManager::LevelIncShowParticle(engine::Vec2 pos, int _inc) {
+    engine::GameObject* parent = levelPointsParent.get();
+    if (!levelPointsAddParticle || !parent) return;
+    engine::GameObject* copy = levelPointsAddParticle(scene(), parent);
+    if (!copy) return;
+    copy->rect().localScale = {1, 1};
+    // The flight runs in the parent's anchored space; placing the copy at `pos` first gives
+    // the anchored position that `pos` is.
+    copy->rect().setPosition(pos);
+    if (auto* points = copy->getComponent<ScorePointsToAdd>()) points->pointsToAdd = _inc;
+    if (auto* flight = copy->getComponent<engine::TweenPosition>()) {
+        flight->from = copy->rect().anchoredPosition;
+        engine::Handle<ParticleManager> self(this);
+        engine::Handle<engine::GameObject> h(copy);
+        flight->onFinished = [self, h] {
+            if (self && h) self->OnParticleEnd(h.get());
+        };
+        flight->playForward();
+    }
+    copy->setActive(true);
+}
+
+void ParticleManager::OnParticleEnd(engine::GameObject* obj) {
+    if (!obj) return;
+    obj->setActive(false);
+    const auto* points = obj->getComponent<ScorePointsToAdd>();
+    const int inc = points ? points->pointsToAdd : 0;
+    if (LevelManager* lm = LevelManager::instance.get()) {
+        lm->AnimateLevelNo();
+        lm->IncLevelValue(inc);
+    }
+    scene().destroy(obj);
+}
+
+void ParticleManager::ShowBoxOpenedParticle(engine::Vec2 pos) {
+    DataProvider* d = DataProvider::instance.get();
+    const bool small = d && d->gameData.maxGridSlots() > kSmallBurstAbove;
+    const Prefab& make = small ? boxOpenedParticle_Small : boxOpenedParticle;
+    engine::GameObject* parent = particleParentTransform.get();
+    if (!make || !parent) return;
+    engine::GameObject* copy = make(scene(), parent);
+    if (!copy) return;
+    copy->rect().setPosition(pos);
+    copy->setActive(true);
+    startRoutine(RemoveAfter(copy, kBurstSeconds));
+}
+
+engine::Routine ParticleManager::RemoveAfter(engine::Handle<engine::GameObject> obj, float seconds) {
+    co_await engine::wait(seconds);
+    if (engine::GameObject* o = obj.get()) scene().destroy(o);
+}
+
+}  // namespace Zephyra

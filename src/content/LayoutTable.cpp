@@ -1,0 +1,412 @@
+#include "content/LayoutTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The same first pass over the text as the other data tables take (DataTables.cpp): nlohmann's
+// DOM parser, run without exceptions, says neither where the text went wrong nor that an object
+// named a key twice (it keeps the last value silently).
+class SyntaxCheck final : public nlohmann::json_sax<json> {
+  public:
+    SyntaxCheck(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+    const std::string& problem() const { return problem_; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+
+    bool start_object(std::size_t) override {
+        frames_.push_back(Frame{false, 0, {}, {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        Frame& f = frames_.back();
+        f.key = k;
+        if (!f.keys.insert(k).second) {
+            problem_ = file_ + ": " + path() + ": given twice";
+            return false;
+        }
+        return true;
+    }
+    bool end_object() override {
+        frames_.pop_back();
+        return value();
+    }
+    bool start_array(std::size_t) override {
+        frames_.push_back(Frame{true, 0, {}, {}});
+        return true;
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return value();
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::json::exception& ex) override {
+        // `position` counts the bytes read, the offending one included; lines are counted here
+        // because nlohmann puts a raw line break at column 0 of the next line.
+        std::size_t at = std::min(position > 0 ? position - 1 : 0, text_.size());
+        std::size_t line =
+            1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, '\n'));
+        std::size_t lineStart = text_.rfind('\n', at == 0 ? 0 : at - 1);
+        std::size_t column =
+            lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
+        problem_ = file_ + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                   ": " + describe(ex.what());
+        return false;
+    }
+
+  private:
+    struct Frame {
+        bool array;
+        std::size_t index;
+        std::string key;
+        std::set<std::string> keys;
+    };
+
+    bool value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+        return true;
+    }
+
+    std::string path() const {
+        std::string p;
+        for (const Frame& f : frames_) {
+            if (f.array) {
+                p += "[" + std::to_string(f.index) + "]";
+            } else {
+                if (!p.empty()) p += ".";
+                p += f.key;
+            }
+        }
+        return p;
+    }
+
+    // Keeps what follows nlohmann's own "[json.exception...] parse error at ...: ".
+    static std::string describe(std::string_view what) {
+        if (what.size() > 0 && what[0] == '[') {
+            std::size_t close = what.find("] ");
+            if (close != std::string_view::npos) what.remove_prefix(close + 2);
+        }
+        if (what.substr(0, 11) == "parse error") {
+            std::size_t colon = what.find(": ");
+            if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+        }
+        return std::string(what);
+    }
+
+    std::string_view text_;
+    const std::string& file_;
+    std::vector<Frame> frames_;
+    std::string problem_;
+};
+
+std::optional<json> parseJson(std::string_view text, const std::string& file, std::string* error) {
+    SyntaxCheck check(text, file);
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (!json::sax_parse(begin, end, &check)) {
+        if (error) *error = check.problem();
+        return std::nullopt;
+    }
+    json doc = json::parse(begin, end, nullptr, false);
+    if (doc.is_discarded()) {
+        if (error) *error = file + ": not valid JSON";
+        return std::nullopt;
+    }
+    return doc;
+}
+
+bool readFile(const std::string& path, std::string* text, std::string* error) {
+    const std::string file = fs::path(path).filename().string();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        if (error)
+            *error = file + ": cannot read " + path + ": " +
+                     (fs::exists(path, ec) ? "not a regular file" : "no such file");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const auto size = fs::file_size(path, ec);
+    if (!in || ec) {
+        if (error) *error = file + ": cannot read " + path;
+        return false;
+    }
+    text->assign(static_cast<std::size_t>(size), '\0');
+    in.read(text->data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        if (error) *error = file + ": cannot read " + path + ": read stopped early";
+        return false;
+    }
+    return true;
+}
+
+// A number as messages quote it: whole numbers without a fraction, others to 2 places at most.
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string pairText(engine::Vec2 v) { return num(v.x) + " x " + num(v.y); }
+
+// Checks that `obj` names only `known` fields; a misspelt one would otherwise pass as missing.
+std::string unknownField(const json& obj, std::initializer_list<const char*> known) {
+    for (const auto& item : obj.items()) {
+        bool found = false;
+        for (const char* k : known) found = found || item.key() == k;
+        if (found) continue;
+        std::string list;
+        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        return item.key() + ": unknown field (known: " + list + ")";
+    }
+    return {};
+}
+
+enum class Floor { AboveZero, ZeroOrMore };
+
+// A number that fits a float and keeps its floor after narrowing.
+bool amount(const json& v, Floor lowest, float* out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) return false;
+    const float f = static_cast<float>(d);
+    if (lowest == Floor::AboveZero ? !(f > 0) : !(f >= 0)) return false;
+    *out = f;
+    return true;
+}
+
+// obj[key] as [x, y]; the problem as "<key>: <what>", or empty.
+std::string readPair(const json& obj, const char* key, Floor lowest, const char* names,
+                     engine::Vec2* out) {
+    const std::string rule = std::string("must be [") + names + "], numbers " +
+                             (lowest == Floor::AboveZero ? "above 0" : "0 or more") +
+                             " that fit a 32-bit float";
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::string(key) + ": missing (" + rule + ")";
+    if (!it->is_array() || it->size() != 2 || !amount((*it)[0], lowest, &out->x) ||
+        !amount((*it)[1], lowest, &out->y))
+        return std::string(key) + ": " + rule;
+    return {};
+}
+
+// obj[key] as a whole number of 1 or more.
+std::string readCount(const json& obj, const char* key, int32_t* out) {
+    const std::string rule = "a whole number, 1 or more";
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::string(key) + ": missing (" + rule + ")";
+    int64_t v = 0;
+    if (it->is_number_unsigned()) {
+        const uint64_t u = it->get<uint64_t>();
+        v = u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? -1
+                                                                         : static_cast<int64_t>(u);
+    } else if (it->is_number_integer()) {
+        v = it->get<int64_t>();
+    } else {
+        return std::string(key) + ": must be " + rule;
+    }
+    if (v < 1 || v > std::numeric_limits<int32_t>::max())
+        return std::string(key) + ": must be " + rule;
+    *out = static_cast<int32_t>(v);
+    return {};
+}
+
+// obj[key] as one of `names`, which are the enumeration's values in order.
+template <typename E>
+std::string readChoice(const json& obj, const char* key, std::initializer_list<const char*> names,
+                       E* out) {
+    std::string list;
+    std::size_t i = 0;
+    for (const char* n : names) {
+        list += (i == 0 ? "\"" : i + 1 == names.size() ? " or \"" : ", \"") + std::string(n) + "\"";
+        ++i;
+    }
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::string(key) + ": missing (" + list + ")";
+    i = 0;
+    for (const char* n : names) {
+        if (*it == n) {
+            *out = static_cast<E>(i);
+            return {};
+        }
+        ++i;
+    }
+    return std::string(key) + ": must be " + list;
+}
+
+std::string readRow(const json& r, Zephyra::LayoutClass* row) {
+    if (!r.is_object()) return ": must be an object";
+    if (std::string p = unknownField(r, {"validChildCount", "axis", "constraint",
+                                         "constraintCount", "cellSize", "spacing"});
+        !p.empty())
+        return "." + p;
+    for (std::string p :
+         {readCount(r, "validChildCount", &row->validChildCount),
+          readChoice(r, "axis", {"Horizontal", "Vertical"}, &row->axis),
+          readChoice(r, "constraint", {"Flexible", "FixedColumnCount", "FixedRowCount"},
+                     &row->constraint),
+          readCount(r, "constraintCount", &row->constraintCount),
+          readPair(r, "cellSize", Floor::AboveZero, "width, height", &row->cellSize),
+          readPair(r, "spacing", Floor::ZeroOrMore, "horizontal, vertical", &row->spacing)})
+        if (!p.empty()) return "." + p;
+    return {};
+}
+
+std::string readPadding(const json& doc, LayoutTable* t) {
+    auto it = doc.find("padding");
+    const char* rule = "an object {\"left\", \"right\", \"top\", \"bottom\"}, numbers 0 or more";
+    if (it == doc.end()) return std::string("padding: missing (") + rule + ")";
+    if (!it->is_object()) return std::string("padding: must be ") + rule;
+    if (std::string p = unknownField(*it, {"left", "right", "top", "bottom"}); !p.empty())
+        return "padding." + p;
+    for (auto [key, out] : {std::pair{"left", &t->paddingLeft}, std::pair{"right", &t->paddingRight},
+                            std::pair{"top", &t->paddingTop}, std::pair{"bottom", &t->paddingBottom}}) {
+        auto v = it->find(key);
+        if (v == it->end()) return std::string("padding.") + key + ": missing (a number, 0 or more)";
+        if (!amount(*v, Floor::ZeroOrMore, out))
+            return std::string("padding.") + key + ": must be a number, 0 or more";
+    }
+    return {};
+}
+
+}  // namespace
+
+void LayoutTable::applyTo(Zephyra::CustomGridLayout& layout) const {
+    layout.layoutClass = rows;
+    layout.designerTileSize = designerTileSize;
+    layout.designerImageSize = designerImageSize;
+    layout.paddingLeft = paddingLeft;
+    layout.paddingRight = paddingRight;
+    layout.paddingTop = paddingTop;
+    layout.paddingBottom = paddingBottom;
+    layout.childAlignment = childAlignment;
+    layout.setStartCorner(startCorner);
+    layout.markForRebuild();
+}
+
+std::string layoutTableProblem(const LayoutTable& t, const BoardArea& board) {
+    if (t.rows.empty()) return "rows: must list at least one row";
+    const engine::Vec2 inner{board.size.x - t.paddingLeft - t.paddingRight,
+                             board.size.y - t.paddingTop - t.paddingBottom};
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const Zephyra::LayoutClass& r = t.rows[i];
+        const std::string at = "rows[" + std::to_string(i) + "]";
+        if (i > 0 && r.validChildCount <= t.rows[i - 1].validChildCount)
+            return at + ".validChildCount: " + std::to_string(r.validChildCount) +
+                   " is not above the " + std::to_string(t.rows[i - 1].validChildCount) +
+                   " of rows[" + std::to_string(i - 1) + "] (rows go in rising order)";
+        // The row must hold as many cells as it is valid for, or as the board has if fewer.
+        const int n = std::min(r.validChildCount, std::max(1, board.cells));
+        const auto s = Zephyra::CustomGridLayout::shapeOf(r.constraint, r.constraintCount, r.axis,
+                                                          r.cellSize, r.spacing, inner, n);
+        const bool fitsAcross = s.required.x <= inner.x + 0.01f;
+        const bool fitsDown = s.required.y <= inner.y + 0.01f;
+        if (!fitsAcross || !fitsDown)
+            return at + ": " + std::to_string(n) + " cells of " + pairText(r.cellSize) + " in " +
+                   std::to_string(s.usedColumns) + " columns and " + std::to_string(s.usedRows) +
+                   " rows take " + pairText(s.required) + ", more than the " +
+                   pairText({std::max(0.0f, inner.x), std::max(0.0f, inner.y)}) +
+                   " inside the padding of the " + pairText(board.size) + " board area";
+    }
+    if (t.rows.back().validChildCount < board.cells)
+        return "rows: the last row is valid for " + std::to_string(t.rows.back().validChildCount) +
+               " cells, but the board opens up to " + std::to_string(board.cells);
+    return {};
+}
+
+LayoutTable fallbackLayoutTable(const BoardArea& board) {
+    LayoutTable t;
+    t.designerTileSize = {200, 146};
+    t.designerImageSize = {195, 150};
+    t.paddingLeft = t.paddingRight = t.paddingTop = t.paddingBottom = 24;
+    constexpr int kColumns = 5;
+    constexpr float kGap = 12;
+    const int cells = std::max(1, board.cells);
+    const int rowsOfCells = (cells + kColumns - 1) / kColumns;
+    const float w = std::floor((board.size.x - 48 - (kColumns - 1) * kGap) / kColumns);
+    const float h = std::floor((board.size.y - 48 - (rowsOfCells - 1) * kGap) / rowsOfCells);
+    Zephyra::LayoutClass row;
+    row.validChildCount = cells;
+    row.constraint = Zephyra::Constraint::FixedColumnCount;
+    row.constraintCount = kColumns;
+    row.cellSize = {std::max(1.0f, w), std::max(1.0f, std::min(w, h))};
+    row.spacing = {kGap, kGap};
+    t.rows.push_back(row);
+    return t;
+}
+
+std::optional<LayoutTable> parseLayoutTable(std::string_view text, const BoardArea& board,
+                                            const std::string& file, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::optional<LayoutTable> {
+        if (error) *error = file + ": " + what;
+        return std::nullopt;
+    };
+    std::optional<json> doc = parseJson(text, file, error);
+    if (!doc) return std::nullopt;
+    if (!doc->is_object()) return fail("must hold an object {\"rows\": [...], ...}");
+    if (std::string p = unknownField(*doc, {"designerTileSize", "designerImageSize", "padding",
+                                            "childAlignment", "startCorner", "rows"});
+        !p.empty())
+        return fail(p);
+
+    LayoutTable t;
+    for (std::string p :
+         {readPair(*doc, "designerTileSize", Floor::AboveZero, "width, height", &t.designerTileSize),
+          readPair(*doc, "designerImageSize", Floor::AboveZero, "width, height",
+                   &t.designerImageSize),
+          readPadding(*doc, &t),
+          readChoice(*doc, "childAlignment",
+                     {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                      "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"},
+                     &t.childAlignment),
+          readChoice(*doc, "startCorner", {"UpperLeft", "UpperRight", "LowerLeft", "LowerRight"},
+                     &t.startCorner)})
+        if (!p.empty()) return fail(p);
+
+    auto list = doc->find("rows");
+    if (list == doc->end()) return fail("rows: missing");
+    if (!list->is_array()) return fail("rows: must be an array");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        Zephyra::LayoutClass row;
+        if (std::string p = readRow((*list)[i], &row); !p.empty())
+            return fail("rows[" + std::to_string(i) + "]" + p);
+        t.rows.push_back(row);
+    }
+    if (std::string p = layoutTableProblem(t, board); !p.empty()) return fail(p);
+    return t;
+}
+
+std::optional<LayoutTable> loadLayoutTable(const std::string& path, const BoardArea& board,
+                                           std::string* error) {
+    std::string text;
+    if (!readFile(path, &text, error)) return std::nullopt;
+    return parseLayoutTable(text, board, fs::path(path).filename().string(), error);
+}
+
+}  // namespace content

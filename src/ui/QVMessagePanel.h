@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Graphic.h"
+
+namespace Quorvane::UI {
+
+// The service library's own plain message popup. The service hub shows, fills and hides it; it
+// is not on the screen stack.
+class QVMessagePanel final : public engine::Component {
+public:
+    engine::Handle<engine::Text> text_title;
+    engine::Handle<engine::Text> text_message;
+
+    void ShowMessage(const std::string& p_title, const std::string& p_message);
+    // The OK button: asks the service hub to hide the popup.
+    void Button_OkayClicked();
+};
+
+}  // namespace Quorvane::UI

@@ -1,0 +1,251 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale>
+#include <optional>
+#include <stdexcept>
+
+#include "TestGame.h"
+#include "app/Locale.h"
+#include "economy/CurrencyShortHand.h"
+
+using Zephyra::CurrencyShortHand;
+
+namespace {
+
+float below(float v) {
+    return std::nextafter(v, 0.0f);
+}
+
+}  // namespace
+
+TEST(CurrencyShortHand, ShortHandText) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        // Below a thousand: whole values as digits, others with two decimals.
+        {0, "0"},
+        {-0.0f, "0"},
+        {7, "7"},
+        {12.5f, "12.50"},
+        {999.999f, "1000.00"},  // rounding never moves a value into the next band
+        {below(1000), "1000.00"},
+        {0.125f, "0.13"},  // halves round away from zero
+        {0.005f, "0.00"},  // the float lies just below the half
+        {-5, "-5"},
+        {-2.5f, "-2.50"},
+        {-0.125f, "-0.13"},
+        {-0.001f, "0.00"},  // no minus sign on a zero
+        {-2147483648.0f, "-2147483648"},
+        {-3e9f, "-3000000000.00"},  // outside 32 bits: never whole
+        {-FLT_MAX, "-340282346638528859811704183484516925440.00"},
+        {-inf, "-Infinity"},
+        // The bands, at and just below their edges.
+        {1000, "1K"},
+        {1125, "1.13K"},
+        {1234, "1.23K"},
+        {1500, "1.50K"},
+        {999999, "1000.00K"},
+        {1e6f, "1M"},
+        {1500000, "1.50M"},
+        {123456789.0f, "123.46M"},  // held as 123456792
+        {below(1e9f), "1000.00M"},
+        {1e9f, "1B"},
+        {2e9f, "2B"},
+        {below(1e12f), "1000.00B"},
+        {1e12f, "1T"},
+        {5e12f, "5T"},  // 4999999913984 / 999999995904 rounds to 5 in 32 bits
+        {below(1e15f), "1000.00T"},
+        {1e15f, "1Q"},
+        {below(1e18f), "1000.00Q"},
+        {1e18f, "1G"},
+        {below(1e21f), "1000.00G"},
+        {1e21f, "1X"},
+        {2.5e21f, "2.50X"},
+        {1e24f, "1000X"},
+        // FLT_MAX / 1e21f is the float 340282356122255360, far past 32 bits.
+        {FLT_MAX, "340282356122255360.00X"},
+        {inf, "InfinityX"},
+        {nan, "NaNX"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrencyShortHand::ToShortHandString(c.value), c.text)
+            << "value " << static_cast<double>(c.value);
+}
+
+TEST(CurrencyShortHand, LargestFloatWritesEveryDigit) {
+    // Worked out apart from the formatter: the quotient as a float, then its exact integer.
+    const float v = FLT_MAX / CurrencyShortHand::xillion;
+    ASSERT_EQ(v, std::floor(v));
+    const auto whole = static_cast<unsigned long long>(v);
+    EXPECT_EQ(CurrencyShortHand::ToShortHandString(FLT_MAX), std::to_string(whole) + ".00X");
+}
+
+TEST(CurrencyShortHand, ThresholdsAreTheNearestFloats) {
+    EXPECT_EQ(static_cast<double>(CurrencyShortHand::trillion), 999999995904.0);
+    EXPECT_EQ(static_cast<double>(CurrencyShortHand::quadrillion), 999999986991104.0);
+    EXPECT_EQ(static_cast<double>(CurrencyShortHand::gazillion), 999999984306749440.0);
+    EXPECT_EQ(static_cast<double>(CurrencyShortHand::xillion), 1000000020040877342720.0);
+}
+
+TEST(CurrencyShortHand, IsInt) {
+    const struct {
+        float value;
+        bool whole;
+    } cases[] = {
+        {0, true},
+        {-0.0f, true},
+        {7, true},
+        {-7, true},
+        {0.5f, false},
+        {-0.5f, false},
+        {16777216, true},
+        {2147483520.0f, true},    // the largest float below 2^31
+        {2147483648.0f, false},   // 2^31: the floor saturates to 2^31 - 1
+        {-2147483648.0f, true},   // -2^31 fits
+        {-2147483904.0f, false},  // the next float below -2^31
+        {1e30f, false},
+        {std::numeric_limits<float>::infinity(), false},
+        {-std::numeric_limits<float>::infinity(), false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrencyShortHand::IsInt(c.value), c.whole) << static_cast<double>(c.value);
+}
+
+TEST(CurrencyShortHand, TimeText) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00"},
+        {59.4, "00:00:59"},     // the fraction of a second is dropped
+        {59.9996, "00:01:00"},  // but milliseconds are rounded first
+        {59.9994, "00:00:59"},
+        {3600, "01:00:00"},
+        {3725, "01:02:05"},
+        {86399, "23:59:59"},
+        {90000, "01:00:00"},  // 25 hours: whole days are not shown
+        {-0.5, "00:00:00"},
+        {-65, "00:-01:-05"},
+        {-3725, "-01:-02:-05"},
+        {std::nan(""), "--:--:--"},
+        {std::numeric_limits<double>::infinity(), "--:--:--"},
+        {1e300, "--:--:--"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrencyShortHand::ToTimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST(CurrencyShortHand, DecimalSeparator) {
+    ASSERT_EQ(CurrencyShortHand::DecimalSeparator(), ".");
+    ASSERT_TRUE(CurrencyShortHand::SetDecimalSeparator(","));
+    EXPECT_EQ(CurrencyShortHand::ToShortHandString(1500), "1,50K");
+    EXPECT_EQ(CurrencyShortHand::ToShortHandString(-2.5f), "-2,50");
+    EXPECT_EQ(CurrencyShortHand::ToShortHandString(1000), "1K") << "whole values have no point";
+    EXPECT_FALSE(CurrencyShortHand::SetDecimalSeparator("")) << "an empty separator is refused";
+    EXPECT_EQ(CurrencyShortHand::DecimalSeparator(), ",") << "and the old one kept";
+    ASSERT_TRUE(CurrencyShortHand::SetDecimalSeparator("."));
+    EXPECT_EQ(CurrencyShortHand::ToShortHandString(1500), "1.50K");
+}
+
+namespace {
+
+// Sets the locale variables for one test and puts the old values back afterwards.
+class LocaleEnvironment : public ::testing::Test {
+  protected:
+    static constexpr const char* kVars[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    std::optional<std::string> saved[3];
+
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) {
+            if (const char* v = std::getenv(kVars[i])) saved[i] = v;
+            unsetenv(kVars[i]);
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i])
+                setenv(kVars[i], saved[i]->c_str(), 1);
+            else
+                unsetenv(kVars[i]);
+        }
+    }
+    // A locale of this machine whose decimal separator is a comma, if one is installed.
+    static std::optional<std::string> commaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8", "de_DE",
+                                 "fr_FR", "nl_NL.UTF-8", "es_ES.UTF-8"}) {
+            try {
+                if (std::use_facet<std::numpunct<char>>(std::locale(name)).decimal_point() == ',')
+                    return name;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST_F(LocaleEnvironment, UnsetOrUnknownLocalesGiveAPoint) {
+    EXPECT_EQ(app::deviceDecimalSeparator(), ".");
+    setenv("LANG", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(app::deviceDecimalSeparator(), ".");
+    setenv("LC_ALL", "", 1);  // empty counts as unset
+    setenv("LC_NUMERIC", "C", 1);
+    EXPECT_EQ(app::deviceDecimalSeparator(), ".");
+}
+
+TEST_F(LocaleEnvironment, FirstSetVariableDecides) {
+    auto comma = commaLocale();
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed here";
+    setenv("LANG", comma->c_str(), 1);
+    EXPECT_EQ(app::deviceDecimalSeparator(), ",");
+    setenv("LC_NUMERIC", "C", 1);
+    EXPECT_EQ(app::deviceDecimalSeparator(), ".") << "LC_NUMERIC before LANG";
+    setenv("LC_ALL", comma->c_str(), 1);
+    EXPECT_EQ(app::deviceDecimalSeparator(), ",") << "LC_ALL before both";
+}
+
+// The label's text, looked up afresh: a restarted scene has new objects.
+std::string labelText(engine::Scene& s, const char* name) {
+    engine::GameObject* o = s.find(name);
+    engine::Text* t = o ? o->getComponent<engine::Text>() : nullptr;
+    return t ? t->text : std::string("(no label ") + name + ")";
+}
+
+TEST_F(TestGame, TopBarShowsCoinsAndRateInShortHand) {
+    const struct {
+        float coins;
+        const char* text;
+    } wallet[] = {{0, "0"}, {12.5f, "12.50"}, {1500, "1.50K"}, {123456789.0f, "123.46M"}};
+    for (const auto& w : wallet) {
+        gameData().setPlayerCoins(w.coins);
+        steps(1);
+        EXPECT_EQ(labelText(scene(), "playerCoins_Text"), w.text);
+    }
+
+    // The rate follows the board: a richer board shows a higher figure at once.
+    layBoard({20, 20, 20, 20});
+    const float perSecond = grid().CoinsPerSec();
+    ASSERT_GT(perSecond, 0.0f);
+    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
+              CurrencyShortHand::ToShortHandString(perSecond));
+    layBoard({30, 30, 30, 30, 30, 30});
+    ASSERT_GT(grid().CoinsPerSec(), perSecond);
+    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
+              CurrencyShortHand::ToShortHandString(grid().CoinsPerSec()));
+}
+
+TEST_F(TestGame, WalletFollowsKitePayouts) {
+    layBoard({10, 10, 10});
+    gameData().setPlayerCoins(0);
+    wait(30);
+    const float earned = gameData().playerCoins();
+    ASSERT_GT(earned, 0.0f);
+    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), CurrencyShortHand::ToShortHandString(earned));
+}
