@@ -320,8 +320,7 @@ void HouseAdService::buildBanner() {
     pi->raycastTarget = false;
     GameObject* line =
         content::makeObject(s, "HouseAd_BannerText", b, {0, 0.5f}, {520, 0}, {640, 120});
-    content::addText(line, "Zephyra: merge kites, fill the sky!", 42, kInk,
-                     engine::Text::Align::MiddleLeft)
+    content::addText(line, "Merge kites, fill the sky!", 44, kInk, engine::Text::Align::MiddleLeft)
         ->bold = true;
     if (testMode_) testTag(s, b, {1, 0.5f}, {-100, 0}, {160, 64}, 32);
     banner_ = b;

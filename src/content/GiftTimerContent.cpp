@@ -9,6 +9,20 @@ namespace content {
 using engine::Color;
 using engine::GameObject;
 
+namespace {
+
+// Greys the button's picture while it cannot be pressed, so a player sees the gift is not ready.
+class DimWhenClosed final : public engine::Component {
+  public:
+    void update(float) override {
+        auto* b = gameObject()->getComponent<engine::Button>();
+        auto* img = gameObject()->getComponent<engine::Image>();
+        if (b && img) img->color = b->interactable ? Color::white() : Color{0.6f, 0.6f, 0.6f, 1};
+    }
+};
+
+}  // namespace
+
 void buildGiftTimer(engine::Scene& s, GameObject* canvas) {
     GameObject* store = canvas->find("Store");
     GameObject* managers = canvas->find("Managers");
@@ -34,6 +48,7 @@ void buildGiftTimer(engine::Scene& s, GameObject* canvas) {
                                         {240, 120}, "FREE", "ui/button");
     // Below the first gift level the timer leaves the button alone, so it starts closed.
     button->interactable = false;
+    button->gameObject()->addComponent<DimWhenClosed>();
     // Taking the gift (UnitStore::Button_giftBoxFreeClicked, then ResetTimer once a crate was
     // placed) is left out: the unit store does not exist yet.
     GameObject* label = makeObject(s, "giftBoxText", item, {1, 0.5f}, {-150, 75}, {300, 60});

@@ -274,6 +274,16 @@ TEST_F(HouseAdsTest, TheAdvertStaysOnTopAndPlaysOnWhileGameTimeIsHeld) {
     EXPECT_TRUE(visible(app::HouseAdService::kClose));
 }
 
+TEST_F(HouseAdsTest, AReloadOfTheSceneKeepsTheVideoPlaying) {
+    playRewarded();
+    scene().reload();
+    wait(5);
+    ASSERT_TRUE(visible(app::HouseAdService::kClose));
+    EXPECT_EQ(scene().roots().back(), overlay());
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    EXPECT_EQ(rewards, 1);
+}
+
 TEST_F(HouseAdsTest, TheBannerSitsAtTheBottomCentre) {
     wait(2);
     video().ShowBanner();
