@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/DiskFileStore.h"
+#include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SoundLibrary.h"
 #include "content/DataTables.h"
@@ -66,6 +67,7 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 GameSession::GameSession(const Config& c) : config_(c), random_(c.seed), clock_(c.start) {}
 
 GameSession::~GameSession() {
+    if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
 }
 
@@ -94,6 +96,12 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
     sv.files = g->files_.get();
+    if (config.ads) {
+        sv.ads = config.ads;
+    } else {
+        g->houseAds_ = std::make_unique<HouseAdService>();
+        sv.ads = g->houseAds_.get();
+    }
     sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
     sv.quit = [self] { self->quit_ = true; };
     sv.notice = notice;
@@ -133,6 +141,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
 
 void GameSession::openScene() {
     scene_ = std::make_unique<engine::Scene>(services_);
+    if (houseAds_) houseAds_->setScene(scene_.get());
     scene_->audio().setClipProvider(
         [](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
             auto c = buildSound(name, kClipSampleRate);
@@ -144,6 +153,7 @@ void GameSession::openScene() {
 }
 
 void GameSession::restartScene(const std::function<void()>& whileClosed) {
+    if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();
     if (whileClosed) whileClosed();
     openScene();
@@ -153,6 +163,7 @@ void GameSession::step() {
     ++steps_;
     clock_.advance(kStep);
     if (paused_) return;
+    if (houseAds_) houseAds_->advance(kStep);
     scene_->step(kStep);
 }
 

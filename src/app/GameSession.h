@@ -10,6 +10,8 @@
 
 namespace app {
 
+class HouseAdService;
+
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
@@ -25,6 +27,9 @@ public:
         bool skipTutorials = false;
         bool testScene = false;
         engine::AudioDevice* audio = nullptr;  // null: silent
+        // The advertising service; null: the game's own house adverts. Tests hand in a scripted
+        // one.
+        engine::AdService* ads = nullptr;
         // Tests may build a scene of their own instead of the game's.
         std::function<void(engine::Scene&)> sceneBuilder;
     };
@@ -37,6 +42,8 @@ public:
     engine::Services& services() { return services_; }
     engine::SaveStore& store() { return *store_; }
     engine::ManualClock& clock() { return clock_; }
+    // The game's own ad service; null when the config handed in another.
+    HouseAdService* houseAds() { return houseAds_.get(); }
     // Null in a test session that builds a scene of its own.
     Zephyra::GameRecords* records() { return records_.get(); }
 
@@ -64,6 +71,7 @@ private:
     std::unique_ptr<engine::SaveStore> store_;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<engine::FileStore> files_;
+    std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;

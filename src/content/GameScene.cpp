@@ -11,6 +11,7 @@
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
+#include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
 
@@ -145,6 +146,10 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     dm->deleteItemObject = bin;
 
     buildScreens(s, canvas, records);
+
+    // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
+    // reload builds removes itself.
+    s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>();
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/UnitManager.h"
+#include "content/GiftTimerContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "engine/Tween.h"
@@ -205,6 +206,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     // Children draw in order, so full-screen pages come first and every dialog can open over
     // them; the message dialog and the loader sit above the other dialogs.
     buildShell(s, canvas, ScreenName::Store, true, "KITE STORE");
+    buildGiftTimer(s, canvas);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");

@@ -69,6 +69,8 @@ void VideoAds::HideBanner() {
 engine::Routine VideoAds::ShowBannerWhenReady() {
     bannerWaiting_ = true;
     for (;;) {
+        // Removing ads while the banner is still loading cancels it.
+        if (adsRemoved()) break;
         engine::AdService* ads = service();
         if (ads && ads->isReady(BannerplacementId)) {
             ads->showBanner(BannerplacementId);

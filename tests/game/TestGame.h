@@ -16,6 +16,8 @@
 class TestGame : public ::testing::Test {
 protected:
     std::unique_ptr<app::GameSession> session;
+    // The ad service a test hands in before start(); null: the game's own house adverts.
+    engine::AdService* adService = nullptr;
 
     void SetUp() override { start(); }
 
@@ -25,6 +27,7 @@ protected:
         c.seed = 11;
         c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
         c.skipTutorials = skipTutorials;
+        c.ads = adService;
         std::string why;
         session = app::GameSession::create(c, &why);
         ASSERT_TRUE(session) << why;

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/HouseAdService.h"
+#include "app/Screenshot.h"
+#include "app/SpriteCache.h"
+#include "game/TestGame.h"
+#include "services/VideoAds.h"
+
+using engine::AdResult;
+using Zephyra::VideoAds;
+
+namespace {
+
+// An advertising service whose readiness and reports the test decides.
+class ScriptedAdService final : public engine::AdService {
+  public:
+    bool startsUp = true;  // whether initialize() succeeds
+    std::set<std::string> ready;
+    std::vector<std::string> shown, bannersShown;
+    int bannerHides = 0;
+    engine::AdListener* listener = nullptr;
+    std::string gameId;
+    bool testMode = false;
+    bool initialized = false;
+
+    void initialize(const std::string& id, bool test, engine::AdListener* l) override {
+        gameId = id;
+        testMode = test;
+        listener = l;
+        initialized = startsUp;
+    }
+    bool isInitialized() const override { return initialized; }
+    bool isReady(const std::string& p) const override { return ready.count(p) > 0; }
+    void load(const std::string&) override {}
+    void show(const std::string& p) override { shown.push_back(p); }
+    void showBanner(const std::string& p) override { bannersShown.push_back(p); }
+    void hideBanner() override { ++bannerHides; }
+
+    void finish(const std::string& p, AdResult r) {
+        ASSERT_TRUE(listener);
+        listener->onAdFinish(p, r);
+    }
+};
+
+class VideoAdsTest : public TestGame {
+  protected:
+    ScriptedAdService ads;
+    int rewards = 0;
+
+    void SetUp() override {
+        ads.ready = {"rewardedVideo", "bannerPlacement", ""};
+        adService = &ads;
+        start();
+    }
+    VideoAds& video() { return *VideoAds::instance.get(); }
+    // A rewarded feature, as callers do it: test, assign, show.
+    void requestReward(std::function<void()> reward) {
+        ASSERT_TRUE(video().IsRewardVideoAvailable());
+        video().OnAdRewardedCallBack = std::move(reward);
+        video().ShowRewardVideo();
+    }
+};
+
+TEST_F(VideoAdsTest, StartsTheServiceWithTheGameIdentifierInTestMode) {
+    ASSERT_TRUE(VideoAds::instance);
+    EXPECT_EQ(ads.gameId, video().gameId);
+    EXPECT_EQ(ads.gameId.size(), 7u);
+    EXPECT_TRUE(ads.testMode);
+    EXPECT_EQ(ads.listener, &video());
+}
+
+TEST_F(VideoAdsTest, OnlyAFinishedRewardedVideoRunsTheReward) {
+    const struct {
+        const char* placement;
+        AdResult result;
+        int rewards;
+    } cases[] = {
+        {"rewardedVideo", AdResult::Finished, 1},   {"rewardedVideo", AdResult::Skipped, 0},
+        {"rewardedVideo", AdResult::Failed, 0},     {"", AdResult::Finished, 0},
+        {"bannerPlacement", AdResult::Finished, 0},
+    };
+    for (const auto& c : cases) {
+        rewards = 0;
+        requestReward([this] { ++rewards; });
+        EXPECT_EQ(ads.shown.back(), "rewardedVideo");
+        ads.finish(c.placement, c.result);
+        steps(1);
+        EXPECT_EQ(rewards, c.rewards)
+            << "placement \"" << c.placement << "\" result " << static_cast<int>(c.result);
+    }
+}
+
+TEST_F(VideoAdsTest, TheLastAssignedRewardRunsAndRunsAgainOnTheNextVideo) {
+    std::vector<std::string> got;
+    requestReward([&] { got.push_back("first"); });
+    // A second feature assigns its reward while the first video still plays.
+    video().OnAdRewardedCallBack = [&] { got.push_back("second"); };
+    ads.finish("rewardedVideo", AdResult::Finished);
+    // No new assignment: the next finished video runs the same action again.
+    video().ShowRewardVideo();
+    ads.finish("rewardedVideo", AdResult::Finished);
+    EXPECT_EQ(got, (std::vector<std::string>{"second", "second"}));
+}
+
+TEST_F(VideoAdsTest, FullScreenAdvertsAndBannerShowOnlyWhenTheServiceHasThem) {
+    video().ShowInter();
+    EXPECT_EQ(ads.shown, (std::vector<std::string>{""}));  // the default advert, no placement
+
+    ads.ready.clear();
+    EXPECT_FALSE(video().IsRewardVideoAvailable());
+    video().ShowRewardVideo();
+    EXPECT_EQ(ads.shown.size(), 1u) << "a rewarded video that is not ready is not asked for";
+
+    // The banner asked for before it is ready shows at the first half-second poll after.
+    video().ShowBanner();
+    steps(12);
+    ads.ready.insert("bannerPlacement");
+    steps(17);  // 29 frames: the first poll is due at 30
+    EXPECT_TRUE(ads.bannersShown.empty());
+    steps(2);
+    EXPECT_EQ(ads.bannersShown, (std::vector<std::string>{"bannerPlacement"}));
+    wait(2);
+    EXPECT_EQ(ads.bannersShown.size(), 1u) << "the poll ends once the banner shows";
+    video().HideBanner();
+    EXPECT_EQ(ads.bannerHides, 1);
+}
+
+TEST_F(VideoAdsTest, RemovedAdsLeaveOnlyTheVideosThePlayerAsksFor) {
+    video().ShowBanner();  // ready: shown at once
+    ads.ready.erase("bannerPlacement");
+    gameData().setRemoveAds(1);
+    video().ShowInter();
+    video().ShowBanner();
+    ads.ready.insert("bannerPlacement");
+    wait(2);
+    EXPECT_TRUE(ads.shown.empty());
+    EXPECT_EQ(ads.bannersShown.size(), 1u);
+
+    requestReward([this] { ++rewards; });
+    ads.finish("rewardedVideo", AdResult::Finished);
+    EXPECT_EQ(ads.shown, (std::vector<std::string>{"rewardedVideo"}));
+    EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(VideoAdsTest, ABannerStillLoadingWhenAdsAreRemovedNeverShows) {
+    ads.ready.erase("bannerPlacement");
+    video().ShowBanner();
+    steps(10);
+    gameData().setRemoveAds(1);
+    ads.ready.insert("bannerPlacement");
+    wait(2);
+    EXPECT_TRUE(ads.bannersShown.empty());
+}
+
+TEST_F(VideoAdsTest, KeepsItsRewardAcrossAReloadAndRemovesTheCopy) {
+    VideoAds* first = &video();
+    first->OnAdRewardedCallBack = [this] { ++rewards; };
+    scene().reload();
+    steps(2);
+    EXPECT_EQ(VideoAds::instance.get(), first);
+    int providers = 0;
+    for (engine::GameObject* r : scene().roots())
+        if (r->getComponent<VideoAds>()) ++providers;
+    EXPECT_EQ(providers, 1);
+    video().ShowRewardVideo();
+    ads.finish("rewardedVideo", AdResult::Finished);
+    EXPECT_EQ(rewards, 1);
+}
+
+class VideoAdsNoServiceTest : public VideoAdsTest {
+  protected:
+    void SetUp() override {
+        ads.startsUp = false;
+        VideoAdsTest::SetUp();
+    }
+};
+
+TEST_F(VideoAdsNoServiceTest, NothingShowsWhileTheServiceHasNotStarted) {
+    video().OnAdRewardedCallBack = [this] { ++rewards; };
+    video().ShowRewardVideo();
+    video().ShowInter();
+    video().ShowBanner();
+    wait(2);
+    EXPECT_TRUE(ads.shown.empty());
+    EXPECT_TRUE(ads.bannersShown.empty());
+}
+
+// ---- The game's own house adverts, in the real scene ----
+
+class HouseAdsTest : public TestGame {
+  protected:
+    int rewards = 0;
+    VideoAds& video() { return *VideoAds::instance.get(); }
+    app::HouseAdService& house() { return *session->houseAds(); }
+    engine::GameObject* overlay() { return scene().find(app::HouseAdService::kOverlay); }
+    bool visible(const char* name) {
+        engine::GameObject* o = scene().find(name);
+        return o && o->activeInHierarchy();
+    }
+    void playRewarded() {
+        wait(2);  // the placements load
+        ASSERT_TRUE(video().IsRewardVideoAvailable());
+        video().OnAdRewardedCallBack = [this] { ++rewards; };
+        video().ShowRewardVideo();
+        steps(1);
+        ASSERT_TRUE(overlay());
+    }
+};
+
+TEST_F(HouseAdsTest, ARewardedVideoWatchedToTheEndPaysItsReward) {
+    ASSERT_TRUE(session->houseAds());
+    EXPECT_FALSE(video().IsRewardVideoAvailable()) << "adverts take a moment to load";
+    playRewarded();
+    EXPECT_TRUE(visible(app::HouseAdService::kTestLabel));
+    EXPECT_TRUE(visible(app::HouseAdService::kSkip));
+    EXPECT_FALSE(visible(app::HouseAdService::kClose));
+    EXPECT_EQ(scene()
+                  .find(app::HouseAdService::kCountdown)
+                  ->find("Text")
+                  ->getComponent<engine::Text>()
+                  ->text,
+              "5");
+    // The advert covers the board: a press on a kite lands on the advert.
+    engine::GameObject* hit = scene().events().raycast(centre(1));
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit == overlay() || hit->isChildOf(overlay()));
+
+    wait(5);
+    EXPECT_FALSE(visible(app::HouseAdService::kSkip));
+    EXPECT_TRUE(visible(app::HouseAdService::kClose));
+    EXPECT_EQ(rewards, 0);
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    EXPECT_EQ(rewards, 1);
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(video().IsRewardVideoAvailable()) << "the placement loads again";
+    wait(2);
+    EXPECT_TRUE(video().IsRewardVideoAvailable());
+}
+
+TEST_F(HouseAdsTest, SkippingTheVideoPaysNothing) {
+    playRewarded();
+    wait(2);
+    runScript("tap HouseAd_Skip\nwait 0.1\n");
+    EXPECT_FALSE(overlay());
+    wait(6);
+    EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(HouseAdsTest, AFullScreenAdvertWatchedToTheEndPaysNoReward) {
+    wait(2);
+    video().OnAdRewardedCallBack = [this] { ++rewards; };
+    video().ShowInter();
+    steps(1);
+    ASSERT_TRUE(overlay());
+    wait(5.1);
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    EXPECT_FALSE(overlay());
+    EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(HouseAdsTest, TheAdvertStaysOnTopAndPlaysOnWhileGameTimeIsHeld) {
+    playRewarded();
+    scene().time().timeScale = 0;  // as a tutorial does
+    engine::GameObject* late = scene().createObject("LateRoot");
+    late->rect().stretchToParent();
+    late->addComponent<engine::Image>("", engine::Color{1, 0, 0, 1});
+    steps(1);
+    EXPECT_EQ(scene().roots().back(), overlay());
+    wait(5);
+    EXPECT_TRUE(visible(app::HouseAdService::kClose));
+}
+
+TEST_F(HouseAdsTest, AReloadOfTheSceneKeepsTheVideoPlaying) {
+    playRewarded();
+    scene().reload();
+    wait(5);
+    ASSERT_TRUE(visible(app::HouseAdService::kClose));
+    EXPECT_EQ(scene().roots().back(), overlay());
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(HouseAdsTest, TheBannerSitsAtTheBottomCentre) {
+    wait(2);
+    video().ShowBanner();
+    steps(1);
+    ASSERT_TRUE(visible(app::HouseAdService::kBanner));
+    engine::Rect r = scene().find(app::HouseAdService::kBanner)->rect().canvasBounds();
+    EXPECT_NEAR(r.center().x, 540, 1);
+    EXPECT_GT(r.y, 1700);
+    EXPECT_LE(r.y + r.h, 1920);
+    video().HideBanner();
+    steps(1);
+    EXPECT_FALSE(visible(app::HouseAdService::kBanner));
+}
+
+// What the service reports, for the cases the game's gateway never reaches.
+struct RecordingListener final : engine::AdListener {
+    std::vector<std::string> log;
+    void onAdReady(const std::string& p) override { log.push_back("ready " + p); }
+    void onAdError(const std::string&) override { log.push_back("error"); }
+    void onAdStart(const std::string& p) override { log.push_back("start " + p); }
+    void onAdFinish(const std::string& p, AdResult r) override {
+        static const char* names[] = {"Finished", "Skipped", "Failed"};
+        log.push_back(p + " " + names[static_cast<int>(r)]);
+    }
+};
+
+TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
+    RecordingListener heard;
+    app::HouseAdService ads;
+    ads.show("rewardedVideo");  // not started: nobody to tell, nothing shown
+    ads.initialize("1234567", false, &heard);
+    ads.show("rewardedVideo");  // not ready yet
+    for (int i = 0; i < 120; ++i) ads.advance(1.0 / 60);
+    ads.show("rewardedVideo");  // ready, but no scene to draw on
+    ads.setScene(&scene());
+    ads.show("bannerPlacement");  // a banner is not a full-screen advert
+    ads.show("rewardedVideo");
+    ads.show("");  // while another plays
+    steps(1);
+    EXPECT_FALSE(scene().find(app::HouseAdService::kTestLabel)) << "no test tag outside test mode";
+    ASSERT_TRUE(ads.showing());
+    ads.setScene(nullptr);  // the scene closes under the advert
+    EXPECT_EQ(heard.log,
+              (std::vector<std::string>{"rewardedVideo Failed", "ready ", "ready bannerPlacement",
+                                        "ready rewardedVideo", "rewardedVideo Failed",
+                                        "bannerPlacement Failed", "start rewardedVideo", " Failed",
+                                        "rewardedVideo Failed"}));
+}
+
+TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
+    playRewarded();
+    wait(1.5);
+    app::SpriteCache sprites;
+    std::string path = ::testing::TempDir() + "house_ad_rewarded.png";
+    std::string why;
+    ASSERT_TRUE(app::saveScenePng(
+        scene(), [&](std::string_view n) { return sprites.find(n); }, path, &why))
+        << why;
+    std::printf("house advert picture: %s\n", path.c_str());
+}
+
+}  // namespace
