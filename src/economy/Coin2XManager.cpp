@@ -8,6 +8,8 @@ void Coin2XManager::awake() {
     if (!instance.claim(this)) scene().destroy(gameObject());
 }
 
-void Coin2XManager::onDestroy() { instance.release(this); }
+void Coin2XManager::onDestroy() {
+    instance.release(this);
+}
 
 }  // namespace Zephyra
