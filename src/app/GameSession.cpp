@@ -7,6 +7,7 @@
 #include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SoundLibrary.h"
+#include "content/BoardContent.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
 #include "content/TestScene.h"
@@ -116,7 +117,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     auto board = units ? content::loadBoardStart(dir + "/board.json",
                                                  static_cast<int>(units->size()), &why)
                        : std::nullopt;
-    if (board) {
+    // The board's layout table is checked here too, so a bad one stops the start like the rest.
+    if (board && content::loadBoardLayout(&why)) {
         std::vector<std::string> sprites;
         for (const auto& u : *units) sprites.push_back(u.sprite);
         g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);

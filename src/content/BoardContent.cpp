@@ -16,6 +16,11 @@ constexpr engine::Vec2 kBoardArea{1080, 1200};
 constexpr float kCellCorner = 22;
 }  // namespace
 
+std::optional<LayoutTable> loadBoardLayout(std::string* error) {
+    return loadLayoutTable(dataDir() + "/layout.json",
+                           BoardArea{kBoardArea, Zephyra::GridManager::kMaxSlots}, error);
+}
+
 void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords& records) {
     using engine::Color;
     using engine::GameObject;
@@ -23,12 +28,13 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
                                    kBoardArea);
 
     // The cells take their size and place from the layout table, by how many are open.
-    const BoardArea area{kBoardArea, Zephyra::GridManager::kMaxSlots};
+    // The session checks the table before the first scene opens; a file damaged since then
+    // (read again at a scene reload) is reported and the board goes on with a plain grid.
     std::string why;
-    std::optional<LayoutTable> table = loadLayoutTable(dataDir() + "/layout.json", area, &why);
+    std::optional<LayoutTable> table = loadBoardLayout(&why);
     if (!table) {
         if (s.services().notice) s.services().notice(why);
-        table = fallbackLayoutTable(area);
+        table = fallbackLayoutTable(BoardArea{kBoardArea, Zephyra::GridManager::kMaxSlots});
     }
     auto* layout = board->addComponent<Zephyra::CustomGridLayout>();
     table->applyTo(*layout);

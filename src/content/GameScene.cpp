@@ -7,6 +7,7 @@
 #include "content/BoardContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
+#include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
@@ -119,6 +120,12 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     managers->addComponent<Zephyra::DataProvider>(records);
     managers->addComponent<Zephyra::UnitManager>(
         records.units(), [](engine::Scene& sc, GameObject* p) { return buildKite(sc, p); });
+    // The coins-per-second tints: navy with no booster, green for 2X, magenta for 4X; dark
+    // enough to read on the sky, and apart in hue as well as in lightness.
+    auto* boosters = managers->addComponent<Zephyra::Coin2XManager>();
+    boosters->coins1xColor = Color::rgb(0x1d4e89);
+    boosters->coins2xColor = Color::rgb(0x0a6b2e);
+    boosters->coins4xColor = Color::rgb(0x9c1470);
 
     GameObject* main = makeFull(s, "MainMenu", canvas);
     main->addComponent<Quorvane::UI::Screen>(Quorvane::UI::ScreenName::MainMenu, true, true);

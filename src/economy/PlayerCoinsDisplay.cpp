@@ -1,6 +1,7 @@
 #include "economy/PlayerCoinsDisplay.h"
 
 #include "board/GridManager.h"
+#include "economy/Coin2XManager.h"
 #include "economy/CurrencyShortHand.h"
 #include "records/DataProvider.h"
 
@@ -21,9 +22,16 @@ void PlayerCoinsDisplay::update(float) {
     GridManager* grid = GridManager::instance.get();
     if (!grid) return;
     label->text = CurrencyShortHand::ToShortHandString(grid->CoinsPerSec());
-    // The rate is tinted by the running coin booster (multiplier 1, 2 or 4; any other value keeps
-    // the last tint) with the colours set on the booster manager. That manager comes with the
-    // boosters, so until it is in the scene the label keeps its own colour.
+    // The rate shows the running coin booster by its colour; the colours are the booster
+    // manager's settings. Any other multiplier keeps the last tint.
+    Coin2XManager* boosters = Coin2XManager::instance.get();
+    if (!boosters) return;
+    switch (data->gameData.playerCoinsMultiplier()) {
+        case 1: label->color = boosters->coins1xColor; break;
+        case 2: label->color = boosters->coins2xColor; break;
+        case 4: label->color = boosters->coins4xColor; break;
+        default: break;
+    }
 }
 
 }  // namespace Zephyra

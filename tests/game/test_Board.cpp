@@ -14,15 +14,15 @@ TEST_F(TestGame, NewGameBoardHasTwoFirstKitesInSixOpenCells) {
 }
 
 TEST_F(TestGame, NearestCellPicksTheLastOfTiedCellsAndMarksThemAll) {
-    // Cells 4 and 5 sit side by side in the second row; halfway between them is a tie.
-    engine::Vec2 mid = engine::lerp(slot(4)->rect().position(), slot(5)->rect().position(), 0.5f);
+    // Cells 3 and 4 sit side by side in the second row; halfway between them is a tie.
+    engine::Vec2 mid = engine::lerp(slot(3)->rect().position(), slot(4)->rect().position(), 0.5f);
     Zephyra::Slot* s = grid().GetDestination(mid);
-    EXPECT_EQ(s, slot(5));
+    EXPECT_EQ(s, slot(4));
+    EXPECT_TRUE(slot(3)->destinationMarker()->activeSelf());
     EXPECT_TRUE(slot(4)->destinationMarker()->activeSelf());
-    EXPECT_TRUE(slot(5)->destinationMarker()->activeSelf());
-    EXPECT_FALSE(slot(6)->destinationMarker()->activeSelf());
-    grid().ResetGrid();
     EXPECT_FALSE(slot(5)->destinationMarker()->activeSelf());
+    grid().ResetGrid();
+    EXPECT_FALSE(slot(4)->destinationMarker()->activeSelf());
 }
 
 TEST_F(TestGame, PressingAKiteLightsEqualKitesButNeverItsOwnCell) {

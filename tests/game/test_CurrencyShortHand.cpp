@@ -8,6 +8,7 @@
 
 #include "TestGame.h"
 #include "app/Locale.h"
+#include "economy/Coin2XManager.h"
 #include "economy/CurrencyShortHand.h"
 
 using Zephyra::CurrencyShortHand;
@@ -67,7 +68,8 @@ TEST(CurrencyShortHand, ShortHandText) {
         {1e21f, "1X"},
         {2.5e21f, "2.50X"},
         {1e24f, "1000X"},
-        // FLT_MAX / 1e21f is the float 340282356122255360, far past 32 bits.
+        // FLT_MAX / 1e21f is the float 340282356122255360 (a whole number, far past 32 bits,
+        // so written with two decimals and every digit).
         {FLT_MAX, "340282356122255360.00X"},
         {inf, "InfinityX"},
         {nan, "NaNX"},
@@ -75,14 +77,6 @@ TEST(CurrencyShortHand, ShortHandText) {
     for (const auto& c : cases)
         EXPECT_EQ(CurrencyShortHand::ToShortHandString(c.value), c.text)
             << "value " << static_cast<double>(c.value);
-}
-
-TEST(CurrencyShortHand, LargestFloatWritesEveryDigit) {
-    // Worked out apart from the formatter: the quotient as a float, then its exact integer.
-    const float v = FLT_MAX / CurrencyShortHand::xillion;
-    ASSERT_EQ(v, std::floor(v));
-    const auto whole = static_cast<unsigned long long>(v);
-    EXPECT_EQ(CurrencyShortHand::ToShortHandString(FLT_MAX), std::to_string(whole) + ".00X");
 }
 
 TEST(CurrencyShortHand, ThresholdsAreTheNearestFloats) {
@@ -248,4 +242,33 @@ TEST_F(TestGame, WalletFollowsKitePayouts) {
     const float earned = gameData().playerCoins();
     ASSERT_GT(earned, 0.0f);
     EXPECT_EQ(labelText(scene(), "playerCoins_Text"), CurrencyShortHand::ToShortHandString(earned));
+}
+
+TEST_F(TestGame, RateLabelTakesTheBoosterTintAndTheWalletNever) {
+    Zephyra::Coin2XManager* boosters = Zephyra::Coin2XManager::instance.get();
+    ASSERT_TRUE(boosters);
+    EXPECT_NE(boosters->coins1xColor, boosters->coins2xColor);
+    EXPECT_NE(boosters->coins2xColor, boosters->coins4xColor);
+    EXPECT_NE(boosters->coins1xColor, boosters->coins4xColor);
+    auto colourOf = [&](const char* name) {
+        return scene().find(name)->getComponent<engine::Text>()->color;
+    };
+    const engine::Color wallet = colourOf("playerCoins_Text");
+    const struct {
+        int multiplier;
+        engine::Color rate;
+    } cases[] = {
+        {2, boosters->coins2xColor},
+        {4, boosters->coins4xColor},
+        {3, boosters->coins4xColor},  // no such booster: the last tint stays
+        {1, boosters->coins1xColor},
+        {0, boosters->coins1xColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        gameData().setPlayerCoinsMultiplier(c.multiplier);
+        steps(1);
+        EXPECT_EQ(colourOf("coinPerSec_Text"), c.rate);
+        EXPECT_EQ(colourOf("playerCoins_Text"), wallet);
+    }
 }
