@@ -12,157 +12,14 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "content/JsonFile.h"
 
 namespace content {
 
 namespace {
 
-using nlohmann::json;
+using namespace content::jsonfile;
 namespace fs = std::filesystem;
-
-// The same first pass over the text as the other data tables take (DataTables.cpp): nlohmann's
-// DOM parser, run without exceptions, says neither where the text went wrong nor that an object
-// named a key twice (it keeps the last value silently).
-class SyntaxCheck final : public nlohmann::json_sax<json> {
-  public:
-    SyntaxCheck(std::string_view text, const std::string& file) : text_(text), file_(file) {}
-
-    const std::string& problem() const { return problem_; }
-
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-
-    bool start_object(std::size_t) override {
-        frames_.push_back(Frame{false, 0, {}, {}});
-        return true;
-    }
-    bool key(string_t& k) override {
-        Frame& f = frames_.back();
-        f.key = k;
-        if (!f.keys.insert(k).second) {
-            problem_ = file_ + ": " + path() + ": given twice";
-            return false;
-        }
-        return true;
-    }
-    bool end_object() override {
-        frames_.pop_back();
-        return value();
-    }
-    bool start_array(std::size_t) override {
-        frames_.push_back(Frame{true, 0, {}, {}});
-        return true;
-    }
-    bool end_array() override {
-        frames_.pop_back();
-        return value();
-    }
-
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::json::exception& ex) override {
-        // `position` counts the bytes read, the offending one included; lines are counted here
-        // because nlohmann puts a raw line break at column 0 of the next line.
-        std::size_t at = std::min(position > 0 ? position - 1 : 0, text_.size());
-        std::size_t line =
-            1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, '\n'));
-        std::size_t lineStart = text_.rfind('\n', at == 0 ? 0 : at - 1);
-        std::size_t column =
-            lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
-        problem_ = file_ + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                   ": " + describe(ex.what());
-        return false;
-    }
-
-  private:
-    struct Frame {
-        bool array;
-        std::size_t index;
-        std::string key;
-        std::set<std::string> keys;
-    };
-
-    bool value() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
-        return true;
-    }
-
-    std::string path() const {
-        std::string p;
-        for (const Frame& f : frames_) {
-            if (f.array) {
-                p += "[" + std::to_string(f.index) + "]";
-            } else {
-                if (!p.empty()) p += ".";
-                p += f.key;
-            }
-        }
-        return p;
-    }
-
-    // Keeps what follows nlohmann's own "[json.exception...] parse error at ...: ".
-    static std::string describe(std::string_view what) {
-        if (what.size() > 0 && what[0] == '[') {
-            std::size_t close = what.find("] ");
-            if (close != std::string_view::npos) what.remove_prefix(close + 2);
-        }
-        if (what.substr(0, 11) == "parse error") {
-            std::size_t colon = what.find(": ");
-            if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
-        }
-        return std::string(what);
-    }
-
-    std::string_view text_;
-    const std::string& file_;
-    std::vector<Frame> frames_;
-    std::string problem_;
-};
-
-std::optional<json> parseJson(std::string_view text, const std::string& file, std::string* error) {
-    SyntaxCheck check(text, file);
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (!json::sax_parse(begin, end, &check)) {
-        if (error) *error = check.problem();
-        return std::nullopt;
-    }
-    json doc = json::parse(begin, end, nullptr, false);
-    if (doc.is_discarded()) {
-        if (error) *error = file + ": not valid JSON";
-        return std::nullopt;
-    }
-    return doc;
-}
-
-bool readFile(const std::string& path, std::string* text, std::string* error) {
-    const std::string file = fs::path(path).filename().string();
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        if (error)
-            *error = file + ": cannot read " + path + ": " +
-                     (fs::exists(path, ec) ? "not a regular file" : "no such file");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    const auto size = fs::file_size(path, ec);
-    if (!in || ec) {
-        if (error) *error = file + ": cannot read " + path;
-        return false;
-    }
-    text->assign(static_cast<std::size_t>(size), '\0');
-    in.read(text->data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        if (error) *error = file + ": cannot read " + path + ": read stopped early";
-        return false;
-    }
-    return true;
-}
 
 // A number as messages quote it: whole numbers without a fraction, others to 2 places at most.
 std::string num(double v) {
@@ -175,21 +32,6 @@ std::string num(double v) {
 }
 
 std::string pairText(engine::Vec2 v) { return num(v.x) + " x " + num(v.y); }
-
-// Checks that `obj` names only `known` fields; a misspelt one would otherwise pass as missing.
-std::string unknownField(const json& obj, std::initializer_list<const char*> known) {
-    for (const auto& item : obj.items()) {
-        bool found = false;
-        for (const char* k : known) found = found || item.key() == k;
-        if (found) continue;
-        std::string list;
-        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-        return item.key() + ": unknown field (known: " + list + ")";
-    }
-    return {};
-}
-
-enum class Floor { AboveZero, ZeroOrMore };
 
 // A number that fits a float and keeps its floor after narrowing.
 bool amount(const json& v, Floor lowest, float* out) {
