@@ -1,6 +1,7 @@
 #include "board/DeleteItemManager.h"
 
 #include "engine/Scene.h"
+#include "progression/LevelManager.h"
 
 namespace Zephyra {
 
@@ -43,8 +44,11 @@ void DeleteItemManager::Reset() {
 
 void DeleteItemManager::EnableDeleteItemButton(engine::CanvasGroup* p_itemCanvasGroup) {
     currentItemCanvasGroup = p_itemCanvasGroup;
-    // The target is offered from player level 2 on; the level exists once progression does,
-    // so until then it stays hidden.
+    // New players cannot throw kites away: the target is offered from player level 2 on, and
+    // stays hidden while there is no player level to ask.
+    LevelManager* level = LevelManager::instance.get();
+    if (level && level->currentLevel().levelNo > 1)
+        if (engine::GameObject* o = deleteItemObject.get()) o->setActive(true);
 }
 
 void DeleteItemManager::DisableDeleteItemButton() {

@@ -1,11 +1,17 @@
 #include "board/DragableUnit.h"
 
+#include <charconv>
+#include <string>
+
 #include "board/CustomGridLayout.h"
 #include "board/DeleteItemManager.h"
 #include "engine/Scene.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
 #include "records/DataProvider.h"
+#include "ui/GUIManager.h"
+#include "ui/MessagePanel.h"
+#include "ui/NewUnitMessage.h"
 
 namespace Zephyra {
 
@@ -93,14 +99,15 @@ void DragableUnit::RewardPlayer() {
 void DragableUnit::HideInformation() {
     pressedInPlace = false;
     pressedInPlaceTime = 0;
-    // The kite information popup closes here once the screens exist.
+    if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) gui->HideItemInformation();
 }
 
 void DragableUnit::update(float dt) {
     if (!pressedInPlace) return;
     pressedInPlaceTime += dt;
     if (pressedInPlaceTime > kHoldSeconds) {
-        // The kite information popup opens here once the screens exist.
+        if (auto* gui = Quorvane::UI::GUIManager::Instance.get())
+            gui->ShowItemInformation(unit, rect().position());
         pressedInPlace = false;
         pressedInPlaceTime = 0;
     }
@@ -156,9 +163,7 @@ void DragableUnit::onEndDrag(engine::PointerEvent&) {
     HideInformation();
     DeleteItemManager* del = DeleteItemManager::Instance.get();
     if (draging && del && del->isDraggedOnTrashCan) {
-        // Until the dialogs exist the delete question is not asked: the kite goes back.
-        targetSlot = startSlot;
-        OnEndDragWorker();
+        AskToDelete();
     } else {
         OnEndDragWorker();
     }
@@ -229,8 +234,15 @@ void DragableUnit::Merge(Slot* target) {
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);
-        // The new-kite dialog, the store badge and the event report follow here once those
-        // screens and services exist.
+        // The event report and the unlock achievement are left out until the service hub and
+        // the achievements exist.
+        if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) {
+            gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit);
+            if (engine::GameObject* panel = gui->CURRENTPANEL())
+                if (auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>())
+                    dialog->ShowMessage(unit);
+        }
+        // The store badge and the store refresh follow here once the unit store exists.
     }
     if (Slot* cur = currentSlot()) {
         cur->slotData->setUnit(unit);
@@ -243,6 +255,72 @@ void DragableUnit::Merge(Slot* target) {
         for (engine::Tween* t : tweens) t->playForward();
     }
     UpdateUnit();
+}
+
+int DragableUnit::slotNumberOf(const Slot* s) {
+    if (!s) return 0;
+    // Cells are named "GridSlot - (N)"; what is left after the frame is the number.
+    std::string name = s->gameObject()->name();
+    const std::string head = "GridSlot - (";
+    if (name.rfind(head, 0) != 0 || name.empty() || name.back() != ')') return 0;
+    std::string digits = name.substr(head.size(), name.size() - head.size() - 1);
+    int n = 0;
+    auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return err == std::errc() && end == digits.data() + digits.size() ? n : 0;
+}
+
+void DragableUnit::AskToDelete() {
+    using Quorvane::UI::GUIManager;
+    GUIManager* gui = GUIManager::Instance.get();
+    const int slotNumber = slotNumberOf(startSlot.get());
+    if (gui) gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::MessagePanel);
+    engine::GameObject* panel = gui ? gui->CURRENTPANEL() : nullptr;
+    auto* dialog = panel ? panel->getComponent<Quorvane::UI::MessagePanel>() : nullptr;
+    if (!dialog || slotNumber < 1) {
+        // Nobody to ask: a kite is never thrown away unconfirmed, so it goes back.
+        targetSlot = startSlot;
+        OnEndDragWorker();
+        return;
+    }
+    if (engine::GameObject* o = dialog->TitleText.get()) o->setActive(false);
+    if (engine::GameObject* o = dialog->DeleteTitleText.get()) o->setActive(true);
+    engine::Handle<DragableUnit> self(this);
+    dialog->ShowMessage(
+        "DELETE KITE?", "DO YOU WANT TO DELETE THIS KITE?", "YES",
+        [self, slotNumber] {
+            if (GUIManager* g = GUIManager::Instance.get()) g->Back();
+            // A second press on a dialog still closing finds the kite gone or back home.
+            if (!self || !self->draging) return;
+            if (Slot* start = self->startSlot.get()) self->placeIn(start);
+            if (GridManager* grid = GridManager::instance.get())
+                grid->DeleteItemFromGrid(slotNumber);
+            itemBeingDraged.reset();
+            itemDragedPerSecondReward = 0;
+        },
+        [self] {
+            if (GUIManager* g = GUIManager::Instance.get()) g->Back();
+            if (!self) return;
+            self->targetSlot = self->startSlot;
+            self->OnEndDragWorker();
+        },
+        false);
+    startRoutine(ReturnIfQuestionDropped(dialog));
+}
+
+engine::Routine DragableUnit::ReturnIfQuestionDropped(
+    engine::Handle<Quorvane::UI::MessagePanel> dialog) {
+    // The back key closes the question without either button; the kite must not be left
+    // hanging in the air, holding the only drag there can be, and the next message must not
+    // wear the delete decoration.
+    co_await engine::until(
+        [this, dialog] { return !draging || !dialog || !dialog->gameObject()->activeSelf(); });
+    if (!draging) co_return;
+    if (dialog) {
+        if (engine::GameObject* o = dialog->TitleText.get()) o->setActive(true);
+        if (engine::GameObject* o = dialog->DeleteTitleText.get()) o->setActive(false);
+    }
+    targetSlot = startSlot;
+    OnEndDragWorker();
 }
 
 }  // namespace Zephyra

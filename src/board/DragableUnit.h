@@ -4,8 +4,13 @@
 #include "engine/Component.h"
 #include "engine/Graphic.h"
 #include "engine/Pointer.h"
+#include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "records/Unit.h"
+
+namespace Quorvane::UI {
+class MessagePanel;
+}
 
 namespace Zephyra {
 
@@ -62,6 +67,11 @@ public:
 
 private:
     void Merge(Slot* target);
+    // The delete question: the kite waits, lifted, for the player's answer.
+    void AskToDelete();
+    engine::Routine ReturnIfQuestionDropped(engine::Handle<Quorvane::UI::MessagePanel> dialog);
+    // N of a cell named "GridSlot - (N)"; 0 for any other name.
+    static int slotNumberOf(const Slot* s);
     void placeIn(Slot* s);
     engine::InvokeHandle reward_;
     bool rewardRunning_ = false;

@@ -1,14 +1,3 @@
 #pragma once
-#include <cstdint>
-
-#include "engine/Component.h"
-
-namespace Zephyra {
-
-// Carries the level points of one flying level-points copy, from its launch to its landing.
-class ScorePointsToAdd final : public engine::Component {
-public:
-    int32_t pointsToAdd = 0;
-};
-
-}  // namespace Zephyra
+// The carrier of a flying level-points copy belongs with the small screen components.
+#include "ui/ScorePointsToAdd.h"

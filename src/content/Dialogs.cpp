@@ -138,7 +138,7 @@ GameObject* buildItemInformation(engine::Scene& s, GameObject* canvas,
     auto* sound = popup->addComponent<engine::AudioSource>();
     sound->clip = s.audio().clip("pop");
 
-    GameObject* panel = makeObject(s, "informationPanel", popup, {0.5f, 0}, {0, 700}, {660, 250});
+    GameObject* panel = makeObject(s, "informationPanel", popup, {0.5f, 0}, {0, 700}, {800, 250});
     auto* bg = addImage(panel, "ui/panel");
     bg->type = engine::Image::Type::Sliced;
     bg->sliceBorder = 48;
@@ -162,15 +162,16 @@ GameObject* buildItemInformation(engine::Scene& s, GameObject* canvas,
         tx->bold = bold;
         return tx;
     };
-    auto* name = text("text_label_itemName", {245, 55}, 390, "", 44, kTitleBlue, true);
-    text("Earns_Text", {245, 130}, 140, "EARNS", 30, Color::rgb(0x7a8699), true);
-    text("Price_Text", {245, 195}, 140, "PRICE", 30, Color::rgb(0x7a8699), true);
+    // Wide enough for the longest kite name on one line.
+    auto* name = text("text_label_itemName", {250, 55}, 530, "", 42, kTitleBlue, true);
+    text("Earns_Text", {250, 130}, 140, "EARNS", 30, Color::rgb(0x7a8699), true);
+    text("Price_Text", {250, 195}, 140, "PRICE", 30, Color::rgb(0x7a8699), true);
     for (float y : {130.0f, 195.0f}) {
-        GameObject* coin = makeObject(s, "CoinIcon", panel, {0, 0}, {412, y}, {44, 44});
+        GameObject* coin = makeObject(s, "CoinIcon", panel, {0, 0}, {417, y}, {44, 44});
         addImage(coin, "ui/coin")->raycastTarget = false;
     }
-    auto* earns = text("text_label_coinsPerSecond", {445, 130}, 200, "", 38, kInk, true);
-    auto* price = text("text_label_storePrice", {445, 195}, 200, "", 38, kInk, true);
+    auto* earns = text("text_label_coinsPerSecond", {452, 130}, 320, "", 38, kInk, true);
+    auto* price = text("text_label_storePrice", {452, 195}, 320, "", 38, kInk, true);
 
     auto* info = popup->addComponent<Zephyra::Script_ItemInfo>();
     info->text_label_itemName = name;

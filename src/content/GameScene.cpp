@@ -144,6 +144,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     rateObj->addComponent<Zephyra::PlayerCoinsDisplay>(Zephyra::PlayerCoinsDisplay::coinPerSec);
 
     buildBoard(s, main, records);
+    buildMainScreenFrame(s, main);
 
     // The delete target sits over the top bar while a kite is dragged.
     GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});

@@ -117,7 +117,86 @@ void buildStartOverlay(engine::Scene& s, GameObject* canvas) {
     o->addComponent<Zephyra::GameManager>();
 }
 
+// A square button of the main screen: a face, a picture on it and an optional caption below
+// the picture. Its click runs `fn`.
+engine::Button* makeIconButton(engine::Scene& s, const std::string& name, GameObject* parent,
+                               Vec2 anchor, Vec2 pos, float side, const std::string& face,
+                               const std::string& icon, const std::string& caption,
+                               std::function<void()> fn) {
+    GameObject* o = makeObject(s, name, parent, anchor, pos, {side, side});
+    auto* bg = addImage(o, face);
+    bg->type = engine::Image::Type::Sliced;
+    bg->sliceBorder = 48;
+    auto* b = o->addComponent<engine::Button>();
+    b->onClick.add(std::move(fn));
+    const float iconSide = caption.empty() ? side * 0.66f : side * 0.56f;
+    const float iconY = caption.empty() ? side * 0.5f : side * 0.4f;
+    GameObject* pic = makeObject(s, "Icon", o, {0.5f, 0}, {0, iconY}, {iconSide, iconSide});
+    auto* img = addImage(pic, icon);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    if (!caption.empty()) {
+        GameObject* t = makeObject(s, "Text", o, {0.5f, 1}, {0, -side * 0.15f},
+                                   {side - 20, side * 0.24f});
+        auto* tx = addText(t, caption, side * 0.17f);
+        tx->bold = true;
+        tx->outline = Color{0, 0, 0, 0.35f};
+    }
+    return b;
+}
+
+// A soft band behind a bar of the main screen, drawn first so the bar's contents sit on it.
+void addBand(engine::Scene& s, GameObject* bar, Vec2 inset) {
+    GameObject* band = s.createObject("Band", bar);
+    band->rect().stretchToParent();
+    band->rect().sizeDelta = {-2 * inset.x, -2 * inset.y};
+    band->setAsFirstSibling();
+    auto* img = addImage(band, "", Color{1, 1, 1, 0.22f});
+    img->cornerRadius = 44;
+    img->raycastTarget = false;
+}
+
 }  // namespace
+
+void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
+    // Top bar (canvas y 0 to 280): the coin labels stay at the left; the middle right of it,
+    // about x 470 to 900, is kept free for the level badge and bar; settings and achievements
+    // stand in a column at the right edge.
+    if (GameObject* top = main->find("TopBar")) {
+        addBand(s, top, {16, 14});
+        makeIconButton(s, "settingsButton", top, {1, 0}, {-88, 82}, 124, "ui/button/blue",
+                       "ui/gear", "", [] {
+                           if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Settings);
+                       });
+        engine::Button* ach = makeIconButton(
+            s, "achievementsButton", top, {1, 0}, {-88, 204}, 108, "ui/button/orange",
+            "ui/trophy", "", [] {
+                if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Achievements);
+            });
+        // The count badge is the button's first child and holds its number in its own first
+        // child; it shows once there are rewards to collect.
+        GameObject* badge = s.createObject("Badge", ach->gameObject(), false);
+        badge->rect().place({1, 0}, {-10, 10}, {52, 52});
+        badge->setAsFirstSibling();
+        addImage(badge, "ui/circle", Color::rgb(0xff4d5e))->raycastTarget = false;
+        GameObject* num = makeFull(s, "Text", badge);
+        addText(num, "0", 30)->bold = true;
+    }
+
+    // Bottom bar (canvas y 1520 to 1920). A row for the shop, the 2X coins and the starter pack
+    // runs along its top (y 1520 to 1640); below it the crate button owns the middle (x 360 to
+    // 720), with the unit store at its left and the land fill at its right.
+    GameObject* bottom = makeObject(s, "BottomBar", main, {0.5f, 0}, {0, 1720}, {1080, 400});
+    addBand(s, bottom, {16, 14});
+    makeIconButton(s, "storeButton", bottom, {0, 0}, {180, 250}, 240, "ui/button/orange",
+                   "ui/shop", "STORE", [] {
+                       if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Store);
+                   });
+    // The land-fill count and FillLand() arrive with the land fills; until then the button only
+    // holds its place.
+    makeIconButton(s, "FillLand_Button", bottom, {1, 0}, {-180, 250}, 240, "ui/button/blue",
+                   "crate/normal/0", "FILL", [] {});
+}
 
 GameObject* makePanel(engine::Scene& s, GameObject* canvas, ScreenName name, bool fullScreen) {
     GameObject* p = s.createObject(std::string(Quorvane::UI::screenNameText(name)), canvas, false);

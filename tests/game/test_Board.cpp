@@ -1,4 +1,5 @@
 #include "TestGame.h"
+#include "ScreensFixture.h"
 #include "board/DeleteItemManager.h"
 
 using Zephyra::SlotType;
@@ -80,6 +81,11 @@ TEST_F(TestGame, FirstMergeIntoALevelUnlocksItOnce) {
     EXPECT_EQ(kiteAt(2), 7);
     EXPECT_EQ(gameData().highestUnitUnlocked(), 7);
     EXPECT_EQ(store().readInt("unitStatus7", 1), 0);
+    // The new-kite dialog is up; the player closes it.
+    auto* gui = Quorvane::UI::GUIManager::Instance.get();
+    EXPECT_EQ(gui->CURRENTSCREENNAME(), Quorvane::UI::ScreenName::NewUnit);
+    wait(0.2);
+    gui->Back();
     gameData().setHighestUnitUnlocked(3);  // a marker: a second unlock would raise it again
     drag(3, 4);
     EXPECT_EQ(kiteAt(4), 7);
@@ -206,17 +212,17 @@ TEST_F(TestGame, DeletingAKiteEmptiesAndSavesItsCell) {
                     before - session->records()->units()[5].perSecondReward());
 }
 
-TEST_F(TestGame, DroppingOnTheDeleteTargetBringsTheKiteBackUntilTheQuestionExists) {
+TEST_F(ScreensTest, DroppingOnTheDeleteTargetAsksFirst) {
     layBoard({2, 3});
     engine::GameObject* bin = scene().find("deleteItemObject");
     EXPECT_FALSE(bin->activeSelf()) << "hidden on player level 1";
-    // Show it as a higher level would, then drop a kite on it.
+    atLevel(2);
     engine::Vec2 from = centre(1);
     scene().pointerDown(from);
     steps(1);
     scene().pointerMove(from + engine::Vec2{0, -30});
     steps(1);
-    bin->setActive(true);
+    EXPECT_TRUE(bin->activeSelf()) << "offered from level 2 while a kite is dragged";
     engine::Vec2 at = bin->rect().canvasCenter();
     for (int k = 1; k <= 20; ++k) {
         scene().pointerMove(engine::lerp(from, at, k / 20.0f));
@@ -229,9 +235,16 @@ TEST_F(TestGame, DroppingOnTheDeleteTargetBringsTheKiteBackUntilTheQuestionExist
         << "the kite fades over the target";
     scene().pointerUp(at);
     steps(1);
-    EXPECT_EQ(kiteAt(1), 2);
+    // The question is up; the kite waits in the hand and is whole again.
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MessagePanel);
+    EXPECT_EQ(kiteAt(1), -1);
     EXPECT_FALSE(bin->activeSelf());
     EXPECT_FALSE(del->isDraggedOnTrashCan);
+    EXPECT_FLOAT_EQ(
+        Zephyra::DragableUnit::itemBeingDraged->getComponent<engine::CanvasGroup>()->alpha, 1.0f);
+    wait(0.3);
+    tap("MessagePanel/Card/backButton/Button_Cancel");
+    EXPECT_EQ(kiteAt(1), 2);
     EXPECT_FLOAT_EQ(slot(1)->item()->getComponent<engine::CanvasGroup>()->alpha, 1.0f);
 }
 
