@@ -197,7 +197,7 @@ GameObject* buildGiftPanel(engine::Scene& s, GameObject* canvas) {
     mt->bold = true;
     mt->outline = Color::rgb(0x8a5a00, 0.8f);
 
-    engine::Text* msg = makeLabel(s, "message_Text", card, 770, {800, 90}, "", 46, kInk, true);
+    engine::Text* msg = makeLabel(s, "message_Text", card, 770, {860, 90}, "", 42, kInk, true);
 
     GameObject* up = makeObject(s, "upgrade_Button", card, {0.5f, 0}, {0, 905}, {560, 140});
     makeAction(s, "Button_Confirm", up, {0, 70}, {560, 140}, "UPGRADE", "ui/button/orange", [h] {
