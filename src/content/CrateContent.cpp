@@ -177,6 +177,7 @@ GameObject* buildGiftPanel(engine::Scene& s, GameObject* canvas) {
     swell->to = {1.15f, 1.15f};
     swell->duration = static_cast<float>(Zephyra::GiftboxPanel::kRevealSeconds);
     swell->ease = engine::Tween::Ease::InQuad;
+    replayTweensOnShow(reveal);  // every reveal swells from the start
 
     GameObject* kite = makeObject(s, "unit_Image", card, {0.5f, 0}, {0, 470}, {440, 440});
     auto* ki = addImage(kite, "kite/0");
@@ -187,6 +188,7 @@ GameObject* buildGiftPanel(engine::Scene& s, GameObject* canvas) {
     pop->to = {1, 1};
     pop->duration = 0.3f;
     pop->ease = engine::Tween::Ease::OutBack;
+    replayTweensOnShow(kite);
 
     // The marker of a final result: a gold tag by the kite.
     GameObject* max = makeObject(s, "maxButton", card, {0.5f, 0}, {255, 290}, {190, 86});

@@ -50,6 +50,9 @@ TEST_F(GiftPanel, ShowingAgainRestartsTheRevealWithTheNewKite) {
     panel().ShowGift(5, "", nullptr, nullptr);
     wait(0.7);
     panel().ShowGift(9, "", nullptr, nullptr);
+    steps(1);
+    // The reveal's crate swells from small again.
+    EXPECT_LT(scene().find("giftAnimation")->rect().localScale.x, 0.75f);
     wait(0.7);  // the first reveal would be over by now
     EXPECT_FALSE(active("unit_Image"));
     wait(0.4);
