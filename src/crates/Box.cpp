@@ -150,6 +150,11 @@ void Box::showPanel(int unitID, bool mystery) {
     GUIManager* gui = GUIManager::Instance.get();
     engine::GameObject* top = gui ? gui->CURRENTPANEL() : nullptr;
     GiftboxPanel* panel = top ? top->getComponent<GiftboxPanel>() : nullptr;
+    // An advert overlay may still sit above the open gift panel when its reward arrives.
+    if (!panel && gui)
+        if (engine::GameObject* p = gui->panelOf(ScreenName::MystryGiftBox);
+            p && p->activeInHierarchy())
+            panel = p->getComponent<GiftboxPanel>();
     if (!panel) return;
     engine::Handle<Box> self(this);
     if (unitID < HighestItemInStore() && count <= kMaxUpgradeOffers) {

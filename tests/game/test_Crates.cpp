@@ -422,3 +422,19 @@ TEST_F(Crates, UpgradeBoxStopsAtTheLastTemplate) {
         EXPECT_EQ(gameData().currentBoxLevel(), std::min(from + 1, 4));
     }
 }
+
+TEST_F(Crates, ARewardArrivingUnderAnOverlayStillUpgradesTheOpenPanel) {
+    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6,
+              [&] { gameData().setHighestUnitUnlocked(20); });
+    useScriptedAds();
+    tapCell(1);
+    wait(1.1);
+    const int first = shownKite();
+    tap("upgrade_Button/Button_Confirm");
+    gui().OpenScreenExplicitly(Quorvane::UI::ScreenName::MessagePanel);  // an overlay on top
+    ads.finish(engine::AdResult::Finished);
+    gui().Back();
+    wait(1.2);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MystryGiftBox);
+    EXPECT_GT(shownKite(), first);
+}
