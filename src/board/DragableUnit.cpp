@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
+#include "crates/BoxManager.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
@@ -190,7 +191,8 @@ void DragableUnit::OnEndDragWorker() {
         case SlotType::Box: {
             engine::GameObject* crate = target->item();
             crate->setParent(start->gameObject());
-            crate->rect().anchoredPosition = {0, 0};  // the crate offset, once crates exist
+            BoxManager* bm = BoxManager::instance.get();
+            crate->rect().anchoredPosition = bm ? bm->offset : engine::Vec2{0, 0};
             placeIn(target);
             break;
         }
@@ -214,7 +216,7 @@ void DragableUnit::OnEndDragWorker() {
     if (engine::CanvasGroup* cg = canvasGroup.get()) cg->blocksRaycasts = true;
     if (g) {
         g->slotNotFree.reset();
-        // The crate countdown re-checks the free cells here once crates exist.
+        if (BoxManager* bm = BoxManager::instance.get()) bm->FreeSlotCheck();
         g->ResetGrid();
     }
     target->SaveData();

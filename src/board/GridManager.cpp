@@ -8,6 +8,7 @@
 #include "board/CustomGridLayout.h"
 #include "board/DragableUnit.h"
 #include "board/UnitManager.h"
+#include "crates/BoxManager.h"
 #include "records/DataProvider.h"
 #include "ui/TutorialFlags.h"
 
@@ -144,9 +145,13 @@ void GridManager::ReplaceUpdatedItems() {
         SlotData* rec = s->slotData;
         SlotType t = rec->type();
         if (t == SlotType::Box && rec->boxType() == BoxType::Normal && rec->boxLevel() < L) {
-            // A crate in the scene is swapped for a raised one by the crate spawner, once
-            // crates exist; until then only the record is raised, so nothing is lost.
-            rec->setBoxLevel(L);
+            if (!s->item()) {
+                rec->setBoxLevel(L);
+            } else {
+                scene().destroy(s->item());
+                rec->setBoxLevel(L);
+                if (BoxManager* bm = BoxManager::instance.get()) bm->SpawnBox(s, BoxType::Normal);
+            }
         } else if (t == SlotType::Unit) {
             Unit* u = rec->unit();
             if (!u || u->id >= L) continue;
@@ -188,7 +193,7 @@ void GridManager::DeleteItemFromGrid(int p_slotNumber) {
 
 engine::Routine GridManager::CallFreeSlotCheckAfterDelay() {
     co_await engine::wait(0.1);
-    // The crate countdown re-checks the free cells here once crates exist.
+    if (BoxManager* bm = BoxManager::instance.get()) bm->FreeSlotCheck();
 }
 
 void GridManager::CheckForUniqueItemsAfterDelay(float p_waitTime) {

@@ -7,6 +7,8 @@
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
 #include "board/DragableUnit.h"
+#include "crates/Box.h"
+#include "crates/BoxManager.h"
 #include "ui/TutorialFlags.h"
 
 namespace Zephyra {
@@ -43,7 +45,12 @@ void Slot::SaveData() {
     slotData->setType(t);
     switch (t) {
         case SlotType::Box:
-            // Crates write their kind and level here once they exist.
+            if (auto* box = item()->getComponent<Box>()) {
+                slotData->setBoxType(box->boxType);
+                slotData->setBoxLevel(box->boxlevel);
+                // A crate holding a kite carries it along when a drag moves it to another cell.
+                if (box->unit()) slotData->setUnit(box->unit());
+            }
             break;
         case SlotType::Unit:
             if (auto* kite = item()->getComponent<DragableUnit>()) slotData->setUnit(kite->unit);
@@ -57,7 +64,7 @@ void Slot::LoadCurrentSlotData() {
     SlotType t = slotData->type();
     if (t == SlotType::Empty) return;
     if (t == SlotType::Box) {
-        // Crates are placed by the crate spawner once it exists.
+        if (BoxManager* bm = BoxManager::instance.get()) bm->SpawnBox(this, slotData->boxType());
         return;
     }
     Unit* u = slotData->unit();

@@ -5,6 +5,7 @@
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
 #include "content/BoardContent.h"
+#include "content/CrateContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
 #include "economy/Coin2XManager.h"
@@ -145,6 +146,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
 
     buildBoard(s, main, records);
     buildMainScreenFrame(s, main);
+    buildCrates(s, managers, main);
 
     // The delete target sits over the top bar while a kite is dragged.
     GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});

@@ -4,6 +4,7 @@
 
 #include "board/UnitManager.h"
 #include "content/GiftTimerContent.h"
+#include "content/CrateContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "engine/Tween.h"
@@ -293,7 +294,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::DoubleCoin, false, "2X COINS");
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
     buildShell(s, canvas, ScreenName::WelcomeBack, false, "WELCOME BACK!");
-    buildShell(s, canvas, ScreenName::MystryGiftBox, false, "MYSTERY BOX");
+    buildGiftPanel(s, canvas, kiteMaterial);
     buildShell(s, canvas, ScreenName::GiftBoxSuccess, false, "GIFT BOX");
     buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
     buildShell(s, canvas, ScreenName::AutoLandFill, false, "LAND FILL");

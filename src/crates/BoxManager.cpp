@@ -1,0 +1,273 @@
+#include "crates/BoxManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "board/CustomGridLayout.h"
+#include "board/GridManager.h"
+#include "board/SFXManager.h"
+#include "crates/Box.h"
+#include "engine/Scene.h"
+#include "progression/LevelManager.h"
+#include "records/DataProvider.h"
+#include "ui/GUIManager.h"
+#include "ui/TutorialFlags.h"
+
+namespace Zephyra {
+
+namespace {
+
+GameData* gameData() {
+    DataProvider* d = DataProvider::instance.get();
+    return d ? &d->gameData : nullptr;
+}
+
+// The player level number; 0 while there is no level manager, which drops no mystery crates.
+int playerLevelNo() {
+    LevelManager* l = LevelManager::instance.get();
+    return l ? l->currentLevel().levelNo : 0;
+}
+
+}  // namespace
+
+void BoxManager::awake() {
+    if (!instance.claim(this)) {
+        scene().destroy(gameObject());
+        return;
+    }
+}
+
+void BoxManager::onDestroy() {
+    instance.release(this);
+}
+
+void BoxManager::start() {
+    if (engine::Image* bar = timebar_Image.get()) bar->sprite = KiteSprite;
+    remainingTime = boxSpawnInterval();
+    invoke(0.5f, [this] { FreeSlotCheck(); });
+}
+
+float BoxManager::boxSpawnInterval() const {
+    GameData* g = gameData();
+    int m = g ? g->boxIAPMultiplier() : 1;
+    // A damaged factor must not stop the countdown or make it run backwards.
+    if (m < 1) m = 1;
+    return _boxSpawnInterval / static_cast<float>(m);
+}
+
+float BoxManager::probabilityOFMystryBox() {
+    GameData* g = gameData();
+    const int level = playerLevelNo();
+    float p;
+    if (g && g->giftProbMultiplier() != 1)
+        p = 0.4f;
+    else if (level < 4)
+        p = 0;
+    else if (level < 6)
+        p = 0.04f;
+    else if (level <= 10)
+        p = 0.08f;
+    else
+        p = 0.2f;
+    _probabilityOFMystryBox = p;
+    return p;
+}
+
+bool BoxManager::CanUpgradeBox() const {
+    GameData* g = gameData();
+    return g && g->currentBoxLevel() < static_cast<int>(boxes.size()) - 1;
+}
+
+bool BoxManager::frozen() const {
+    if (!services().store || !TutorialFlags::TUT_1_COMPLETE(*services().store)) return true;
+    if (IsShopOpen) return true;
+    // The unit store sets IsShopOpen itself; until it does, its screen being on top holds the
+    // countdown just the same.
+    if (Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get())
+        if (gui->CURRENTPANEL() && gui->CURRENTSCREENNAME() == Quorvane::UI::ScreenName::Store)
+            return true;
+    return false;
+}
+
+void BoxManager::setFill(float v) {
+    if (engine::Image* bar = timebar_Image.get()) bar->fillAmount = v;
+}
+
+void BoxManager::update(float dt) {
+    if (!startTimer || frozen()) return;
+    remainingTime -= dt;
+    if (engine::Text* t = time_Text.get()) {
+        int whole = static_cast<int>(std::ceil(remainingTime));
+        t->text = std::to_string(whole < 0 ? 0 : whole);
+    }
+    const float interval = boxSpawnInterval();
+    setFill(interval > 0 ? 1 - remainingTime / interval : 1);
+    if (remainingTime <= 0) {
+        if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
+        CreateBox();
+    }
+}
+
+void BoxManager::CreateBox() {
+    GridManager* g = GridManager::instance.get();
+    if (!g || !g->hasFreeSlot()) return;
+    Slot* s = g->GetRandomFreeSlot();
+    if (!s) return;
+    SpawnBox(s);
+    remainingTime = boxSpawnInterval();
+    FreeSlotCheck();
+}
+
+void BoxManager::CreateBox_Button() {
+    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::BoxButtonTap);
+    // The achievements count TAP and the service hub hears "BoxButtonTapped" here once they
+    // exist; so does the first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
+    if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
+    if (startTimer) remainingTime -= 1;
+}
+
+void BoxManager::FreeSlotCheck() {
+    GridManager* g = GridManager::instance.get();
+    engine::Text* t = time_Text.get();
+    engine::GameObject* group = t ? t->gameObject()->parent() : nullptr;
+    if (!g || !g->hasFreeSlot()) {
+        startTimer = false;
+        if (engine::GameObject* f = fullText.get()) f->setActive(true);
+        if (engine::GameObject* f = BoxFrame.get()) f->setActive(true);
+        setFill(0);
+        remainingTime = boxSpawnInterval();
+        if (group) group->setActive(false);
+        return;
+    }
+    startTimer = true;
+    if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
+    if (group && !group->activeSelf()) group->setActive(true);
+    if (engine::GameObject* f = fullText.get(); f && f->activeSelf()) {
+        f->setActive(false);
+        if (engine::GameObject* frame = BoxFrame.get()) frame->setActive(false);
+    }
+}
+
+const BoxManager::Prefab* BoxManager::ordinary(int level) const {
+    if (boxes.empty()) return nullptr;
+    // A level outside the templates (a damaged save) takes the nearest one.
+    if (level < 0) level = 0;
+    if (level >= static_cast<int>(boxes.size())) level = static_cast<int>(boxes.size()) - 1;
+    return &boxes[static_cast<size_t>(level)];
+}
+
+Box* BoxManager::place(const Prefab& prefab, Slot* slot, bool atOffset, Unit* holds,
+                       const BoxType* kind) {
+    if (!prefab || !slot) return nullptr;
+    engine::GameObject* obj = prefab(scene(), slot->gameObject());
+    if (!obj) return nullptr;
+    Box* box = obj->getComponent<Box>();
+    if (box && kind) box->boxType = *kind;
+    if (box && holds) box->_unit = holds;
+    engine::RectTransform& r = obj->rect();
+    r.localScale = {0.8f, 0.8f};
+    if (atOffset) r.anchoredPosition = offset;
+    engine::Vec2 size = CustomGridLayout::CURRENT_BOXSIZE();
+    if (!(size.x > 0 && size.y > 0)) size = slot->rect().size();
+    r.sizeDelta = size;
+    if (holds) slot->slotData->setUnit(holds);
+    slot->SaveData();
+    FreeSlotCheck();
+    return box;
+}
+
+void BoxManager::SpawnBox(Slot* slot) {
+    if (!slot) return;
+    float r = services().random ? services().random->value() : 1.0f;
+    GameData* g = gameData();
+    const bool mystery = r < probabilityOFMystryBox();
+    const Prefab* p = mystery ? &mystryBox : ordinary(g ? g->currentBoxLevel() : 0);
+    // This path is given no position of its own; it takes the crate offset like every other
+    // crate, so a fresh crate does not jump when the next layout change re-applies it.
+    if (p) place(*p, slot, true);
+    // The service hub hears "BoxDropped" ("MysteryBox" / "NormalBox" + level) here once it
+    // exists.
+}
+
+void BoxManager::SpawnBox(Slot* slot, BoxType type) {
+    if (!slot) return;
+    SlotData* rec = slot->slotData;
+    switch (type) {
+        case BoxType::Normal:
+            if (const Prefab* p = ordinary(rec->boxLevel())) place(*p, slot, true);
+            break;
+        case BoxType::Mystry:
+            place(mystryBox, slot, true);
+            break;
+        case BoxType::Gift:
+            place(giftBox, slot, true);
+            break;
+        case BoxType::FreeVideo: {
+            const BoxType k = BoxType::FreeVideo;
+            place(freeVideoBox, slot, true, rec->unit(), &k);
+            break;
+        }
+        case BoxType::UnitSpawner:
+        default: {
+            const BoxType k = BoxType::UnitSpawner;
+            if (const Prefab* p = ordinary(0)) place(*p, slot, true, rec->unit(), &k);
+            break;
+        }
+    }
+}
+
+void BoxManager::CreateGiftBox() {
+    GridManager* g = GridManager::instance.get();
+    if (!g || !g->hasFreeSlot()) return;
+    place(giftBox, g->GetRandomFreeSlot(), true);
+    // The service hub hears "BoxDropped" ("GiftBox") here once it exists.
+}
+
+void BoxManager::CreateUnitBox(Unit* unit, bool freeFromVideo) {
+    GridManager* g = GridManager::instance.get();
+    if (!g || !g->hasFreeSlot()) return;
+    Slot* s = g->GetRandomFreeSlot();
+    const BoxType k = freeFromVideo ? BoxType::FreeVideo : BoxType::UnitSpawner;
+    const Prefab* p = freeFromVideo ? &freeVideoBox : ordinary(0);
+    if (p) place(*p, s, true, unit, &k);
+    // The service hub hears "BoxDropped" ("VideoBox" / "NormalBox0") here once it exists.
+}
+
+bool BoxManager::fillOne() {
+    GridManager* g = GridManager::instance.get();
+    Slot* s = g ? g->GetRandomFreeSlot() : nullptr;
+    if (!s) return false;
+    SpawnBox(s);
+    remainingTime = boxSpawnInterval();
+    FreeSlotCheck();
+    // A scene without crate templates places nothing; the fills must not loop on that.
+    return s->item() != nullptr;
+}
+
+void BoxManager::FillLand(int slotsToFill) {
+    GridManager* g = GridManager::instance.get();
+    for (int i = 0; i < slotsToFill && g && g->hasFreeSlot(); ++i)
+        if (!fillOne()) break;
+}
+
+void BoxManager::Button_TestSpawn() {
+    GridManager* g = GridManager::instance.get();
+    while (g && g->hasFreeSlot())
+        if (!fillOne()) break;
+}
+
+void BoxManager::UpgradeBox() {
+    GameData* g = gameData();
+    if (g && CanUpgradeBox()) g->setCurrentBoxLevel(g->currentBoxLevel() + 1);
+}
+
+void BoxManager::UpdateBoxSprite() {
+    GameData* g = gameData();
+    engine::Image* bar = timebar_Image.get();
+    if (!g || !bar) return;
+    int level = g->currentBoxLevel();
+    if (level >= 0 && level < static_cast<int>(boxButton_Sprites.size()))
+        bar->sprite = boxButton_Sprites[static_cast<size_t>(level)];
+}
+
+}  // namespace Zephyra

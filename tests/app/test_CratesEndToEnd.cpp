@@ -1,0 +1,148 @@
+// Five minutes of crate play through the real program: the board the save holds at the end is
+// one the game can stand behind, and the next run shows exactly that board.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class CratesEndToEnd : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/zephyra-crates-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome zephyra(const std::string& script) {
+        std::ofstream(dir / "s.txt") << script;
+        std::string cmd = std::string("cd '") + dir.string() + "' && '" + ZEPHYRA_BIN +
+                          "' --headless --save-dir save --seed 5 --now \"2026-12-22 10:00:00\" "
+                          "--skip-tutorials --script s.txt >out.txt 2>err.txt";
+        int st = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = slurp(dir / "out.txt");
+        r.err = slurp(dir / "err.txt");
+        return r;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+// key -> value text (numbers as printed, strings without quotes) from "dump store".
+std::map<std::string, std::string> parseStore(const std::string& out) {
+    std::map<std::string, std::string> kv;
+    std::regex line(R"re(\{"key":"([^"]+)","kind":"[a-z]+","value":"?([^"}]*)"?\})re");
+    std::istringstream in(out);
+    std::string l;
+    std::smatch m;
+    while (std::getline(in, l))
+        if (std::regex_match(l, m, line)) kv[m[1]] = m[2];
+    return kv;
+}
+
+std::string cell(int n) {
+    return "\"GridSlot - (" + std::to_string(n) + ")\"";
+}
+
+}  // namespace
+
+TEST_F(CratesEndToEnd, FiveMinutesOfTappingCratesAndMergingLeaveAConsistentBoard) {
+    // The player taps the crate button, taps every cell (opening crates), merges by dragging
+    // between cells, and taps where the gift panel's collect and the new-kite dialog's buttons sit.
+    std::ostringstream play;
+    uint32_t r = 12345;
+    auto next = [&](int n) {
+        r = r * 1103515245u + 12345u;
+        return static_cast<int>((r >> 16) % static_cast<uint32_t>(n));
+    };
+    play << "wait 1\n";
+    for (int second = 0; second < 300; ++second) {
+        play << "tap CreateBox_Button\n";
+        for (int n = 1; n <= 6; ++n) play << "tap " << cell(n) << "\n";
+        for (int d = 0; d < 3; ++d) {
+            int a = 1 + next(6), b = 1 + next(6);
+            if (a != b) play << "drag " << cell(a) << " " << cell(b) << "\n";
+        }
+        play << "pointer down 540 1430\npointer up 540 1430\n";
+        // Where the new-kite dialog's GREAT! button sits: a new kite's announcement is closed.
+        play << "pointer down 540 1360\npointer up 540 1360\n";
+        play << "wait 1\n";
+    }
+    play << "wait 1\ndump store\nquit\n";
+    Outcome first = zephyra(play.str());
+    ASSERT_EQ(first.code, 0) << first.err;
+    auto kv = parseStore(first.out);
+    ASSERT_FALSE(kv.empty()) << first.out.substr(0, 2000);
+
+    const int open = kv.count("maxGridSlotsPlayer") ? std::stoi(kv["maxGridSlotsPlayer"]) : 6;
+    const std::set<std::string> kinds = {"Normal", "Mystry", "Gift", "UnitSpawner", "FreeVideo"};
+    std::ostringstream check;
+    // Checked on the second frame: 0.4 s in, the stuck-board check may change a kite of a full
+    // board of all-different kites, which is the game's rule and not a fault of the save.
+    check << "frames 2\n";
+    int kites = 0, crates = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string s = "Slot" + std::to_string(n);
+        const int type = kv.count("slotType" + s) ? std::stoi(kv["slotType" + s]) : 0;
+        if (n > open) {
+            EXPECT_EQ(type, 0) << "closed cell " << n << " holds something";
+            continue;
+        }
+        ASSERT_TRUE(type == 0 || type == 1 || type == 2) << s << " type " << type;
+        if (type == 1) {
+            ASSERT_TRUE(kv.count("slotUnitID" + s)) << s;
+            int id = std::stoi(kv["slotUnitID" + s]);
+            EXPECT_GE(id, 0);
+            EXPECT_LT(id, 45);
+            ++kites;
+            check << "assert text \"GridSlot - (" << n << ")/Unit/LevelBadge/level_Text\" \""
+                  << id + 1 << "\"\n";
+        } else if (type == 2) {
+            EXPECT_TRUE(kinds.count(kv["slotBox" + s])) << s << " " << kv["slotBox" + s];
+            if (kv["slotBox" + s] == "Normal") {
+                int level = kv.count("boxLevel" + s) ? std::stoi(kv["boxLevel" + s]) : 0;
+                EXPECT_GE(level, 0);
+                EXPECT_LT(level, 5);
+            }
+            ++crates;
+            check << "assert active \"GridSlot - (" << n << ")/Box\"\n";
+        } else {
+            check << "assert inactive \"GridSlot - (" << n << ")/Unit\"\n";
+        }
+    }
+    // Five minutes of play merged kites past the first level and earned coins.
+    EXPECT_GE(std::stoi(kv["highestUnitUnlockedPlayer"]), 3);
+    EXPECT_GT(std::stof(kv["playerCoinsPlayer"]), 100);
+    EXPECT_GT(kites, 0);
+    (void)crates;
+
+    // The next run shows exactly the saved board.
+    check << "quit\n";
+    Outcome second = zephyra(check.str());
+    EXPECT_EQ(second.code, 0) << second.err << check.str();
+}
