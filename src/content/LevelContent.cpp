@@ -53,7 +53,7 @@ const std::vector<std::string>& effectClips() {
 
 // Fills the level-up dialog with the level just reached each time it opens.
 class LevelUpDialog final : public engine::Component {
-public:
+  public:
     Handle<engine::Text> levelNo;
     Handle<engine::Text> message;
     void onEnable() override {
@@ -67,7 +67,7 @@ public:
 
 // Shows "+N" on a level-points copy once ParticleManager has set its points.
 class PointsLabel final : public engine::Component {
-public:
+  public:
     void onEnable() override {
         auto* pts = gameObject()->getComponent<Zephyra::ScorePointsToAdd>();
         GameObject* label = gameObject()->find("points_Text");
@@ -105,8 +105,8 @@ GameObject* makeLevelPoints(engine::Scene& s, GameObject* parent, Vec2 badge) {
 }
 
 GameObject* makeBurst(engine::Scene& s, GameObject* parent, bool small) {
-    GameObject* b = s.createObject(small ? "boxOpenedParticle_Small" : "boxOpenedParticle",
-                                   parent, false);
+    GameObject* b =
+        s.createObject(small ? "boxOpenedParticle_Small" : "boxOpenedParticle", parent, false);
     b->rect().place({0, 0}, {0, 0}, {10, 10});
     auto* fx = b->addComponent<engine::ParticleEffect>();
     fx->sprite = "ui/particle";
