@@ -51,18 +51,27 @@ const std::vector<std::string>& effectClips() {
     return clips;
 }
 
-// Fills the level-up dialog with the level just reached each time it opens.
+// Shows the level just reached, from the moment the dialog opens: a second level-up while it
+// is still open (a large carry) leaves it open, and it then shows the newer level.
 class LevelUpDialog final : public engine::Component {
   public:
     Handle<engine::Text> levelNo;
     Handle<engine::Text> message;
-    void onEnable() override {
+    void onEnable() override { refresh(); }
+    void update(float) override { refresh(); }
+
+  private:
+    void refresh() {
         LevelManager* lm = LevelManager::instance.get();
         if (!lm) return;
-        const std::string no = std::to_string(lm->currentLevel().levelNo);
+        const int n = lm->currentLevel().levelNo;
+        if (n == shown_) return;
+        shown_ = n;
+        const std::string no = std::to_string(n);
         if (levelNo) levelNo->text = no;
         if (message) message->text = "You reached level " + no + "! Your board gains a new cell.";
     }
+    int shown_ = -1;
 };
 
 // Shows "+N" on a level-points copy once ParticleManager has set its points.

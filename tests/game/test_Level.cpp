@@ -142,6 +142,20 @@ TEST_F(LevelTest, ReachingLevelThreeAsksForARatingAboveTheLevelUpDialog) {
                                                 ScreenName::RateUs}));
     EXPECT_TRUE(gui().panelOf(ScreenName::LevelUp)->activeSelf()) << "the dialog stays beneath";
     EXPECT_TRUE(gui().panelOf(ScreenName::RateUs)->activeSelf());
+
+    // Rising again while the level-up dialog is still up: it stays, showing the newer level.
+    wait(0.2);
+    gui().Back();
+    level().IncLevelValue(48);
+    steps(1);
+    EXPECT_EQ(level().currentLevel().levelNo, 4);
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
+    EXPECT_EQ(gui()
+                  .panelOf(ScreenName::LevelUp)
+                  ->findDeep("levelNo_Text")
+                  ->getComponent<engine::Text>()
+                  ->text,
+              "4");
 }
 
 TEST_F(LevelTest, TheLastCellsLevelUpsOpenNoDialog) {
