@@ -2,6 +2,7 @@
 // and show the level-up dialog, the rate question at level 3 and the land-fill tutorial key.
 #include "TestGame.h"
 #include "progression/LevelManager.h"
+#include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
 
@@ -206,4 +207,29 @@ TEST_F(LevelTest, TheLandFillTutorialRetiresFromLevelNine) {
     level().Button_ConfirmClickedFromLevelUp();
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
     EXPECT_EQ(store().readInt(LevelManager::kAutoFillTutorialShown), 1);
+}
+
+TEST_F(LevelTest, ConfirmingTheLevelUpDialogShowsAnInterstitial) {
+    // A scripted advertising service that notes what it is asked to show.
+    struct Ads final : engine::AdService {
+        std::vector<std::string> shown;
+        bool ready = false;
+        void initialize(const std::string&, bool, engine::AdListener* l) override { ready = l; }
+        bool isInitialized() const override { return ready; }
+        bool isReady(const std::string&) const override { return ready; }
+        void load(const std::string&) override {}
+        void show(const std::string& placement) override { shown.push_back(placement); }
+        void showBanner(const std::string&) override {}
+        void hideBanner() override {}
+    } ads;
+    startAt(0, 10);
+    session->services().ads = &ads;
+    scene().createObject("VideoAds")->addComponent<Zephyra::VideoAds>();
+    steps(1);
+    level().IncLevelValue(1);  // to level 2
+    wait(0.2);
+    runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\n");
+    EXPECT_EQ(ads.shown, std::vector<std::string>{""}) << "the default full-screen advert";
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    session->services().ads = nullptr;
 }
