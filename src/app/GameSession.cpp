@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "app/DiskFileStore.h"
@@ -10,6 +11,7 @@
 #include "content/BoardContent.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
+#include "content/LevelTable.h"
 #include "content/TestScene.h"
 #include "ui/TutorialFlags.h"
 #include "records/MemorySaveStore.h"
@@ -117,6 +119,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     auto board = units ? content::loadBoardStart(dir + "/board.json",
                                                  static_cast<int>(units->size()), &why)
                        : std::nullopt;
+    // The scene reads the level table itself; a bad one stops the start here, named.
+    if (board && !content::loadLevelTable(dir + "/levels.json", &why)) board.reset();
     // The board's layout table is checked here too, so a bad one stops the start like the rest.
     if (board && content::loadBoardLayout(&why)) {
         std::vector<std::string> sprites;
@@ -146,10 +150,18 @@ void GameSession::openScene() {
     if (houseAds_) houseAds_->setScene(scene_.get());
     scene_->audio().setClipProvider(
         [](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
+            // A clip is constant data made from its name, so every scene of the process shares
+            // it (as the sine table does): the 16-second music track is not synthesised again
+            // at each reload or test session.
+            static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
+            if (auto it = made.find(name); it != made.end()) return it->second;
             auto c = buildSound(name, kClipSampleRate);
-            if (!c) return nullptr;
-            return std::make_shared<engine::AudioClip>(
-                makeClip(c->name, c->sampleRate, std::move(c->samples)));
+            std::shared_ptr<const engine::AudioClip> clip;
+            if (c)
+                clip = std::make_shared<engine::AudioClip>(
+                    makeClip(c->name, c->sampleRate, std::move(c->samples)));
+            made[name] = clip;
+            return clip;
         });
     scene_->load(builder_);
 }

@@ -478,6 +478,86 @@ Clip makeReward(int sr) {
     return finish("reward", s, false);
 }
 
+// A crate being shaken before it reveals its kite: wooden knocks that come faster and climb.
+Clip makeShuffle(int sr) {
+    Synth s(sr, 0.95, false);
+    double t = 0.004;
+    for (int i = 0; i < 12; ++i) {
+        const double f = 360.0 * std::pow(1.045, i);
+        for (const double partial : {1.0, 1.56}) {
+            Voice k;
+            k.wave = Wave::Triangle;
+            k.freq = f * partial;
+            k.env = {0.001, 0.022, 0.0, 0.03};
+            k.gate = 0.02;
+            k.gain = partial == 1.0 ? 0.45 : 0.2;
+            s.tone(t, k);
+        }
+        s.noise(t, {0.001, 0.012, 0.0, 0.02}, 0.012, 0.35, 2400, 500, 41u + i);
+        t += 0.1 - 0.005 * i;
+    }
+    return finish("shuffle", s, false);
+}
+
+// The kite a gift crate gave: a bright major triad struck together, then a high answer.
+Clip makePrize(int sr) {
+    Synth s(sr, 1.0, false);
+    for (const double n : {79.0, 83.0, 86.0}) s.bell(0.005, midiHz(n), 0.55, 0.45);  // G major
+    s.bell(0.22, midiHz(91), 0.6, 0.5);                                             // G6
+    Voice glide;
+    glide.freq = midiHz(67);
+    glide.freqEnd = midiHz(79);
+    glide.sweepTime = 0.18;
+    glide.env = {0.01, 0.2, 0.3, 0.25};
+    glide.gate = 0.3;
+    glide.gain = 0.25;
+    s.tone(0.005, glide);
+    return finish("prize", s, false);
+}
+
+// A kite bought: a quick coin pair and a register's bell on top.
+Clip makePurchase(int sr) {
+    Synth s(sr, 0.7, false);
+    for (int i = 0; i < 2; ++i) {
+        Voice c;
+        c.wave = Wave::Square;
+        c.freq = midiHz(i == 0 ? 86 : 91);  // D6, G6
+        c.env = {0.001, 0.05, 0.0, 0.06};
+        c.gate = 0.05;
+        c.gain = 0.3;
+        s.tone(0.004 + 0.06 * i, c);
+    }
+    std::vector<float>& b = s.data();
+    const double a = onePoleCoef(5000, sr);
+    double lp = 0;
+    for (float& x : b) {
+        lp += a * (x - lp);
+        x = static_cast<float>(lp);
+    }
+    s.bell(0.13, midiHz(96), 0.5, 0.55);  // C7
+    s.noise(0.004, {0.001, 0.01, 0.0, 0.02}, 0.01, 0.2, 8000, 3000, 53);
+    return finish("purchase", s, false);
+}
+
+// Level points reaching the badge: a soft rising blip.
+Clip makePoints(int sr) {
+    Synth s(sr, 0.22, false);
+    Voice v;
+    v.freq = midiHz(81);
+    v.freqEnd = midiHz(88);
+    v.sweepTime = 0.06;
+    v.env = {0.003, 0.06, 0.0, 0.1};
+    v.gate = 0.07;
+    v.gain = 0.6;
+    s.tone(0.003, v);
+    v.wave = Wave::Triangle;
+    v.freq = midiHz(93);
+    v.freqEnd = 0;
+    v.gain = 0.15;
+    s.tone(0.04, v);
+    return finish("points", s, false);
+}
+
 // A calm loop: 8 bars at 120 bpm (16 s) over C - Am - F - G, soft pads, sine bass and a
 // pentatonic melody with echoes. Everything is written into a circular buffer (notes and
 // echoes that run past the end continue at the start), so the end flows into the start.
@@ -564,7 +644,9 @@ struct SoundRecipe {
 constexpr SoundRecipe kSoundRecipes[] = {
     {"click", makeClick},   {"pop", makePop},         {"merge", makeMerge}, {"unlock", makeUnlock},
     {"coin", makeCoin},     {"levelup", makeLevelUp}, {"error", makeError}, {"drop", makeDrop},
-    {"whoosh", makeWhoosh}, {"reward", makeReward},   {"music", makeMusic},
+    {"whoosh", makeWhoosh}, {"reward", makeReward},   {"shuffle", makeShuffle},
+    {"prize", makePrize},   {"purchase", makePurchase}, {"points", makePoints},
+    {"music", makeMusic},
 };
 
 }  // namespace

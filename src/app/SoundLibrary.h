@@ -21,7 +21,9 @@ struct Clip {
 // Every clip, peaks normalised to about 0.8 of full scale:
 //   click (UI tap), pop (crate opens), merge (rising two-note chime), unlock (arpeggio for a new
 //   kite), coin, levelup (fanfare, ~1.2 s), error (low buzz), drop (crate lands), whoosh (drag
-//   starts), reward (gift), music (~16 s, loops seamlessly from its end to its start).
+//   starts), reward (gift), shuffle (a crate shaken before it reveals), prize (the kite a gift
+//   gave), purchase (a kite bought), points (level points land), music (~16 s, loops seamlessly
+//   from its end to its start).
 // Throws std::invalid_argument for a sample rate outside [8000, 192000].
 std::vector<Clip> buildSounds(int sampleRate = 44100);
 // Synthesises one clip by name (nothing for a name soundNames() does not list), so a run pays

@@ -1,20 +1,16 @@
 #include "board/CoinPopUp.h"
 
-#include "board/GridManager.h"
+#include "board/CustomGridLayout.h"
 #include "board/SFXManager.h"
 #include "economy/CurrencyShortHand.h"
-#include "engine/Layout.h"
 #include "engine/Scene.h"
 
 namespace Zephyra {
 
 float CoinPopUp::currentCellWidth() {
-    // The board's grid layout holds the size every cell is given.
-    if (GridManager* g = GridManager::instance.get())
-        if (auto* grid = g->gameObject()->getComponent<engine::GridLayoutGroup>();
-            grid && grid->cellSize.x > 0)
-            return grid->cellSize.x;
-    return kReferenceCellWidth;
+    // The board layout's cell for the open cells now (known before the cells are re-laid).
+    const float w = CustomGridLayout::CURRENT_BOXSIZE().x;
+    return w > 0 ? w : kReferenceCellWidth;
 }
 
 void CoinPopUp::showAmount() {

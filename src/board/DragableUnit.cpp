@@ -7,6 +7,8 @@
 #include "board/DeleteItemManager.h"
 #include "engine/Scene.h"
 #include "board/GridManager.h"
+#include "board/ParticleManager.h"
+#include "board/SFXManager.h"
 #include "board/UnitManager.h"
 #include "crates/BoxManager.h"
 #include "records/DataProvider.h"
@@ -28,13 +30,13 @@ Slot* DragableUnit::currentSlot() const {
 
 void DragableUnit::start() {
     UpdateUnit();
-    if (engine::GameObject* pop = coinPopUp.get()) {
+    if (CoinPopUp* pop = coinPopUp.get()) {
         coinPopupScale = pop->rect().localScale;
         // The pop-up is drawn for the artwork's 200-wide cell and grows and shrinks with it.
         float w = CustomGridLayout::CURRENT_BOXSIZE().x;
         if (!(w > 0)) w = rect().sizeDelta.x;
         pop->rect().localScale = coinPopupScale * (w / 200.0f);
-        pop->setActive(false);
+        pop->SetObjectActive(false);
     }
     canvasGroup = gameObject()->getComponent<engine::CanvasGroup>();
     rect().anchoredPosition = {0, 0};
@@ -54,7 +56,7 @@ void DragableUnit::AdjustSize() {
     // re-laid only at the end of the frame). Without a board layout the kite keeps its size.
     engine::Vec2 box = CustomGridLayout::CURRENT_BOXSIZE();
     if (!(box.x > 0 && box.y > 0)) box = rect().sizeDelta;
-    if (engine::GameObject* pop = coinPopUp.get())
+    if (CoinPopUp* pop = coinPopUp.get())
         pop->rect().localScale = coinPopupScale * (box.x / 200.0f);
     rect().sizeDelta = box;
     if (engine::Image* img = image()) {
@@ -66,6 +68,7 @@ void DragableUnit::AdjustSize() {
 
 void DragableUnit::UpdateUnit() {
     if (!unit) return;
+    if (CoinPopUp* pop = coinPopUp.get()) pop->SetCoins(unit);
     if (engine::Image* img = image()) img->sprite = unit->sprite;
     // The level badge carries the number players see (levels count from 1).
     if (engine::GameObject* badge = gameObject()->findDeep("level_Text"))
@@ -93,8 +96,12 @@ void DragableUnit::RewardPlayer() {
     if (!unit) return;
     if (DataProvider* d = DataProvider::instance.get())
         d->gameData.setPlayerCoins(d->gameData.playerCoins() + unit->rewardCoins());
-    if (!draging)
+    CoinPopUp* pop = coinPopUp.get();
+    if (pop && pop->coinText && pop->coinText->text.empty()) pop->SetCoins(unit);
+    if (!draging) {
         if (engine::TweenScale* tw = unitUpdatedTween.get()) tw->playForward();
+        if (pop) pop->SetObjectActive(true);  // with the coin sound
+    }
 }
 
 void DragableUnit::HideInformation() {
@@ -224,6 +231,7 @@ void DragableUnit::OnEndDragWorker() {
 }
 
 void DragableUnit::Merge(Slot* target) {
+    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::Merge);
     scene().destroy(target->item());
     placeIn(target);
     UnitManager* um = UnitManager::instance.get();
@@ -232,7 +240,11 @@ void DragableUnit::Merge(Slot* target) {
                      : nullptr;
     if (!next) return;
     unit = next;
+    // The merge's level points fly to the badge and count when they land.
+    if (ParticleManager* fx = ParticleManager::instance.get())
+        fx->LevelIncShowParticle(rect().position(), unit->id);
     if (unit->status() == UnitStatus::locked) {
+        if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::NewItem);
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);

@@ -1,5 +1,6 @@
 #pragma once
 #include "board/BoardItem.h"
+#include "board/CoinPopUp.h"
 #include "board/Slot.h"
 #include "engine/Component.h"
 #include "engine/Graphic.h"
@@ -33,7 +34,7 @@ public:
     // The kite hangs this far below the pointer while dragged (canvas units).
     static constexpr float kHangBelow = 80;
 
-    engine::Handle<engine::GameObject> coinPopUp;
+    engine::Handle<CoinPopUp> coinPopUp;
     engine::Handle<engine::CanvasGroup> canvasGroup;
     engine::Handle<Slot> startSlot;
     engine::Handle<Slot> targetSlot;

@@ -12,16 +12,7 @@ void MusicManager::onEnable() {
     if (instance.get() == this) audioSource = gameObject()->getComponent<engine::AudioSource>();
 }
 
-void MusicManager::start() {
-    if (playOnStart >= 0) startRoutine(StartMusicAfterFirstFrame());
-}
-
 void MusicManager::onDestroy() { instance.release(this); }
-
-engine::Routine MusicManager::StartMusicAfterFirstFrame() {
-    co_await engine::nextFrame();
-    PlayMusic(playOnStart);
-}
 
 void MusicManager::Mute(bool mute) {
     if (engine::AudioSource* s = audioSource.get()) s->setMute(mute);

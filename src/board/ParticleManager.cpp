@@ -16,24 +16,31 @@ void ParticleManager::onDestroy() { instance.release(this); }
 
 void ParticleManager::LevelIncShowParticle(engine::Vec2 pos, int _inc) {
     engine::GameObject* parent = levelPointsParent.get();
-    if (!levelPointsAddParticle || !parent) return;
-    engine::GameObject* copy = levelPointsAddParticle(scene(), parent);
-    if (!copy) return;
+    engine::GameObject* copy =
+        levelPointsAddParticle && parent ? levelPointsAddParticle(scene(), parent) : nullptr;
+    if (!copy) {
+        // Without the flight the points still count, at once: a merge never loses them.
+        if (LevelManager* lm = LevelManager::instance.get()) lm->IncLevelValue(_inc);
+        return;
+    }
     copy->rect().localScale = {1, 1};
     // The flight runs in the parent's anchored space; placing the copy at `pos` first gives
     // the anchored position that `pos` is.
     copy->rect().setPosition(pos);
     if (auto* points = copy->getComponent<ScorePointsToAdd>()) points->pointsToAdd = _inc;
+    engine::Handle<engine::GameObject> h(copy);
     if (auto* flight = copy->getComponent<engine::TweenPosition>()) {
         flight->from = copy->rect().anchoredPosition;
         engine::Handle<ParticleManager> self(this);
-        engine::Handle<engine::GameObject> h(copy);
         flight->onFinished = [self, h] {
             if (self && h) self->OnParticleEnd(h.get());
         };
         flight->playForward();
+        copy->setActive(true);
+    } else {
+        copy->setActive(true);
+        OnParticleEnd(copy);
     }
-    copy->setActive(true);
 }
 
 void ParticleManager::OnParticleEnd(engine::GameObject* obj) {

@@ -70,6 +70,7 @@ void UnitManager::SpawnUnit(Slot* slot, int _unitID) {
         }
         du->UpdateUnit();
         du->StartReward();
+        if (CoinPopUp* pop = du->coinPopUp.get()) pop->SetPoition();
     }
 }
 

@@ -1,11 +1,13 @@
 #include "content/GameScene.h"
 
+#include "board/CoinPopUp.h"
 #include "board/DeleteItemManager.h"
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
 #include "content/BoardContent.h"
 #include "content/CrateContent.h"
+#include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
 #include "economy/Coin2XManager.h"
@@ -103,13 +105,11 @@ GameObject* buildKite(engine::Scene& s, GameObject* parent) {
     auto* t = addText(num, "1", 30);
     t->bold = true;
 
-    GameObject* pop = makeObject(s, "CoinPopUp", kite, {0.5f, 0}, {0, -10}, {200, 50});
-    addText(pop, "", 34, Color::rgb(0xffe066));
-    pop->setActive(false);
+    GameObject* pop = buildCoinPopUp(s, kite);
 
     auto* du = kite->addComponent<Zephyra::DragableUnit>();
     du->unitUpdatedTween = pulse;
-    du->coinPopUp = pop;
+    du->coinPopUp = pop->getComponent<Zephyra::CoinPopUp>();
     return kite;
 }
 
@@ -143,6 +143,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     GameObject* rateObj = makeObject(s, "coinPerSec_Text", top, {0, 0.5f}, {380, 45}, {480, 60});
     addText(rateObj, "0", 40, Color::rgb(0x1d4e89), engine::Text::Align::MiddleLeft);
     rateObj->addComponent<Zephyra::PlayerCoinsDisplay>(Zephyra::PlayerCoinsDisplay::coinPerSec);
+    buildLevelDisplay(s, top);
 
     buildBoard(s, main, records);
     buildMainScreenFrame(s, main);
@@ -154,6 +155,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     addImage(bin, "ui/bin");
     auto* dm = del->addComponent<Zephyra::DeleteItemManager>();
     dm->deleteItemObject = bin;
+
+    buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records);
 

@@ -5,6 +5,7 @@
 #include "board/UnitManager.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
+#include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "engine/Tween.h"
@@ -299,7 +300,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
     buildShell(s, canvas, ScreenName::AutoLandFill, false, "LAND FILL");
     buildShell(s, canvas, ScreenName::LandFillTUT, false, "LAND FILL");
-    buildShell(s, canvas, ScreenName::LevelUp, false, "LEVEL UP!");
+    buildLevelUp(s, canvas);
     buildNewUnit(s, canvas, kiteMaterial);
     buildRateUs(s, canvas);
     buildShell(s, canvas, ScreenName::AchievementUnlocked, false, "ACHIEVEMENT UNLOCKED");

@@ -1,6 +1,8 @@
 #include "progression/LevelManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "board/GridManager.h"
@@ -8,8 +10,13 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
+#include "services/VideoAds.h"
+#include "ui/GUIManager.h"
 
 namespace Zephyra {
+
+using Quorvane::UI::GUIManager;
+using Quorvane::UI::ScreenName;
 
 void LevelManager::awake() {
     if (!instance.claim(this)) scene().destroy(gameObject());
@@ -58,45 +65,53 @@ bool LevelManager::LastLevel() const {
 void LevelManager::IncLevelValue(int inc) {
     // Without a table (it failed to load, which was reported) the saved level is left as it is.
     if (playerLevels.empty() || !gameData()) return;
-    const int v = currentLevelValue();
-    const int R = currentLevel().MaxRange;
+    // In 64 bits: a damaged save may hold any value, and the sum must not wrap.
+    const int64_t v = currentLevelValue();
+    const int64_t R = currentLevel().MaxRange;
+    auto save = [this](int64_t x) {
+        setCurrentLevelValue(static_cast<int>(std::clamp<int64_t>(
+            x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    };
     if (v + inc > R) {
         if (LastLevel()) {
-            setCurrentLevelValue(R);  // the surplus is dropped; the bar stays full
+            save(R);  // the surplus is dropped; the bar stays full
         } else {
-            setCurrentLevelValue(v + inc - R);  // the surplus carries into the next level
+            save(v + inc - R);  // the surplus carries into the next level
             AnimateLevelNo();
             UpgradeLevel();
             DoLevelCompleteAction();
-            // The level achievement (AchievementType REACH) is counted here once achievements
-            // exist.
+            // AchievementsManager.IncrementAchievementEvent(REACH) counts the level here once
+            // achievements exist.
         }
     } else {
         // A value equal to the range does not level up: the bar shows full until the next point.
-        setCurrentLevelValue(v + inc);
+        save(v + inc);
     }
-    // The starter pack nudge: on level 5 past half the bar, while the pack was never shown, the
-    // shop refreshes its offers here once the shop exists.
+    // The starter pack nudge: on level 5 past half the bar (integer halving), while the pack was
+    // never shown (ShopManager.firstTime_StarterPackSHOWN), ShopManager.UpdateShop() is called
+    // here once the shop exists.
     UpdateLevelValUI();
 }
 
 void LevelManager::UpgradeLevel() {
     setCurrentLevelIndex(currentLevelIndex() + 1);
     if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::LevelUp);
-    // The shop refreshes its offers here once the shop exists.
+    // ShopManager.UpdateShop() refreshes the offers here once the shop exists.
     GameData* g = gameData();
     if (!g || g->maxGridSlots() >= GridManager::kMaxSlots) return;
     if (GridManager* grid = GridManager::instance.get()) grid->UnlockNewGridSlot();
     // The level-up that opens the last cell, and every later one, shows no dialog.
     if (g->maxGridSlots() >= GridManager::kMaxSlots) return;
-    // The level-up dialog (screen LevelUp) opens here once the screen manager exists, and the
-    // service hub hears of "LevelUp" with "LevelNumber" = the new index in decimal.
+    if (GUIManager* gui = GUIManager::Instance.get()) gui->OpenScreenExplicitly(ScreenName::LevelUp);
+    // The service hub hears of "LevelUp" with "LevelNumber" = the new index in decimal here once
+    // the hub exists.
 }
 
 void LevelManager::DoLevelCompleteAction() {
     if (currentLevel().levelNo != kRateLevelNo) return;
-    // The rate screen (screen RateUs) opens here, above the level-up dialog, once the screen
-    // manager exists; the service hub hears of "AskedToRate".
+    // Above the level-up dialog opened just before.
+    if (GUIManager* gui = GUIManager::Instance.get()) gui->OpenScreenExplicitly(ScreenName::RateUs);
+    // The service hub hears of "AskedToRate" here once the hub exists.
 }
 
 void LevelManager::UpdateLevelValUI() {
@@ -121,8 +136,9 @@ void LevelManager::AnimateLevelNo() {
 }
 
 void LevelManager::Button_ConfirmClickedFromLevelUp() {
-    // From level 2 on an interstitial is offered here once the video ads exist; the dialog
-    // closes (the screen manager's Back) once the screen manager exists.
+    if (currentLevel().levelNo >= kInterstitialLevelNo)
+        if (VideoAds* ads = VideoAds::instance.get()) ads->ShowInter();
+    if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
     RetireLandFillTutorial();
 }
 
@@ -131,8 +147,9 @@ void LevelManager::RetireLandFillTutorial() {
     if (!store || currentLevel().levelNo < kLandFillTutorialLevelNo ||
         store->hasKey(kAutoFillTutorialShown))
         return;
-    // If the unit store is the screen on top, one more step back closes it here once the screen
-    // manager exists.
+    // The player is taken back to the board: a unit store on top closes too.
+    if (GUIManager* gui = GUIManager::Instance.get())
+        if (gui->CURRENTSCREENNAME() == ScreenName::Store) gui->Back();
     store->writeInt(kAutoFillTutorialShown, 1);
 }
 

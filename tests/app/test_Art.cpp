@@ -424,7 +424,8 @@ TEST(ArtSounds, EveryClipHasItsLengthAndLevel) {
         {"click", 0.02f, 0.12f}, {"pop", 0.08f, 0.35f},   {"merge", 0.3f, 1.0f},
         {"unlock", 0.6f, 1.6f},  {"coin", 0.1f, 0.5f},    {"levelup", 1.0f, 1.5f},
         {"error", 0.2f, 0.6f},   {"drop", 0.1f, 0.5f},    {"whoosh", 0.2f, 0.7f},
-        {"reward", 0.6f, 1.6f},  {"music", 14.0f, 20.0f},
+        {"reward", 0.6f, 1.6f},  {"shuffle", 0.6f, 1.2f}, {"prize", 0.6f, 1.3f},
+        {"purchase", 0.4f, 1.0f}, {"points", 0.1f, 0.4f}, {"music", 14.0f, 20.0f},
     };
     EXPECT_EQ(sounds().clips().size(), std::size(specs));
     for (const Spec& s : specs) {

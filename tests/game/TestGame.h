@@ -15,6 +15,29 @@
 // stepped one fixed frame at a time and played through the pointer, as a player would.
 class TestGame : public ::testing::Test {
 protected:
+    // Hears every sound the game starts, by clip name, with the frame it started in.
+    struct SoundLog final : engine::AudioDevice {
+        struct Played {
+            std::string clip;
+            bool loop;
+            long step;
+        };
+        std::vector<Played> played;
+        const app::GameSession* session = nullptr;
+        void startVoice(uint32_t, const engine::AudioClip& c, bool loop, float, bool) override {
+            played.push_back({c.name, loop, session ? session->stepCount() : 0});
+        }
+        void stopVoice(uint32_t) override {}
+        void setVoiceMuted(uint32_t, bool) override {}
+        void setPaused(bool) override {}
+        // How many times `clip` started.
+        int count(const std::string& clip) const {
+            int n = 0;
+            for (const Played& p : played) n += p.clip == clip;
+            return n;
+        }
+    };
+    SoundLog sounds;
     std::unique_ptr<app::GameSession> session;
     // The ad service a test hands in before start(); null: the game's own house adverts.
     engine::AdService* adService = nullptr;
@@ -28,9 +51,11 @@ protected:
         c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
         c.skipTutorials = skipTutorials;
         c.ads = adService;
+        c.audio = &sounds;
         std::string why;
         session = app::GameSession::create(c, &why);
         ASSERT_TRUE(session) << why;
+        sounds.session = session.get();
         steps(1);
     }
 

@@ -1,0 +1,233 @@
+// The player level as the player meets it: points that fill the bar, level-ups that open cells
+// and show the level-up dialog, the rate question at level 3 and the land-fill tutorial key.
+#include "TestGame.h"
+#include "progression/LevelManager.h"
+#include "services/VideoAds.h"
+#include "ui/GUIManager.h"
+#include "ui/Screen.h"
+
+using Quorvane::UI::GUIManager;
+using Quorvane::UI::ScreenName;
+using Zephyra::LevelManager;
+
+namespace {
+
+class LevelTest : public TestGame {
+  protected:
+    LevelManager& level() { return *LevelManager::instance.get(); }
+    GUIManager& gui() { return *GUIManager::Instance.get(); }
+    std::string shown(const char* label) {
+        return scene().find(label)->getComponent<engine::Text>()->text;
+    }
+    float bar() {
+        return scene().find("levelVal_Image")->getComponent<engine::Image>()->fillAmount;
+    }
+    // A saved game at level index `index` holding `value` points, with `open` cells.
+    void startAt(int index, int value, int open = 6, const std::vector<int>& kites = {0, 0},
+                 const std::function<void()>& more = {}) {
+        layBoard(kites, open, [&] {
+            gameData().setCurrentPlayerLevelIndex(index);
+            gameData().setPlayerLevelValue(value);
+            if (more) more();
+        });
+    }
+    // The screens open, bottom first.
+    std::vector<ScreenName> stack() {
+        std::vector<ScreenName> out;
+        for (auto& h : gui().navPanel)
+            out.push_back(h->getComponent<Quorvane::UI::Screen>()->screenName);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(LevelTest, TheTableHas35RisingLevelsThatTakeManyHoursToOpenEveryCell) {
+    const auto& t = level().playerLevels;
+    ASSERT_EQ(t.size(), 35u);
+    long total = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].levelNo, static_cast<int>(i) + 1);
+        EXPECT_GT(t[i].MaxRange, 0);
+        if (i > 0) {
+            EXPECT_GT(t[i].MaxRange, t[i - 1].MaxRange) << "level " << i + 1;
+        }
+        if (i < 34) total += t[i].MaxRange;  // levels 1..34 open cells 7..40
+    }
+    // At about 720 points an hour (a crate every 10 s at crate level 0), many hours.
+    EXPECT_GT(total / 720.0, 20.0);
+    // A new game starts on level 1 with the record's default of one point.
+    EXPECT_EQ(shown("levelNo_Text"), "1");
+    EXPECT_EQ(shown("levelVal_Text"), "1/10");
+}
+
+TEST_F(LevelTest, DeliveriesFillTheBarCarryTheSurplusAndRiseOneLevelAtATime) {
+    struct Case {
+        const char* what;
+        int index, value;
+        std::vector<int> deliveries;  // 0: TestLevelInc, a whole range
+        int index2, value2;
+        const char* label;
+        const char* number;
+    } cases[] = {
+        {"a full range fills without levelling up", 0, 0, {0}, 0, 10, "10/10", "1"},
+        {"the next delivery rises, carrying the range", 0, 0, {0, 0}, 1, 10, "10/26", "2"},
+        {"one point past the range rises with 1", 0, 0, {11}, 1, 1, "1/26", "2"},
+        {"a large carry stays above the new range", 0, 0, {50}, 1, 40, "40/26", "2"},
+        {"... and the next delivery rises with the rest", 0, 0, {50, 1}, 2, 15, "15/48", "3"},
+        {"the last level keeps exactly its range", 34, 0, {100000}, 34, 3920, "MAX", "35"},
+        {"a full last level reads MAX", 34, 3919, {1}, 34, 3920, "MAX", "35"},
+        {"level 34 to 35 keeps the carry", 33, 3700, {10}, 34, 4, "4/3920", "35"},
+    };
+    for (const Case& c : cases) {
+        startAt(c.index, c.value, 40);
+        for (int d : c.deliveries) {
+            if (d == 0)
+                level().TestLevelInc();
+            else
+                level().IncLevelValue(d);
+        }
+        EXPECT_EQ(gameData().currentPlayerLevelIndex(), c.index2) << c.what;
+        EXPECT_EQ(gameData().playerLevelValue(), c.value2) << c.what;
+        EXPECT_EQ(shown("levelVal_Text"), c.label) << c.what;
+        EXPECT_EQ(shown("levelNo_Text"), c.number) << c.what;
+        const float f = static_cast<float>(c.value2) / level().currentLevel().MaxRange;
+        EXPECT_FLOAT_EQ(bar(), std::min(f, 1.0f)) << c.what;
+    }
+}
+
+TEST_F(LevelTest, MergesRaiseTheLevelWhichOpensACellAndShowsTheDialog) {
+    // Six kites of level 3: each merge sends 4 points; the level starts at 1 of 10.
+    layBoard({3, 3, 3, 3, 3, 3}, 6,
+             [&] { session->records()->units()[4].setStatus(Zephyra::UnitStatus::unlocked); });
+    wait(6);
+    drag(1, 2);
+    drag(3, 4);
+    wait(1);
+    EXPECT_EQ(gameData().playerLevelValue(), 9);
+    drag(5, 6);
+    EXPECT_EQ(gameData().currentPlayerLevelIndex(), 0) << "not before the points land";
+    EXPECT_FALSE(cell(7)->activeSelf());
+    wait(1);
+    EXPECT_EQ(gameData().currentPlayerLevelIndex(), 1);
+    EXPECT_EQ(gameData().playerLevelValue(), 3);
+    EXPECT_EQ(gameData().maxGridSlots(), 7);
+    EXPECT_TRUE(cell(7)->activeInHierarchy());
+    EXPECT_EQ(shown("levelVal_Text"), "3/26");
+    EXPECT_EQ(sounds.count("levelup"), 1);
+
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::LevelUp);
+    engine::GameObject* dialog = gui().CURRENTPANEL();
+    EXPECT_EQ(dialog->find("Card")
+                  ->find("LevelBadge")
+                  ->find("levelNo_Text")
+                  ->getComponent<engine::Text>()
+                  ->text,
+              "2");
+    runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\nwait 0.2\n");
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    EXPECT_FALSE(dialog->activeSelf());
+    EXPECT_FALSE(store().hasKey(LevelManager::kAutoFillTutorialShown)) << "only from level 9";
+}
+
+TEST_F(LevelTest, ReachingLevelThreeAsksForARatingAboveTheLevelUpDialog) {
+    startAt(0, 10);
+    level().IncLevelValue(1);  // to level 2: the dialog alone
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
+    wait(0.2);
+    gui().Back();
+
+    level().IncLevelValue(26);  // to level 3
+    EXPECT_EQ(level().currentLevel().levelNo, 3);
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp,
+                                                ScreenName::RateUs}));
+    EXPECT_TRUE(gui().panelOf(ScreenName::LevelUp)->activeSelf()) << "the dialog stays beneath";
+    EXPECT_TRUE(gui().panelOf(ScreenName::RateUs)->activeSelf());
+
+    // Rising again while the level-up dialog is still up: it stays, showing the newer level.
+    wait(0.2);
+    gui().Back();
+    level().IncLevelValue(48);
+    steps(1);
+    EXPECT_EQ(level().currentLevel().levelNo, 4);
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
+    EXPECT_EQ(gui()
+                  .panelOf(ScreenName::LevelUp)
+                  ->findDeep("levelNo_Text")
+                  ->getComponent<engine::Text>()
+                  ->text,
+              "4");
+}
+
+TEST_F(LevelTest, TheLastCellsLevelUpsOpenNoDialog) {
+    startAt(10, 0, 39);
+    wait(6);
+    const int range = level().currentLevel().MaxRange;
+    level().IncLevelValue(range + 1);  // opens the 40th cell
+    EXPECT_EQ(gameData().maxGridSlots(), 40);
+    EXPECT_TRUE(cell(40)->activeInHierarchy());
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    EXPECT_EQ(sounds.count("levelup"), 1);
+
+    level().IncLevelValue(level().currentLevel().MaxRange + 1);  // a board already full
+    EXPECT_EQ(gameData().currentPlayerLevelIndex(), 12);
+    EXPECT_EQ(gameData().maxGridSlots(), 40);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    EXPECT_EQ(sounds.count("levelup"), 2) << "the sound still plays";
+}
+
+TEST_F(LevelTest, ALevelUpInTheFirstFiveSecondsIsSilent) {
+    startAt(0, 10);
+    level().IncLevelValue(1);
+    EXPECT_EQ(gameData().currentPlayerLevelIndex(), 1);
+    EXPECT_EQ(sounds.count("levelup"), 0);
+}
+
+TEST_F(LevelTest, TheLandFillTutorialRetiresFromLevelNine) {
+    // At start: from level 9 on the key is written at once.
+    struct Case {
+        int index;
+        bool key;
+    } cases[] = {{7, false}, {8, true}, {20, true}};
+    for (const Case& c : cases) {
+        startAt(c.index, 0, 20, {0, 0},
+                [&] { store().deleteKey(LevelManager::kAutoFillTutorialShown); });
+        EXPECT_EQ(store().hasKey(LevelManager::kAutoFillTutorialShown), c.key) << c.index;
+    }
+
+    // Rising to level 9 with the unit store open: confirming the dialog closes both.
+    startAt(7, 0, 20, {0, 0}, [&] { store().deleteKey(LevelManager::kAutoFillTutorialShown); });
+    gui().OpenScreenExplicitly(ScreenName::Store);
+    wait(0.2);
+    level().IncLevelValue(level().currentLevel().MaxRange + 1);
+    EXPECT_EQ(level().currentLevel().levelNo, 9);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::LevelUp);
+    EXPECT_FALSE(store().hasKey(LevelManager::kAutoFillTutorialShown)) << "not before the confirm";
+    wait(0.2);
+    level().Button_ConfirmClickedFromLevelUp();
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    EXPECT_EQ(store().readInt(LevelManager::kAutoFillTutorialShown), 1);
+}
+
+TEST_F(LevelTest, ConfirmingTheLevelUpDialogShowsAnInterstitial) {
+    // A scripted advertising service that notes what it is asked to show.
+    struct Ads final : engine::AdService {
+        std::vector<std::string> shown;
+        bool ready = false;
+        void initialize(const std::string&, bool, engine::AdListener* l) override { ready = l; }
+        bool isInitialized() const override { return ready; }
+        bool isReady(const std::string&) const override { return ready; }
+        void load(const std::string&) override {}
+        void show(const std::string& placement) override { shown.push_back(placement); }
+        void showBanner(const std::string&) override {}
+        void hideBanner() override {}
+    } ads;
+    adService = &ads;
+    start();
+    startAt(0, 10);
+    level().IncLevelValue(1);  // to level 2
+    wait(0.2);
+    runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\n");
+    EXPECT_EQ(ads.shown, std::vector<std::string>{""}) << "the default full-screen advert";
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+}
