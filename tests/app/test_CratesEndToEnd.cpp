@@ -1,6 +1,6 @@
 // Five minutes of crate play through the real program: the board the save holds at the end is
 // one the game can stand behind, and the next run shows exactly that board.
-#include <gtest/gtest.h>
+#include "ProgramTest.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,38 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-class CratesEndToEnd : public ::testing::Test {
-  protected:
-    fs::path dir;
+class CratesEndToEnd : public ProgramTest {
+protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/zephyra-crates-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome zephyra(const std::string& script) {
-        std::ofstream(dir / "s.txt") << script;
-        std::string cmd = std::string("cd '") + dir.string() + "' && '" + ZEPHYRA_BIN +
-                          "' --headless --save-dir save --seed 5 --now \"2026-12-22 10:00:00\" "
-                          "--skip-tutorials --script s.txt >out.txt 2>err.txt";
-        int st = std::system(cmd.c_str());
-        Outcome r;
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = slurp(dir / "out.txt");
-        r.err = slurp(dir / "err.txt");
-        return r;
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        seed = 5;
+        ProgramTest::SetUp();
     }
 };
 

@@ -1,5 +1,5 @@
 // Runs the real program headless, as a script author would.
-#include <gtest/gtest.h>
+#include "ProgramTest.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,40 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-class EndToEnd : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/zephyra-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Outcome zephyra(const std::string& script, const std::string& extra = "") {
-        std::ofstream(dir / "s.txt") << script;
-        std::string cmd = std::string("cd '") + dir.string() + "' && '" + ZEPHYRA_BIN +
-                          "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" "
-                          "--skip-tutorials " +
-                          extra + " --script s.txt >out.txt 2>err.txt";
-        int st = std::system(cmd.c_str());
-        Outcome r;
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = slurp(dir / "out.txt");
-        r.err = slurp(dir / "err.txt");
-        return r;
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+class EndToEnd : public ProgramTest {
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The player level through the real program: merges on a saved board raise the level, which
 // opens a cell and shows the level-up dialog; a bad level table stops the start, named.
-#include <gtest/gtest.h>
+#include "ProgramTest.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,38 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LevelUpEndToEnd : public ::testing::Test {
-  protected:
-    fs::path dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/zephyra-level-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    struct Outcome {
-        int code = -1;
-        std::string out, err;
-    };
-    Outcome zephyra(const std::string& script, const std::string& env = "") {
-        std::ofstream(dir / "s.txt") << script;
-        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + ZEPHYRA_BIN +
-                          "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" "
-                          "--skip-tutorials --script s.txt >out.txt 2>err.txt";
-        int st = std::system(cmd.c_str());
-        Outcome r;
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = slurp(dir / "out.txt");
-        r.err = slurp(dir / "err.txt");
-        return r;
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+class LevelUpEndToEnd : public ProgramTest {
 };
 
 // A saved game whose six open cells each hold a kite of level 3 (kite 4 already known, so no
@@ -110,7 +79,7 @@ TEST_F(LevelUpEndToEnd, ABadLevelTableStopsTheStartNamingTheFileAndTheField) {
     text.replace(at, from.size(), R"({"levelNo": 5, "MaxRange": 0})");
     std::ofstream(data / "levels.json", std::ios::trunc) << text;
 
-    Outcome r = zephyra("wait 0.1\n", "ZEPHYRA_DATA_DIR='" + data.string() + "'");
+    Outcome r = zephyra("wait 0.1\n", "", "ZEPHYRA_DATA_DIR='" + data.string() + "'");
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("levels.json: levels[4].MaxRange: 0 must be a whole number above 0"),
               std::string::npos)

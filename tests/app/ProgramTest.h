@@ -1,0 +1,55 @@
+#pragma once
+// Runs the real zephyra program headless in a fresh folder, as a script author would: the
+// script goes to s.txt, the save to save/, and what the program printed comes back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class ProgramTest : public ::testing::Test {
+protected:
+    struct Outcome {
+        int code = -1;
+        std::string out, err;
+    };
+
+    std::filesystem::path dir;
+    // The random seed of every run of this test.
+    int seed = 7;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/zephyra-run-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // One headless run on the folder's save with --skip-tutorials and a fixed start time;
+    // `extra` goes on the command line, `env` (VAR='value' ...) before it.
+    Outcome zephyra(const std::string& script, const std::string& extra = "",
+                    const std::string& env = "") {
+        std::ofstream(dir / "s.txt") << script;
+        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + ZEPHYRA_BIN +
+                          "' --headless --save-dir save --seed " + std::to_string(seed) +
+                          " --now \"2026-12-22 10:00:00\" --skip-tutorials " + extra +
+                          " --script s.txt >out.txt 2>err.txt";
+        int st = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = slurp(dir / "out.txt");
+        r.err = slurp(dir / "err.txt");
+        return r;
+    }
+
+    static std::string slurp(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
