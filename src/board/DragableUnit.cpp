@@ -138,7 +138,9 @@ void DragableUnit::onPointerUp(engine::PointerEvent&) {
 void DragableUnit::onBeginDrag(engine::PointerEvent&) {
     HideInformation();
     GridManager* g = GridManager::instance.get();
-    if (itemBeingDraged || !g || !unit) return;
+    // A kite that sits in no cell has nowhere to return to: it is not lifted, or its drop
+    // would leave it hanging above the board.
+    if (itemBeingDraged || !g || !unit || !currentSlot()) return;
     itemBeingDraged = gameObject();
     itemDragedPerSecondReward = unit->rewardCoins() / unit->rewardTime;
     draging = true;
@@ -232,8 +234,10 @@ void DragableUnit::OnEndDragWorker() {
 
 void DragableUnit::Merge(Slot* target) {
     if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::Merge);
+    // The merge is counted for the achievements here once they exist.
     scene().destroy(target->item());
     placeIn(target);
+    // While the first tutorial runs, the merge completes its task here once tutorials exist.
     UnitManager* um = UnitManager::instance.get();
     Unit* next = um && unit && unit->id + 1 < static_cast<int>(um->units.size())
                      ? &um->units[static_cast<size_t>(unit->id + 1)]
@@ -258,6 +262,8 @@ void DragableUnit::Merge(Slot* target) {
         }
         // The store badge and the store refresh follow here once the unit store exists.
     }
+    // Otherwise, while the first tutorial runs, its new-kite dialog closes here once tutorials
+    // exist.
     if (Slot* cur = currentSlot()) {
         cur->slotData->setUnit(unit);
         cur->slotData->setType(SlotType::Unit);

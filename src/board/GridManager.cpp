@@ -126,7 +126,12 @@ Slot* GridManager::GetRandomFreeSlot() {
 void GridManager::UnlockNewGridSlot() {
     int n = maxGridSlots();
     if (n >= kMaxSlots || n < 0 || static_cast<size_t>(n) >= gridSlots.size()) return;
-    if (Slot* s = cell(static_cast<size_t>(n))) s->gameObject()->setActive(true);
+    if (Slot* s = cell(static_cast<size_t>(n))) {
+        s->gameObject()->setActive(true);
+        // Counted as open at once, also while a full-screen page hides the board (the cell is
+        // then enabled only when the board shows again).
+        registerSlot(s);
+    }
     setMaxGridSlots(n + 1);
     // The board re-lays its cells for the new count at the end of the frame; the items fit the
     // new cell size now, as that size follows the count saved just above.

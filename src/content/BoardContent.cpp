@@ -40,7 +40,10 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
     table->applyTo(*layout);
     const engine::Vec2 firstSize = table->rows.back().cellSize;  // until the first layout pass
 
-    auto* gm = board->addComponent<Zephyra::GridManager>();
+    // The board's manager lives beside the main screen, not on it: full-screen pages hide the
+    // main screen, and the board's timed checks must go on meanwhile.
+    GameObject* manager = s.createObject("GridManager", main->parent() ? main->parent() : main);
+    auto* gm = manager->addComponent<Zephyra::GridManager>();
     auto slots = records.slots();
     // 40 cells, closed until opened.
     for (size_t i = 0; i < slots.size() && i < Zephyra::GridManager::kMaxSlots; ++i) {

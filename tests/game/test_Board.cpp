@@ -1,6 +1,7 @@
 #include "TestGame.h"
 #include "ScreensFixture.h"
 #include "board/DeleteItemManager.h"
+#include "ui/GUIManager.h"
 
 using Zephyra::SlotType;
 
@@ -281,4 +282,26 @@ TEST_F(TestGame, CrateAndOfferRange) {
         EXPECT_EQ(units().MinItemID(), c.min) << c.boxLevel << " " << c.highest;
         EXPECT_EQ(units().MaxItemID(), c.max) << c.boxLevel << " " << c.highest;
     }
+}
+
+// Full-screen pages (the store, settings...) hide the main screen; the board's own timed work
+// and its count of open cells must not stop with it.
+TEST_F(TestGame, TheBoardKeepsWorkingWhileAFullScreenPageHidesIt) {
+    // Each laid board is a new scene with its own screen manager.
+    auto gui = [] { return Quorvane::UI::GUIManager::Instance.get(); };
+    layBoard({0, 4, 1, 7, 2, 5});
+    gui()->OpenScreenExplicitly(Quorvane::UI::ScreenName::Settings);
+    steps(1);
+    ASSERT_FALSE(cell(1)->activeInHierarchy()) << "the page hides the board";
+    wait(0.5);
+    EXPECT_EQ(kiteAt(1), 1) << "the start-up stuck check ran behind the page";
+
+    layBoard({1, 2, 3, 4, 5, 6});
+    gui()->OpenScreenExplicitly(Quorvane::UI::ScreenName::Settings);
+    steps(1);
+    EXPECT_FALSE(grid().hasFreeSlot());
+    grid().UnlockNewGridSlot();
+    EXPECT_EQ(grid().FREESLOTS(), 1);
+    EXPECT_TRUE(grid().hasFreeSlot()) << "the new cell counts as free while the board is hidden";
+    EXPECT_EQ(grid().GetRandomFreeSlot(), slot(7));
 }
