@@ -155,8 +155,18 @@ void GameSession::openScene() {
             // at each reload or test session.
             static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
             if (auto it = made.find(name); it != made.end()) return it->second;
-            auto c = buildSound(name, kClipSampleRate);
             std::shared_ptr<const engine::AudioClip> clip;
+            if (std::optional<double> seconds = deferredSoundLength(name)) {
+                // Made on a worker the first time a sound card plays it (see ClipPcm).
+                clip = std::make_shared<engine::AudioClip>(makeDeferredClip(
+                    name, kClipSampleRate, static_cast<float>(*seconds), [name] {
+                        auto c = buildSound(name, kClipSampleRate);
+                        return c ? std::move(c->samples) : std::vector<std::int16_t>{};
+                    }));
+                made[name] = clip;
+                return clip;
+            }
+            auto c = buildSound(name, kClipSampleRate);
             if (c)
                 clip = std::make_shared<engine::AudioClip>(
                     makeClip(c->name, c->sampleRate, std::move(c->samples)));

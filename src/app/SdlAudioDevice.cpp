@@ -1,5 +1,11 @@
 #include "app/SdlAudioDevice.h"
 
+#include "app/SoundLibrary.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,38 +13,79 @@
 
 namespace app {
 
-std::shared_ptr<const void> makeClipSamples(std::vector<std::int16_t> samples) {
-    return std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
+ClipPcm::ClipPcm(int sampleRate, std::vector<std::int16_t> samples)
+    : rate_(sampleRate), data_(std::move(samples)), ready_(true) {}
+
+ClipPcm::ClipPcm(int sampleRate, std::function<std::vector<std::int16_t>()> make)
+    : rate_(sampleRate), make_(std::move(make)) {}
+
+ClipPcm::~ClipPcm() {
+    cancel_.store(true);
+    if (worker_.joinable()) worker_.join();
+}
+
+void ClipPcm::prepare() const {
+    if (ready_.load(std::memory_order_acquire) || !make_) return;
+    std::call_once(started_, [this] {
+        worker_ = std::thread([this] {
+#ifdef __linux__
+            // Below the game's own threads: the frames go first, the music comes when it can.
+            setpriority(PRIO_PROCESS, 0, 10);
+#endif
+            setSynthesisCancelFlag(&cancel_);
+            std::vector<std::int16_t> made = make_();
+            if (cancel_.load()) return;
+            data_ = std::move(made);
+            ready_.store(true, std::memory_order_release);
+        });
+    });
+}
+
+const std::vector<std::int16_t>* ClipPcm::ready() const {
+    return ready_.load(std::memory_order_acquire) ? &data_ : nullptr;
+}
+
+std::shared_ptr<const void> makeClipSamples(int sampleRate, std::vector<std::int16_t> samples) {
+    return std::make_shared<const ClipPcm>(sampleRate, std::move(samples));
 }
 
 engine::AudioClip makeClip(std::string name, int sampleRate, std::vector<std::int16_t> samples) {
     engine::AudioClip c;
     c.name = std::move(name);
     c.length = sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0;
-    c.samples = makeClipSamples(std::move(samples));
+    c.samples = makeClipSamples(sampleRate, std::move(samples));
+    return c;
+}
+
+engine::AudioClip makeDeferredClip(std::string name, int sampleRate, float length,
+                                   std::function<std::vector<std::int16_t>()> make) {
+    engine::AudioClip c;
+    c.name = std::move(name);
+    c.length = length;
+    c.samples = std::make_shared<const ClipPcm>(sampleRate, std::move(make));
     return c;
 }
 
 const std::vector<std::int16_t>* clipSamples(const engine::AudioClip& clip) {
-    return static_cast<const std::vector<std::int16_t>*>(clip.samples.get());
+    const auto* pcm = static_cast<const ClipPcm*>(clip.samples.get());
+    return pcm ? pcm->ready() : nullptr;
 }
 
 // ---- Mixer -------------------------------------------------------------------------------------
 
 void VoiceMixer::start(std::uint32_t id, const engine::AudioClip& clip, bool loop, float volume,
                        bool muted) {
-    const std::vector<std::int16_t>* s = clipSamples(clip);
-    if (!s || s->empty()) return;
+    const auto* pcm = static_cast<const ClipPcm*>(clip.samples.get());
+    if (!pcm || pcm->sampleRate() <= 0) return;
+    pcm->prepare();
+    if (const std::vector<std::int16_t>* s = pcm->ready(); s && s->empty()) return;
     stop(id);
     if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());  // the oldest gives way
-    // AudioClip carries no rate; a clip made by makeClip has length = samples / rate.
-    double rate = clip.length > 0 ? std::round(s->size() / static_cast<double>(clip.length))
-                                  : kClipSampleRate;
     Voice v;
     v.id = id;
     v.keep = clip.samples;
-    v.samples = s;
-    v.step = rate / outputRate_;
+    v.pcm = pcm;
+    v.step = static_cast<double>(pcm->sampleRate()) / outputRate_;
     v.volume = std::clamp(volume, 0.0f, 1.0f);
     v.loop = loop;
     v.muted = muted;
@@ -60,7 +107,10 @@ void VoiceMixer::mix(std::int16_t* out, int frames, int channels) {
     if (frames <= 0) return;
     acc_.assign(static_cast<std::size_t>(frames), 0.0f);
     for (Voice& v : voices_) {
-        const std::vector<std::int16_t>& s = *v.samples;
+        // A clip still being made plays silence; it starts from its beginning once made.
+        const std::vector<std::int16_t>* made = v.pcm->ready();
+        if (!made) continue;
+        const std::vector<std::int16_t>& s = *made;
         const double n = static_cast<double>(s.size());
         for (int i = 0; i < frames; ++i) {
             if (v.pos >= n) {
@@ -79,8 +129,9 @@ void VoiceMixer::mix(std::int16_t* out, int frames, int channels) {
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                  [](const Voice& v) {
-                                     return !v.loop &&
-                                            v.pos >= static_cast<double>(v.samples->size());
+                                     const std::vector<std::int16_t>* made = v.pcm->ready();
+                                     return made && !v.loop &&
+                                            v.pos >= static_cast<double>(made->size());
                                  }),
                   voices_.end());
     for (int i = 0; i < frames; ++i) {

@@ -5,8 +5,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,12 +20,42 @@ namespace app {
 
 inline constexpr int kClipSampleRate = 44100;
 
-// The opaque samples of an engine::AudioClip made here: a std::vector<int16_t> of mono samples.
-std::shared_ptr<const void> makeClipSamples(std::vector<std::int16_t> samples);
-// A clip of mono samples at `sampleRate`; its length is samples / rate seconds. The device
-// recovers the rate from the length, so clips at other rates than the output's play at pitch.
+// The opaque samples of an engine::AudioClip made here: mono samples at a rate, either given at
+// once or made on a worker thread the first time a device plays the clip. A long clip (the
+// music) is thus never made by a run without a sound card (headless, tests) and never holds up
+// the first frame; the voice plays silence until its samples are there.
+class ClipPcm {
+  public:
+    ClipPcm(int sampleRate, std::vector<std::int16_t> samples);
+    ClipPcm(int sampleRate, std::function<std::vector<std::int16_t>()> make);
+    // A worker still making the samples is told to stop, and waited for.
+    ~ClipPcm();
+    ClipPcm(const ClipPcm&) = delete;
+    ClipPcm& operator=(const ClipPcm&) = delete;
+
+    int sampleRate() const { return rate_; }
+    // Starts the worker of a clip made later, once; nothing for the others. Thread-safe.
+    void prepare() const;
+    // The samples, or nullptr while the worker still makes them. Thread-safe.
+    const std::vector<std::int16_t>* ready() const;
+
+  private:
+    int rate_;
+    mutable std::vector<std::int16_t> data_;
+    mutable std::function<std::vector<std::int16_t>()> make_;
+    mutable std::atomic<bool> ready_{false};
+    mutable std::atomic<bool> cancel_{false};
+    mutable std::once_flag started_;
+    mutable std::thread worker_;
+};
+
+std::shared_ptr<const void> makeClipSamples(int sampleRate, std::vector<std::int16_t> samples);
+// A clip of mono samples at `sampleRate`; its length is samples / rate seconds.
 engine::AudioClip makeClip(std::string name, int sampleRate, std::vector<std::int16_t> samples);
-// The samples of a clip made by makeClip / makeClipSamples (nullptr when it has none).
+// A clip of `length` seconds whose samples `make` synthesises when a device first plays it.
+engine::AudioClip makeDeferredClip(std::string name, int sampleRate, float length,
+                                   std::function<std::vector<std::int16_t>()> make);
+// The samples of a clip made here (nullptr when it has none, or they are still being made).
 const std::vector<std::int16_t>* clipSamples(const engine::AudioClip& clip);
 
 // Mixes voices into interleaved S16 frames. Not thread-safe by itself: the device locks.
@@ -46,7 +80,7 @@ class VoiceMixer {
     struct Voice {
         std::uint32_t id = 0;
         std::shared_ptr<const void> keep;  // holds the samples alive while this voice plays
-        const std::vector<std::int16_t>* samples = nullptr;
+        const ClipPcm* pcm = nullptr;
         double pos = 0, step = 1;  // in clip samples; step = clip rate / output rate
         float volume = 1;
         bool loop = false, muted = false;

@@ -36,6 +36,9 @@ class SineTable {
     float t_[kSize + 1];
 };
 
+thread_local const std::atomic<bool>* tCancel = nullptr;
+bool cancelled() { return tCancel && tCancel->load(std::memory_order_relaxed); }
+
 const SineTable& sine() {
     static const SineTable table;
     return table;
@@ -148,6 +151,7 @@ class Synth {
     }
 
     void tone(double start, const Voice& v) {
+        if (cancelled()) return;
         const long i0 = std::lround(start * sr_);
         const long gateN = std::lround(v.gate * sr_);
         const long n = gateN + static_cast<long>(std::ceil(v.env.release * sr_));
@@ -561,8 +565,11 @@ Clip makePoints(int sr) {
 // A calm loop: 8 bars at 120 bpm (16 s) over C - Am - F - G, soft pads, sine bass and a
 // pentatonic melody with echoes. Everything is written into a circular buffer (notes and
 // echoes that run past the end continue at the start), so the end flows into the start.
+constexpr double kMusicBeat = 0.5;
+constexpr double kMusicSeconds = 8 * 4 * kMusicBeat;  // eight bars of four beats
+
 Clip makeMusic(int sr) {
-    const double beat = 0.5;
+    const double beat = kMusicBeat;
     const double bar = 4 * beat;
     Synth s(sr, 8 * bar, true);
     const double chords[8][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {55, 59, 62},
@@ -627,7 +634,7 @@ Clip makeMusic(int sr) {
     const std::size_t len = out.size();
     const std::size_t delay = static_cast<std::size_t>(std::lround(0.75 * beat * sr));
     const float taps[] = {1.0f, 0.32f, 0.12f, 0.045f};
-    for (std::size_t i = 0; i < len; ++i) {
+    for (std::size_t i = 0; i < len && !cancelled(); ++i) {
         float v = 0;
         for (std::size_t k = 0; k < std::size(taps); ++k)
             v += taps[k] * m[(i + len * 4 - k * delay) % len];
@@ -655,6 +662,13 @@ float Clip::length() const {
     if (sampleRate <= 0) return 0;
     return static_cast<float>(samples.size()) / static_cast<float>(sampleRate);
 }
+
+std::optional<double> deferredSoundLength(std::string_view name) {
+    if (name == "music") return kMusicSeconds;
+    return std::nullopt;
+}
+
+void setSynthesisCancelFlag(const std::atomic<bool>* flag) { tCancel = flag; }
 
 std::optional<Clip> buildSound(std::string_view name, int sampleRate) {
     if (sampleRate < 8000 || sampleRate > 192000)

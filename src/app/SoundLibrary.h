@@ -3,6 +3,7 @@
 // envelopes, pitch sweeps, filtered noise). Standard library only, so it runs headless and in
 // tests; the audio backend just plays the samples.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ std::vector<Clip> buildSounds(int sampleRate = 44100);
 // Synthesises one clip by name (nothing for a name soundNames() does not list), so a run pays
 // only for the sounds it plays.
 std::optional<Clip> buildSound(std::string_view name, int sampleRate = 44100);
+
+// The length in seconds of a clip long enough to be worth making on a worker thread the first
+// time it plays (the music); nothing for the short clips, which are made when first asked for.
+// The length is known without making the clip.
+std::optional<double> deferredSoundLength(std::string_view name);
+
+// Makes the synthesis on the calling thread stop early (with a partial clip) once *flag is
+// true; null: never. A worker making a clip that is no longer wanted is told so through it.
+void setSynthesisCancelFlag(const std::atomic<bool>* flag);
 
 // The clip names buildSounds() produces, in its order.
 std::vector<std::string> soundNames();

@@ -1,10 +1,17 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "app/Raster.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace app {
 
@@ -12,10 +19,28 @@ namespace app {
 // what the first screen shows. Bitmaps stay at the same address for the cache's lifetime.
 class SpriteCache {
 public:
+    SpriteCache() = default;
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // Main thread only. Waits for a prewarm still running.
     const Bitmap* find(std::string_view name);
 
+    // Starts drawing `names` on worker threads (at most `threads`), so that the first frame
+    // finds them made while the main thread opens the window. find() waits for them.
+    void prewarm(std::vector<std::string> names, unsigned threads);
+
 private:
+    void finishPrewarm();
+
     std::map<std::string, std::unique_ptr<Bitmap>, std::less<>> sprites_;
+    std::mutex mutex_;  // guards sprites_ while workers fill it
+    std::vector<std::thread> workers_;
 };
+
+// The sprite names of the images the player sees in the tree under `root` (active ones only),
+// each once: what the first frame will draw.
+std::vector<std::string> visibleSpriteNames(const engine::GameObject& root);
 
 }  // namespace app

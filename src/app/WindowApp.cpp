@@ -1,6 +1,8 @@
 // The game in a desktop window: SDL2 for the window, input, audio and drawing.
 #include <SDL.h>
 
+#include <algorithm>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,12 +58,34 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
+    // SDL first, so that it is also the last to go: the sound and the game go before it.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "zephyra: cannot open a window: %s\n", SDL_GetError());
         return 3;
     }
     WindowContext ctx;
+    SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
+    GameSession::Config config = sessionConfig(options);
+    config.audio = &audio;
+    auto session = GameSession::create(config, &error);
+    if (!session) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zephyra", error.c_str(), nullptr);
+        return 3;
+    }
+
+    // The first screen's sprites are drawn on worker threads while this thread opens the window
+    // and its renderer, which takes about as long.
+    SpriteCache sprites;
+    {
+        std::vector<std::string> names;
+        for (const engine::GameObject* root : session->scene().roots())
+            for (std::string& n : visibleSpriteNames(*root)) names.push_back(std::move(n));
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        sprites.prewarm(std::move(names), std::clamp(cores - 1, 1u, 4u));
+    }
+
     ctx.window = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.windowWidth, options.windowHeight,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -80,17 +104,6 @@ int runWindow(const Options& options) {
     SDL_GetRendererInfo(ctx.sdl, &info);
     const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 
-    SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
-    GameSession::Config config = sessionConfig(options);
-    config.audio = &audio;
-    auto session = GameSession::create(config, &error);
-    if (!session) {
-        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zephyra", error.c_str(), ctx.window);
-        return 3;
-    }
-
-    SpriteCache sprites;
     std::unique_ptr<Renderer> renderer;
     try {
         renderer = std::make_unique<Renderer>(

@@ -240,6 +240,7 @@ void buildEffects(engine::Scene& s, GameObject* canvas, GameObject* main) {
     music->loop = true;
     music->volume = 0.45f;
     music->playOnAwake = true;
+    music->playOnAwakeDelay = 0.5f;  // the first frames show without waiting for the sound card
     auto* mm = musicObj->addComponent<Zephyra::MusicManager>();
     mm->musicClips = {"music"};
 

@@ -85,7 +85,16 @@ void AudioSource::setMute(bool m) {
 }
 
 void AudioSource::onEnable() {
-    if (playOnAwake && clip) play();
+    if (!playOnAwake || !clip) return;
+    if (playOnAwakeDelay > 0)
+        startRoutine(playAfterDelay());
+    else
+        play();
+}
+
+Routine AudioSource::playAfterDelay() {
+    co_await waitRealtime(playOnAwakeDelay);
+    if (clip) play();
 }
 
 void AudioSource::onDisable() { stop(); }

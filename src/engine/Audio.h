@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Routine.h"
 
 namespace engine {
 
@@ -83,6 +84,9 @@ public:
     bool loop = false;
     float volume = 1;
     bool playOnAwake = false;
+    // Seconds of real time between the activation and a play on awake; 0 plays at once. Music
+    // started a moment after launch keeps the sound card's start-up out of the first frame.
+    float playOnAwakeDelay = 0;
 
     void play();
     void playOneShot(std::shared_ptr<const AudioClip> c, float volumeScale = 1);
@@ -95,6 +99,7 @@ public:
     void onDisable() override;
 
 private:
+    Routine playAfterDelay();
     bool mute_ = false;
 };
 

@@ -6,18 +6,23 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+
+#include <atomic>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Raster.h"
 #include "app/Renderer.h"
 #include "app/Screenshot.h"
 #include "app/SdlAudioDevice.h"
+#include "app/SoundLibrary.h"
 #include "engine/Graphic.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
@@ -453,6 +458,39 @@ TEST(VoiceMixer, MixesVolumeLoopMuteAndRate) {
     // Clips without samples are ignored rather than crashing the audio thread.
     m.start(6, engine::AudioClip{"none", 1, nullptr}, true, 1, false);
     EXPECT_EQ(m.voiceCount(), 2u);
+}
+
+// A long clip is made on a worker when it first plays: silence until then, then the clip from
+// its start; a clip dropped while being made stops its worker instead of holding up the exit.
+TEST(VoiceMixer, DeferredClipsPlayFromTheirStartOnceMade) {
+    std::atomic<bool> release{false};
+    std::atomic<int> made{0};
+    auto clip = app::makeDeferredClip("later", 44100, 4.0f / 44100, [&] {
+        while (!release) std::this_thread::yield();
+        ++made;
+        return std::vector<int16_t>{1000, 2000, 3000, 4000};
+    });
+    app::VoiceMixer m(44100);
+    m.start(1, clip, false, 1, false);
+    EXPECT_EQ(mixFrames(m, 2), (std::vector<int16_t>{0, 0, 0, 0})) << "silent while being made";
+    EXPECT_EQ(m.voiceCount(), 1u) << "and waiting, not finished";
+    release = true;
+    while (!app::clipSamples(clip)) std::this_thread::yield();
+    EXPECT_EQ(mixFrames(m, 2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
+    m.start(2, clip, false, 1, false);
+    EXPECT_EQ(made, 1) << "made once, however often it plays";
+
+    // Dropped before it is made: the synthesis is told to stop and the worker ends.
+    auto music = app::makeDeferredClip("music", 44100, 16, [] {
+        auto c = app::buildSound("music", 44100);
+        return c ? std::move(c->samples) : std::vector<int16_t>{};
+    });
+    {
+        app::VoiceMixer n(44100);
+        n.start(1, music, true, 1, false);
+    }
+    music = {};  // the last owner goes: the destructor cancels and joins
+    SUCCEED();
 }
 
 // Without a sound card the device stays silent and every call is harmless.

@@ -76,6 +76,8 @@ TEST_F(TestGame, MusicLoopsFromTheStartAndBothPlayersMute) {
     auto* music = Zephyra::MusicManager::instance.get();
     ASSERT_NE(music, nullptr);
     ASSERT_TRUE(music->audioSource);
+    EXPECT_EQ(sounds.count("music"), 0) << "the music waits a moment after launch";
+    wait(0.6);
     EXPECT_TRUE(music->audioSource->isPlaying());
     ASSERT_GE(sounds.count("music"), 1);
     for (const auto& p : sounds.played)
