@@ -32,9 +32,28 @@ Paint gold(float y0, float y1) {
 // Soft shadow or glow of a shape: its coverage blurred and composited at an offset.
 void softShadow(Canvas& cv, const Path& p, Vec2 offset, float blur, float opacity,
                 Color c = kBlack) {
-    Mask m = coverageMask(p, cv.target().w, cv.target().h);
+    // The mask covers the shape and what the blur spreads into, not the whole canvas: shadows
+    // of small shapes (sparkles, medals) on a large sprite would otherwise cost a full-canvas
+    // mask each.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& contour : p.contours)
+        for (Vec2 q : contour) {
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+    if (!(x1 >= x0 && y1 >= y0)) return;
+    const float margin = 3.0f * std::max(1.0f, std::round(blur)) + 2.0f;
+    const int left = static_cast<int>(std::floor(x0 - margin));
+    const int top = static_cast<int>(std::floor(y0 - margin));
+    const int w = static_cast<int>(std::ceil(x1 + margin)) - left + 1;
+    const int h = static_cast<int>(std::ceil(y1 + margin)) - top + 1;
+    Mask m = coverageMask(
+        transformed(p, Affine::translate(-static_cast<float>(left), -static_cast<float>(top))), w,
+        h);
     blurMask(m, blur);
-    cv.fillMask(m, c, offset, opacity);
+    cv.fillMask(m, c, offset + Vec2{static_cast<float>(left), static_cast<float>(top)}, opacity);
 }
 
 Path mirrored(const Path& p, float axisX) {

@@ -310,12 +310,10 @@ V& Renderer::Lru<V>::put(const std::string& key, V value) {
     return items_.front().second;
 }
 
-SDL_Texture* Renderer::MipTexture::pick(float texelsPerPixel) const {
-    if (levels.empty()) return nullptr;
+int Renderer::MipTexture::levelFor(float texelsPerPixel) const {
     int level = 0;
     if (texelsPerPixel > 1) level = static_cast<int>(std::floor(std::log2(texelsPerPixel) + 0.3f));
-    level = std::clamp(level, 0, static_cast<int>(levels.size()) - 1);
-    return levels[level].get();
+    return std::clamp(level, 0, std::max(0, count - 1));
 }
 
 // ---- Renderer ----------------------------------------------------------------------------------
@@ -337,9 +335,9 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
         TTF_CloseFont(f);
     }
     if (problem.empty()) {
-        MipTexture w =
-            makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false, SDL_BLENDMODE_BLEND);
-        if (w.levels.empty())
+        MipTexture w = makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false,
+                                      SDL_BLENDMODE_BLEND, true);
+        if (!mipLevel(w, 0))
             problem = std::string("Renderer: cannot create a texture: ") + SDL_GetError();
         else
             white_ = std::move(w.levels[0]);
@@ -365,26 +363,56 @@ void Renderer::clearCaches() {
 }
 
 Renderer::MipTexture Renderer::makeMipTexture(const Bitmap& bmp, bool alphaOnly,
-                                              SDL_BlendMode mode) {
+                                              SDL_BlendMode mode, bool copy) {
     MipTexture out;
     out.w = bmp.w;
     out.h = bmp.h;
-    Bitmap level = alphaOnly ? alphaAsWhite(bmp) : bmp;
-    for (int i = 0; i < kMaxMipLevels; ++i) {
-        Bitmap upload = level;
-        if (!alphaOnly) bleedEdges(upload);
-        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           upload.w, upload.h);
-        if (!t) break;
-        SDL_UpdateTexture(t, nullptr, upload.px.data(), upload.w * 4);
-        SDL_SetTextureBlendMode(t, mode);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        out.levels.emplace_back(t);
-        if (level.w <= 4 && level.h <= 4) break;
-        level = halve(level);
-        if (alphaOnly) level = alphaAsWhite(level);
+    out.alphaOnly = alphaOnly;
+    out.mode = mode;
+    if (alphaOnly)
+        out.ownBase = std::make_shared<const Bitmap>(alphaAsWhite(bmp));
+    else if (copy)
+        out.ownBase = std::make_shared<const Bitmap>(bmp);
+    else
+        out.base = &bmp;
+    for (int w = bmp.w, h = bmp.h; out.count < kMaxMipLevels;) {
+        ++out.count;
+        if (w <= 4 && h <= 4) break;
+        w = std::max(1, (w + 1) / 2);
+        h = std::max(1, (h + 1) / 2);
     }
+    out.levels.resize(static_cast<std::size_t>(out.count));
     return out;
+}
+
+SDL_Texture* Renderer::mipLevel(MipTexture& t, int i) {
+    if (t.count == 0 || t.failed) return nullptr;
+    i = std::clamp(i, 0, t.count - 1);
+    if (SDL_Texture* made = t.levels[static_cast<std::size_t>(i)].get()) return made;
+    // The CPU chain down to level i, each level halved from the one above.
+    while (static_cast<int>(t.cpu.size()) < i) {
+        const Bitmap& above = t.cpu.empty() ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu.back();
+        Bitmap next = halve(above);
+        if (t.alphaOnly) next = alphaAsWhite(next);
+        t.cpu.push_back(std::move(next));
+    }
+    const Bitmap& level =
+        i == 0 ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu[static_cast<std::size_t>(i - 1)];
+    Bitmap upload = level;
+    if (!t.alphaOnly) bleedEdges(upload);
+    SDL_Texture* tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         upload.w, upload.h);
+    if (!tex) {
+        t.failed = true;
+        std::fprintf(stderr, "zephyra: cannot create a texture of %dx%d: %s\n", upload.w,
+                     upload.h, SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(tex, nullptr, upload.px.data(), upload.w * 4);
+    SDL_SetTextureBlendMode(tex, t.mode);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    t.levels[static_cast<std::size_t>(i)].reset(tex);
+    return tex;
 }
 
 Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
@@ -401,7 +429,8 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
     SpriteEntry e;
     e.bitmap = bmp;
     e.color = makeMipTexture(*bmp, false, SDL_BLENDMODE_BLEND);
-    if (e.color.levels.empty()) {
+    // The smallest level proves that the sprite can be a texture at all.
+    if (!mipLevel(e.color, e.color.count - 1)) {
         missing_.emplace(name);
         std::fprintf(stderr, "zephyra: sprite '%.*s': no texture (%s); drawing it magenta\n",
                      static_cast<int>(name.size()), name.data(), SDL_GetError());
@@ -411,7 +440,7 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
 }
 
 Renderer::MipTexture& Renderer::shineMask(SpriteEntry& e) {
-    if (e.shineMask.levels.empty())
+    if (e.shineMask.count == 0)
         e.shineMask = makeMipTexture(*e.bitmap, true, SDL_BLENDMODE_ADD);
     return e.shineMask;
 }
@@ -424,8 +453,9 @@ SDL_Texture* Renderer::roundTexture(float pixelRadius, int* textureRadius) {
     *textureRadius = r;
     auto it = round_.find(r);
     if (it == round_.end()) {
-        MipTexture t = makeMipTexture(roundedSquare(r), false, SDL_BLENDMODE_BLEND);
-        it = round_.emplace(r, t.levels.empty() ? nullptr : std::move(t.levels[0])).first;
+        MipTexture t = makeMipTexture(roundedSquare(r), false, SDL_BLENDMODE_BLEND, true);
+        SDL_Texture* made = mipLevel(t, 0);
+        it = round_.emplace(r, made ? std::move(t.levels[0]) : nullptr).first;
     }
     return it->second.get();
 }
@@ -673,7 +703,7 @@ void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, floa
             if (img.preserveAspect) area = fitAspect(r, float(tw) / float(th));
             quads.push_back({area, 0, 0, 1, 1});
         }
-        tex = sp->color.pick(texelsPerPixel(quads, m, tw, th));
+        tex = pick(sp->color, texelsPerPixel(quads, m, tw, th));
     }
 
     std::optional<std::vector<Poly>> regions;
@@ -723,7 +753,7 @@ void Renderer::drawShine(const engine::Image& img, SpriteEntry& sp, const std::v
         return std::max(0.0f, 1 - std::fabs(u - c) / halfWidth);
     };
     MipTexture& mask = shineMask(sp);
-    SDL_Texture* tex = mask.pick(texelsPerPixel(quads, m, mask.w, mask.h));
+    SDL_Texture* tex = pick(mask, texelsPerPixel(quads, m, mask.w, mask.h));
     emit(tex, quads, &band, m, toSdl(EColor::white(), strength * alpha), &profile);
 }
 
@@ -887,7 +917,7 @@ void Renderer::drawParticles(const engine::ParticleEffect& fx, const engine::Aff
     if (sp) {
         float biggest = std::max({fx.startSize, fx.endSize, 1.0f});
         float tpp = sp->color.w / (biggest * std::max(1e-6f, m.scaleX()));
-        tex = sp->color.pick(tpp);
+        tex = pick(sp->color, tpp);
     }
     verts_.clear();
     for (const auto& p : parts) {

@@ -109,10 +109,20 @@ class Renderer {
 
     // A texture with its mip chain (level 0 is full size; each next level is half as big), so
     // strongly minified sprites stay smooth even with nearest sampling (the software renderer).
+    // A level is made and uploaded the first time something is drawn at its size: a small
+    // window never uploads the full-size pictures it does not show.
     struct MipTexture {
         int w = 0, h = 0;  // level 0 size
-        std::vector<TexturePtr> levels;
-        SDL_Texture* pick(float texelsPerPixel) const;
+        int count = 0;     // levels the chain can have
+        bool alphaOnly = false;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        const Bitmap* base = nullptr;          // level 0, kept alive by its owner...
+        std::shared_ptr<const Bitmap> ownBase;  // ... or by this texture
+        std::vector<Bitmap> cpu;               // cpu[i - 1]: level i, made when first needed
+        std::vector<TexturePtr> levels;        // count entries, null until uploaded
+        bool failed = false;                   // a texture could not be created
+        // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
+        int levelFor(float texelsPerPixel) const;
     };
     struct SpriteEntry {
         const Bitmap* bitmap = nullptr;
@@ -179,7 +189,12 @@ class Renderer {
 
     SpriteEntry* sprite(std::string_view name);
     MipTexture& shineMask(SpriteEntry& e);
-    MipTexture makeMipTexture(const Bitmap& bmp, bool alphaOnly, SDL_BlendMode mode);
+    // `bmp` must outlive the texture unless `copy` is set.
+    MipTexture makeMipTexture(const Bitmap& bmp, bool alphaOnly, SDL_BlendMode mode,
+                              bool copy = false);
+    // Level `i` of `t`, made and uploaded on first use; null when no texture can be made.
+    SDL_Texture* mipLevel(MipTexture& t, int i);
+    SDL_Texture* pick(MipTexture& t, float texelsPerPixel) { return mipLevel(t, t.levelFor(texelsPerPixel)); }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
     const TextLayout& layout(const engine::Text& txt, int pixelSize, int wrapWidth);

@@ -1,5 +1,8 @@
 // The game in a desktop window: SDL2 for the window, input, audio and drawing.
 #include <SDL.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -32,6 +35,17 @@ struct WindowContext {
         SDL_Quit();
     }
 };
+
+// The cores this process may run on (a container or taskset may allow fewer than the machine
+// has).
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::string screenshotName(const engine::DateTime& t) {
     char buf[64];
@@ -82,7 +96,7 @@ int runWindow(const Options& options) {
         std::vector<std::string> names;
         for (const engine::GameObject* root : session->scene().roots())
             for (std::string& n : visibleSpriteNames(*root)) names.push_back(std::move(n));
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = usableCores();
         sprites.prewarm(std::move(names), std::clamp(cores - 1, 1u, 4u));
     }
 
