@@ -153,6 +153,9 @@ void HouseAdService::show(const std::string& placement) {
     shownFor_ = 0;
     buildOverlay();
     ++shows_;
+    // The advert has the back key while it plays, as a phone's advert does: it must not close
+    // the screen the reward is for, or open the quit dialog, beneath the advert.
+    scene_->setBackKeyTaker([this] { return backKey(); });
     if (listener_) listener_->onAdStart(placement);
 }
 
@@ -162,10 +165,19 @@ void HouseAdService::finish(engine::AdResult result) {
     playing_ = false;
     showing_.clear();
     if (GameObject* o = overlay_.get(); o && scene_) scene_->destroy(o);
+    if (scene_) scene_->setBackKeyTaker(nullptr);
     overlay_.reset();
     parts_ = {};
     startLoad(placement);
     if (listener_) listener_->onAdFinish(placement, result);
+}
+
+bool HouseAdService::backKey() {
+    if (!playing_) return false;
+    // The key does what the button on show does: SKIP during the countdown, CLOSE after it.
+    finish(settings_.countdownSeconds - shownFor_ <= 0 ? engine::AdResult::Finished
+                                                       : engine::AdResult::Skipped);
+    return true;
 }
 
 void HouseAdService::setScene(engine::Scene* scene) {

@@ -12,7 +12,8 @@ namespace app {
 // with our own UI elements. Placements load for a moment and become ready; showing one covers the
 // whole canvas over everything else ("HouseAd") with a countdown, then a close button
 // ("HouseAd_Close", result Finished); the skip button during the countdown ("HouseAd_Skip") ends
-// it Skipped. A show that cannot play (not initialised, not ready, no scene, another advert
+// it Skipped; the back key does what the button on show does and never reaches the game
+// beneath. A show that cannot play (not initialised, not ready, no scene, another advert
 // playing) is reported Failed at once. After a show the placement loads again. The banner
 // ("HouseAd_Banner") is a strip at the bottom centre. In test mode every advert says "TEST AD".
 //
@@ -85,6 +86,8 @@ class HouseAdService final : public engine::AdService {
     void buildOverlay();
     void buildBanner();
     void updateCountdown();
+    // The device back key while an advert plays: ends it as the visible button would.
+    bool backKey();
 
     Settings settings_;
     engine::Scene* scene_ = nullptr;

@@ -75,6 +75,9 @@ public:
     void backKey() { input_.push_back({InputEvent::Back, {}}); }
     // True during the frame in which the device back key was pressed.
     bool backKeyPressed() const { return backThisFrame_; }
+    // Something drawn over the whole game (an advert) takes the back key first: while `taker`
+    // returns true for a press, the press does not reach the scene's components. Empty: none.
+    void setBackKeyTaker(std::function<bool()> taker) { backKeyTaker_ = std::move(taker); }
     // Sends onApplicationPause to every active component at once. The caller stops stepping the
     // scene while the application is in the background.
     void setApplicationPaused(bool paused);
@@ -159,6 +162,7 @@ private:
 
     std::deque<InputEvent> input_;
     bool backThisFrame_ = false;
+    std::function<bool()> backKeyTaker_;
     bool appPaused_ = false;
 };
 

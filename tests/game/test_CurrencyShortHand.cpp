@@ -71,6 +71,11 @@ TEST(CurrencyShortHand, ShortHandText) {
         // FLT_MAX / 1e21f is the float 340282356122255360 (a whole number, far past 32 bits,
         // so written with two decimals and every digit).
         {FLT_MAX, "340282356122255360.00X"},
+        // Past the last bound the divided value meets the 32-bit limit: 2^30 is whole, the
+        // largest float below 2^31 too, 2^31 itself never.
+        {1e21f * 1073741824.0f, "1073741824X"},
+        {1e21f * 2147483520.0f, "2147483520X"},
+        {1e21f * 2147483648.0f, "2147483648.00X"},
         {inf, "InfinityX"},
         {nan, "NaNX"},
     };
@@ -127,6 +132,8 @@ TEST(CurrencyShortHand, TimeText) {
         {-0.5, "00:00:00"},
         {-65, "00:-01:-05"},
         {-3725, "-01:-02:-05"},
+        {-59.9996, "00:-01:00"},  // negatives round to the millisecond away from zero too
+        {-90000, "-01:00:00"},    // and keep only the hours of the day
         {std::nan(""), "--:--:--"},
         {std::numeric_limits<double>::infinity(), "--:--:--"},
         {1e300, "--:--:--"},

@@ -7,6 +7,7 @@
 #include "app/HouseAdService.h"
 #include "app/Screenshot.h"
 #include "app/SpriteCache.h"
+#include "game/CrateGame.h"
 #include "game/TestGame.h"
 #include "services/VideoAds.h"
 
@@ -343,6 +344,66 @@ TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
         scene(), [&](std::string_view n) { return sprites.find(n); }, path, &why))
         << why;
     std::printf("house advert picture: %s\n", path.c_str());
+}
+
+// The back key while an advert covers the game: it acts on the advert as its visible button does
+// (SKIP during the countdown, CLOSE after it) and never reaches the screens beneath.
+class HouseAdCrates : public CrateGame {
+  protected:
+    engine::GameObject* overlay() { return scene().find(app::HouseAdService::kOverlay); }
+    void watchToUpgrade() {
+        tap("upgrade_Button/Button_Confirm");
+        steps(1);
+        ASSERT_TRUE(overlay());
+    }
+    void back() {
+        scene().backKey();
+        steps(2);
+    }
+};
+
+TEST_F(HouseAdCrates, TheBackKeyLeavesTheAdvertAndNotTheCrateBeneath) {
+    layCrates({}, {{1, Zephyra::BoxType::Mystry, 0, -1}}, 6,
+              [&] { gameData().setHighestUnitUnlocked(20); });
+    wait(2);  // the placements load
+    tapCell(1);
+    wait(1.1);
+    const int first = shownKite();
+    ASSERT_TRUE(offersUpgrade());
+
+    watchToUpgrade();
+    wait(1);
+    back();  // during the countdown: as SKIP
+    EXPECT_FALSE(overlay());
+    ASSERT_TRUE(active("MystryGiftBox")) << "the crate's panel stays open under the advert";
+    wait(1.1);
+    EXPECT_EQ(shownKite(), first) << "a skipped video pays nothing";
+    EXPECT_TRUE(offersUpgrade());
+
+    wait(2);  // the video loads again
+    watchToUpgrade();
+    wait(5.1);
+    back();  // after the countdown: as CLOSE, the reward is earned
+    EXPECT_FALSE(overlay());
+    ASSERT_TRUE(active("MystryGiftBox"));
+    wait(1.1);
+    EXPECT_GT(shownKite(), first) << "the watched video upgrades the kite";
+    EXPECT_NE(boxAt(1), nullptr) << "the crate waits to be collected";
+}
+
+TEST_F(HouseAdCrates, TheBackKeyDuringAnAdvertOpensNoQuitDialog) {
+    wait(2);
+    Zephyra::VideoAds::instance->ShowInter();
+    steps(1);
+    ASSERT_TRUE(overlay());
+    back();
+    EXPECT_FALSE(overlay());
+    wait(1);
+    EXPECT_FALSE(active("OutPanel"));
+    EXPECT_FALSE(gui().isExitingNow);
+    back();  // with no advert the key is the game's again
+    wait(1);
+    EXPECT_TRUE(active("OutPanel"));
 }
 
 }  // namespace
