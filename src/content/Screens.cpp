@@ -8,6 +8,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "crates/Script_GiftBoxSuccess.h"
 #include "engine/Tween.h"
 #include "ui/GUIManager.h"
 #include "ui/GameManager.h"
@@ -297,6 +298,8 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::WelcomeBack, false, "WELCOME BACK!");
     buildGiftPanel(s, canvas, kiteMaterial);
     buildShell(s, canvas, ScreenName::GiftBoxSuccess, false, "GIFT BOX");
+    if (GameObject* p = canvas->find("GiftBoxSuccess"))
+        p->addComponent<Zephyra::Script_GiftBoxSuccess>();
     buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
     buildShell(s, canvas, ScreenName::AutoLandFill, false, "LAND FILL");
     buildShell(s, canvas, ScreenName::LandFillTUT, false, "LAND FILL");

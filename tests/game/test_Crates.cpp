@@ -438,3 +438,35 @@ TEST_F(Crates, ARewardArrivingUnderAnOverlayStillUpgradesTheOpenPanel) {
     EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MystryGiftBox);
     EXPECT_GT(shownKite(), first);
 }
+
+TEST_F(Crates, CratesFitTheirCellsOnSmallAndFullBoardsAndRefitWhenACellOpens) {
+    auto inside = [](const engine::Rect& in, const engine::Rect& out) {
+        return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w &&
+               in.y + in.h <= out.y + out.h;
+    };
+    for (int open : {6, 40}) {
+        layBoard({}, open);
+        steps(1);
+        boxes().Button_TestSpawn();
+        boxes().CreateGiftBox();  // full: nothing
+        steps(1);
+        ASSERT_EQ(crateCount(), open);
+        const engine::Vec2 cellSize = open == 6 ? engine::Vec2{510, 376} : engine::Vec2{162, 154};
+        for (int n = 1; n <= open; ++n) {
+            Box* b = boxAt(n);
+            EXPECT_EQ(b->rect().sizeDelta, cellSize) << n;
+            EXPECT_EQ(b->rect().localScale.x, 0.8f);
+            EXPECT_EQ(b->rect().anchoredPosition, boxes().offset) << n;
+            EXPECT_TRUE(inside(b->rect().canvasBounds(), cell(n)->rect().canvasBounds()))
+                << open << " cells, cell " << n;
+        }
+    }
+    layCrates({}, {{1, BoxType::Normal, 2, -1}, {2, BoxType::Gift, 0, -1}}, 6);
+    grid().UnlockNewGridSlot();
+    steps(1);
+    for (int n : {1, 2}) {
+        EXPECT_EQ(boxAt(n)->rect().sizeDelta, engine::Vec2(336, 376)) << n;
+        EXPECT_EQ(boxAt(n)->rect().anchoredPosition, boxes().offset) << n;
+        EXPECT_TRUE(inside(boxAt(n)->rect().canvasBounds(), cell(n)->rect().canvasBounds()));
+    }
+}

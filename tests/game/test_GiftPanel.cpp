@@ -1,5 +1,6 @@
 // The gift panel on its own: the reveal, what it shows afterwards, and its two buttons.
 #include "CrateGame.h"
+#include "crates/Script_GiftBoxSuccess.h"
 
 namespace {
 
@@ -88,4 +89,11 @@ TEST_F(GiftPanel, ButtonsRunTheCallersActionsOrGoBack) {
     wait(0.2);
     EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MainMenu);
     EXPECT_FALSE(active("MystryGiftBox"));
+}
+
+TEST_F(GiftPanel, TheGiftBoxSuccessScreenCarriesItsComponentAndNothingOpensIt) {
+    engine::GameObject* screen = scene().find("GiftBoxSuccess");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->getComponent<Zephyra::Script_GiftBoxSuccess>(), nullptr);
+    EXPECT_FALSE(screen->activeSelf());
 }
