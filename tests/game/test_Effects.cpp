@@ -204,3 +204,41 @@ TEST_F(TestGame, RotateTurnsByItsSpeedPerSecondOfGameTime) {
     wait(1);
     EXPECT_NEAR(o->rect().rotation, 90.0f, 1.6f);
 }
+
+TEST_F(TestGame, LevelPointsStillFlyingWhenTheSceneClosesCountOnceAfterwards) {
+    // The merge is saved at once; its points must not be lost (or doubled) because the scene
+    // went away before they landed, and a reset of all progress takes them with it.
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+        int expected;  // the level value once everything has landed; -1: before + 6 (7 of 10)
+    } cases[] = {
+        {"the scene reloads", [&] { scene().reload(); }, -1},
+        {"the game is closed and opened again", [&] { session->restartScene({}); }, -1},
+        {"the level display is gone when they land",
+         [&] {
+             scene().destroy(scene().find("PlayerLevel"));
+             wait(2);
+             session->restartScene({});
+         },
+         -1},
+        {"all progress is reset",
+         [&] { Zephyra::DataProvider::instance->ResetANDRestart(); }, 1},
+    };
+    for (const Case& c : cases) {
+        layBoard({5, 5}, -1, [&] { gameData().setPlayerLevelValue(1); });
+        const int before = gameData().playerLevelValue();
+        drag(1, 2);
+        ASSERT_EQ(kiteAt(2), 6) << c.what;
+        steps(5);  // still flying
+        ASSERT_EQ(gameData().playerLevelValue(), before) << c.what;
+        c.close();
+        wait(2);
+        const int expected = c.expected < 0 ? before + 6 : c.expected;
+        EXPECT_EQ(gameData().playerLevelValue(), expected) << c.what;
+        // Nothing stays owed: closing once more adds nothing.
+        session->restartScene({});
+        wait(2);
+        EXPECT_EQ(gameData().playerLevelValue(), expected) << c.what;
+    }
+}
