@@ -45,8 +45,9 @@ TEST_F(TestGame, EffectsAreSilentForTheFirstFiveSecondsOfGameTime) {
     struct Case {
         int index;
         const char* clip;
-    } cases[] = {{0, "merge"},  {3, "pop"},     {5, "purchase"}, {6, "levelup"},
-                 {7, "unlock"}, {10, "reward"}, {11, "error"}};
+    } cases[] = {{0, "merge"},    {1, "shuffle"}, {2, "prize"},   {3, "pop"},
+                 {4, "drop"},     {5, "purchase"}, {6, "levelup"}, {7, "unlock"},
+                 {8, "click"},    {9, "points"},  {10, "reward"}, {11, "error"}};
     for (const Case& c : cases) {
         const int before = sounds.count(c.clip);
         sfx().PlaySound(c.index);
