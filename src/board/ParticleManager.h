@@ -18,6 +18,11 @@ public:
     static constexpr int kSmallBurstAbove = 16;
     // Seconds a burst copy lives.
     static constexpr float kBurstSeconds = 1.0f;
+    // Level points sent flying that have not landed yet (int; absent when none). The merge or
+    // crate that sent them is saved at once, so points still in the air when the scene closes
+    // (a reload, the game shut) fly again at the next start instead of being lost; a reset of
+    // all progress erases them with everything else.
+    static constexpr const char* kLevelPointsInFlight = "LevelPointsInFlight";
 
     // The flying level points: a copy carries a TweenPosition (its end point is set by the
     // template) and a ScorePointsToAdd.
@@ -36,10 +41,18 @@ public:
     void OnParticleEnd(engine::GameObject* obj);
 
     void awake() override;
+    void start() override;
     void onDestroy() override;
 
 private:
     engine::Routine RemoveAfter(engine::Handle<engine::GameObject> obj, float seconds);
+    // Sends the points a closed scene left in the air, one frame after start, so whatever the
+    // start-up erases is erased first.
+    engine::Routine SendPointsLeftInFlight();
+    // `alreadyOwed`: the points are in kLevelPointsInFlight already (sent again at start).
+    void launchLevelPoints(engine::Vec2 pos, int inc, bool alreadyOwed);
+    int pointsInFlight() const;
+    void addPointsInFlight(int delta);
 };
 
 }  // namespace Zephyra

@@ -45,8 +45,9 @@ TEST_F(TestGame, EffectsAreSilentForTheFirstFiveSecondsOfGameTime) {
     struct Case {
         int index;
         const char* clip;
-    } cases[] = {{0, "merge"},  {3, "pop"},     {5, "purchase"}, {6, "levelup"},
-                 {7, "unlock"}, {10, "reward"}, {11, "error"}};
+    } cases[] = {{0, "merge"},    {1, "shuffle"}, {2, "prize"},   {3, "pop"},
+                 {4, "drop"},     {5, "purchase"}, {6, "levelup"}, {7, "unlock"},
+                 {8, "click"},    {9, "points"},  {10, "reward"}, {11, "error"}};
     for (const Case& c : cases) {
         const int before = sounds.count(c.clip);
         sfx().PlaySound(c.index);
@@ -203,4 +204,42 @@ TEST_F(TestGame, RotateTurnsByItsSpeedPerSecondOfGameTime) {
     o->addComponent<Zephyra::Rotate>()->speed = 90;
     wait(1);
     EXPECT_NEAR(o->rect().rotation, 90.0f, 1.6f);
+}
+
+TEST_F(TestGame, LevelPointsStillFlyingWhenTheSceneClosesCountOnceAfterwards) {
+    // The merge is saved at once; its points must not be lost (or doubled) because the scene
+    // went away before they landed, and a reset of all progress takes them with it.
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+        int expected;  // the level value once everything has landed; -1: before + 6 (7 of 10)
+    } cases[] = {
+        {"the scene reloads", [&] { scene().reload(); }, -1},
+        {"the game is closed and opened again", [&] { session->restartScene({}); }, -1},
+        {"the level display is gone when they land",
+         [&] {
+             scene().destroy(scene().find("PlayerLevel"));
+             wait(2);
+             session->restartScene({});
+         },
+         -1},
+        {"all progress is reset",
+         [&] { Zephyra::DataProvider::instance->ResetANDRestart(); }, 1},
+    };
+    for (const Case& c : cases) {
+        layBoard({5, 5}, -1, [&] { gameData().setPlayerLevelValue(1); });
+        const int before = gameData().playerLevelValue();
+        drag(1, 2);
+        ASSERT_EQ(kiteAt(2), 6) << c.what;
+        steps(5);  // still flying
+        ASSERT_EQ(gameData().playerLevelValue(), before) << c.what;
+        c.close();
+        wait(2);
+        const int expected = c.expected < 0 ? before + 6 : c.expected;
+        EXPECT_EQ(gameData().playerLevelValue(), expected) << c.what;
+        // Nothing stays owed: closing once more adds nothing.
+        session->restartScene({});
+        wait(2);
+        EXPECT_EQ(gameData().playerLevelValue(), expected) << c.what;
+    }
 }

@@ -231,3 +231,27 @@ TEST_F(LevelTest, ConfirmingTheLevelUpDialogShowsAnInterstitial) {
     EXPECT_EQ(ads.shown, std::vector<std::string>{""}) << "the default full-screen advert";
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
 }
+
+TEST_F(LevelTest, ANewGamesLevelUpsOpenCellsSevenToFortyAndTheLastShowsNoDialog) {
+    // Six cells at the start and one per level-up: level 35 is reached with the 40th cell, and
+    // that level-up, the last in the table, shows no dialog.
+    startAt(0, 0, 6);
+    wait(6);
+    for (int levelNo = 2; levelNo <= 35; ++levelNo) {
+        level().IncLevelValue(level().currentLevel().MaxRange + 1);
+        ASSERT_EQ(level().currentLevel().levelNo, levelNo);
+        ASSERT_EQ(gameData().maxGridSlots(), levelNo + 5);
+        ASSERT_TRUE(cell(levelNo + 5)->activeInHierarchy()) << levelNo;
+        ASSERT_EQ(gui().CURRENTSCREENNAME() != ScreenName::MainMenu, levelNo < 35) << levelNo;
+        wait(0.2);
+        while (gui().CURRENTSCREENNAME() != ScreenName::MainMenu) {
+            gui().Back();
+            wait(0.2);
+        }
+    }
+    EXPECT_EQ(sounds.count("levelup"), 34);
+    level().IncLevelValue(100000);
+    EXPECT_EQ(gameData().currentPlayerLevelIndex(), 34) << "no level past the table";
+    EXPECT_EQ(gameData().maxGridSlots(), 40);
+    EXPECT_EQ(shown("levelVal_Text"), "MAX");
+}
