@@ -651,15 +651,40 @@ void Renderer::emit(SDL_Texture* tex, const std::vector<Quad>& quads,
             verts_.push_back(vertex(poly.p[i + 1]));
         }
     };
-    for (const Quad& q : quads) {
-        if (!regions) {
-            put(q, rectPoly<Poly>(q.local));
-            continue;
+    // SDL's software rasteriser can read outside the texture for large turned triangles that
+    // reach past the screen's edges (the rays behind a dialog came out as stripes of other
+    // sprites' pixels), so a turned quad goes out in pieces of at most kMaxTurnedPiece pixels.
+    constexpr float kMaxTurnedPiece = 512;
+    auto pieces = [&](const ERect& r) {
+        int nx = 1, ny = 1;
+        if (!snap) {
+            nx = std::max(1, static_cast<int>(std::ceil(r.w * m.scaleX() / kMaxTurnedPiece)));
+            ny = std::max(1, static_cast<int>(std::ceil(r.h * m.scaleY() / kMaxTurnedPiece)));
         }
-        for (const Poly& region : *regions) {
-            Poly piece = region;
-            clipToRect(piece, q.local);
-            put(q, piece);
+        // Cut k of n along a side of length len from start, the last cut exactly at the end.
+        auto cut = [](float start, float len, int k, int n) {
+            return k == n ? start + len : start + len * static_cast<float>(k) / static_cast<float>(n);
+        };
+        std::vector<ERect> out;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                float x0 = cut(r.x, r.w, i, nx), x1 = cut(r.x, r.w, i + 1, nx);
+                float y0 = cut(r.y, r.h, j, ny), y1 = cut(r.y, r.h, j + 1, ny);
+                out.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+        return out;
+    };
+    for (const Quad& q : quads) {
+        for (const ERect& cell : pieces(q.local)) {
+            if (!regions) {
+                put(q, rectPoly<Poly>(cell));
+                continue;
+            }
+            for (const Poly& region : *regions) {
+                Poly piece = region;
+                clipToRect(piece, cell);
+                put(q, piece);
+            }
         }
     }
     if (!verts_.empty())

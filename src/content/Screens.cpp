@@ -286,7 +286,8 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildStartOverlay(s, canvas);
 
     // Children draw in order, so full-screen pages come first and every dialog can open over
-    // them; the message dialog and the loader sit above the other dialogs.
+    // them; the message dialog and the loader sit above the other dialogs. Once the game runs,
+    // the screen manager raises each panel it opens above the others.
     buildShell(s, canvas, ScreenName::Store, true, "KITE STORE");
     buildGiftTimer(s, canvas);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");

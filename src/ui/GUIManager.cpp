@@ -100,8 +100,25 @@ void GUIManager::OpenScreen(engine::GameObject* screenToOpen) {
     if (!panel) return;
     if (s->fullScreen) hideCurrentPanel();
     navPanel.emplace_back(panel);
+    raiseAmongPanels(panel);
     showCurrentPanel();
     startRoutine(setAnyPanelLater());
+}
+
+void GUIManager::raiseAmongPanels(engine::GameObject* panel) {
+    // The current screen draws (and takes the pointer) above every other panel: a dialog opened
+    // over another one, such as the level-up dialog over the new-kite dialog, must not open
+    // beneath it. What stands beside the stack (the information popup, the quit dialog) stays
+    // above all panels.
+    engine::GameObject* parent = panel->parent();
+    if (!parent) return;
+    int after = 0, i = 0;  // counted without `panel`: just past the last other panel
+    for (engine::GameObject* c : parent->children()) {
+        if (c == panel) continue;
+        ++i;
+        if (screenOf(c)) after = i;
+    }
+    panel->setSiblingIndex(after);
 }
 
 void GUIManager::Back() {

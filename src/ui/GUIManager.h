@@ -47,7 +47,8 @@ public:
     // Opens the panel of that screen unless it is already on top. A name with no panel opens
     // nothing (and says so on the debug log).
     void OpenScreenExplicitly(ScreenName screenName);
-    // Pushes and shows a panel; with a full-screen panel the one beneath is hidden.
+    // Pushes and shows a panel, drawn above the other panels; with a full-screen panel the one
+    // beneath is hidden.
     void OpenScreen(engine::GameObject* screenToOpen);
     // Closes the top panel. The bottom panel is never popped: a quick second Back() while
     // AnyPanel is still set (it clears kFlagDelay after the close) is refused.
@@ -86,6 +87,7 @@ public:
 
 private:
     static Screen* screenOf(const engine::GameObject* panel);
+    static void raiseAmongPanels(engine::GameObject* panel);
     engine::Routine setAnyPanelLater();
     engine::Routine clearAnyPanelLater();
     engine::Routine setQPanelLater(bool value);

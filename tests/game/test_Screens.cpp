@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -238,4 +239,29 @@ TEST_F(ScreensTest, KiteShineCrossesInTwentyStepsAndRestsTwoSeconds) {
     // The second run starts 3.05 s after the first: 183 frames, give or take the frame a wait
     // ends in.
     EXPECT_NEAR(frameOf[21] - frameOf[0], 183, 2);
+}
+
+TEST_F(ScreensTest, TheDialogOnTopIsTheOneDrawnOnTopAndTouched) {
+    // A level reached while the new-kite dialog is up opens the level-up dialog over it, even
+    // though the level-up panel comes first in the scene.
+    gui().OpenScreenExplicitly(ScreenName::NewUnit);
+    wait(0.2);
+    gui().OpenScreenExplicitly(ScreenName::LevelUp);
+    wait(0.2);
+    const auto& order = scene().find("Canvas")->children();
+    auto place = [&](const char* n) {
+        return std::find(order.begin(), order.end(), scene().find(n)) - order.begin();
+    };
+    EXPECT_GT(place("LevelUp"), place("NewUnit"));
+    EXPECT_LT(place("LevelUp"), place("itemInformationScreen"))
+        << "the popups beside the stack stay above every panel";
+    EXPECT_LT(place("LevelUp"), place("OutPanel"));
+    // The player's tap on the level-up button closes the level-up dialog, not the one beneath.
+    tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+    EXPECT_EQ(top(), ScreenName::NewUnit);
+    EXPECT_FALSE(shown("LevelUp"));
+    EXPECT_TRUE(shown("NewUnit"));
+    wait(0.2);
+    tap("NewUnit/Card/Button_Back");
+    EXPECT_EQ(top(), ScreenName::MainMenu);
 }
