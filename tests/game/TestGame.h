@@ -43,6 +43,9 @@ protected:
     engine::AdService* adService = nullptr;
 
     void SetUp() override { start(); }
+    // The session goes first: services a test hands in (an ad service, say) are told goodbye
+    // by the scene while they still exist.
+    void TearDown() override { session.reset(); }
 
     void start(bool skipTutorials = true) {
         app::GameSession::Config c;

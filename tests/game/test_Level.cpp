@@ -1,5 +1,6 @@
 // The player level as the player meets it: points that fill the bar, level-ups that open cells
 // and show the level-up dialog, the rate question at level 3 and the land-fill tutorial key.
+#include "ScriptedAds.h"
 #include "TestGame.h"
 #include "progression/LevelManager.h"
 #include "services/VideoAds.h"
@@ -14,6 +15,8 @@ namespace {
 
 class LevelTest : public TestGame {
   protected:
+    // An ad service a test may hand in; it outlives the session (see TestGame::TearDown).
+    ScriptedAds ads;
     LevelManager& level() { return *LevelManager::instance.get(); }
     GUIManager& gui() { return *GUIManager::Instance.get(); }
     std::string shown(const char* label) {
@@ -210,18 +213,6 @@ TEST_F(LevelTest, TheLandFillTutorialRetiresFromLevelNine) {
 }
 
 TEST_F(LevelTest, ConfirmingTheLevelUpDialogShowsAnInterstitial) {
-    // A scripted advertising service that notes what it is asked to show.
-    struct Ads final : engine::AdService {
-        std::vector<std::string> shown;
-        bool ready = false;
-        void initialize(const std::string&, bool, engine::AdListener* l) override { ready = l; }
-        bool isInitialized() const override { return ready; }
-        bool isReady(const std::string&) const override { return ready; }
-        void load(const std::string&) override {}
-        void show(const std::string& placement) override { shown.push_back(placement); }
-        void showBanner(const std::string&) override {}
-        void hideBanner() override {}
-    } ads;
     adService = &ads;
     start();
     startAt(0, 10);
