@@ -90,6 +90,8 @@ Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
 }
 
 // Half size, averaged with premultiplied alpha so transparent pixels do not darken the edges.
+// Whole-number arithmetic: (sum + divisor / 2) / divisor is the nearest value, halves up, as the
+// sums are never negative; every first frame halves many sprites.
 Bitmap halve(const Bitmap& src) {
     Bitmap out;
     out.w = std::max(1, (src.w + 1) / 2);
@@ -98,13 +100,14 @@ Bitmap halve(const Bitmap& src) {
     const std::uint8_t* s = bytes(src);
     std::uint8_t* d = bytes(out);
     for (int y = 0; y < out.h; ++y) {
+        const int sy0 = std::min(src.h - 1, y * 2), sy1 = std::min(src.h - 1, y * 2 + 1);
         for (int x = 0; x < out.w; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    int sx = std::min(src.w - 1, x * 2 + dx), sy = std::min(src.h - 1, y * 2 + dy);
+            const int sx0 = std::min(src.w - 1, x * 2), sx1 = std::min(src.w - 1, x * 2 + 1);
+            std::uint32_t acc[4] = {0, 0, 0, 0};
+            for (const int sy : {sy0, sy1}) {
+                for (const int sx : {sx0, sx1}) {
                     const std::uint8_t* p = s + (static_cast<std::size_t>(sy) * src.w + sx) * 4;
-                    float a = p[3];
+                    const std::uint32_t a = p[3];
                     acc[0] += p[0] * a;
                     acc[1] += p[1] * a;
                     acc[2] += p[2] * a;
@@ -114,12 +117,12 @@ Bitmap halve(const Bitmap& src) {
             std::uint8_t* q = d + (static_cast<std::size_t>(y) * out.w + x) * 4;
             if (acc[3] > 0) {
                 for (int c = 0; c < 3; ++c)
-                    q[c] =
-                        static_cast<std::uint8_t>(std::lround(std::min(255.0f, acc[c] / acc[3])));
+                    q[c] = static_cast<std::uint8_t>(
+                        std::min<std::uint32_t>(255, (acc[c] + acc[3] / 2) / acc[3]));
             } else {
                 q[0] = q[1] = q[2] = 0;
             }
-            q[3] = static_cast<std::uint8_t>(std::lround(acc[3] / 4));
+            q[3] = static_cast<std::uint8_t>((acc[3] + 2) / 4);
         }
     }
     return out;
@@ -128,6 +131,10 @@ Bitmap halve(const Bitmap& src) {
 // Gives fully transparent pixels the colour of their visible neighbours. Linear filtering mixes
 // in the colour of transparent texels, and black there would draw dark fringes.
 void bleedEdges(Bitmap& b) {
+    const std::uint8_t* d0 = bytes(b);
+    bool anyClear = false;
+    for (std::size_t i = 0; i < b.px.size() && !anyClear; ++i) anyClear = d0[i * 4 + 3] == 0;
+    if (!anyClear) return;  // an opaque picture has no edges to bleed into
     Bitmap src = b;
     const std::uint8_t* s = bytes(src);
     std::uint8_t* d = bytes(b);
@@ -135,22 +142,23 @@ void bleedEdges(Bitmap& b) {
         for (int x = 0; x < b.w; ++x) {
             std::size_t i = (static_cast<std::size_t>(y) * b.w + x) * 4;
             if (s[i + 3] != 0) continue;
-            float acc[3] = {0, 0, 0}, wsum = 0;
+            std::uint32_t acc[3] = {0, 0, 0}, wsum = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h) continue;
                     const std::uint8_t* p = s + (static_cast<std::size_t>(ny) * b.w + nx) * 4;
-                    if (p[3] == 0) continue;
-                    acc[0] += p[0] * float(p[3]);
-                    acc[1] += p[1] * float(p[3]);
-                    acc[2] += p[2] * float(p[3]);
-                    wsum += p[3];
+                    const std::uint32_t a = p[3];
+                    if (a == 0) continue;
+                    acc[0] += p[0] * a;
+                    acc[1] += p[1] * a;
+                    acc[2] += p[2] * a;
+                    wsum += a;
                 }
             }
             if (wsum > 0)
                 for (int c = 0; c < 3; ++c)
-                    d[i + c] = static_cast<std::uint8_t>(std::lround(acc[c] / wsum));
+                    d[i + c] = static_cast<std::uint8_t>((acc[c] + wsum / 2) / wsum);
         }
     }
 }
