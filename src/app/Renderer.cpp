@@ -1,5 +1,7 @@
 #include "app/Renderer.h"
 
+#include "app/MipChain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +24,6 @@ using ERect = engine::Rect;
 using EAffine = engine::Affine;
 
 constexpr float kShineSlant = 0.5f;  // the band moves this far left per unit down: a "/" stroke
-constexpr int kMaxMipLevels = 8;
 
 Uint8 toByte(float v) {
     return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255.0f));
@@ -63,9 +64,6 @@ SDL_Rect outputBounds(const ERect& r, const EAffine& m) {
 
 // ---- Bitmaps for textures ----------------------------------------------------------------------
 
-const std::uint8_t* bytes(const Bitmap& b) {
-    return reinterpret_cast<const std::uint8_t*>(b.px.data());
-}
 std::uint8_t* bytes(Bitmap& b) {
     return reinterpret_cast<std::uint8_t*>(b.px.data());
 }
@@ -87,80 +85,6 @@ Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
         d[i * 4 + 3] = a;
     }
     return out;
-}
-
-// Half size, averaged with premultiplied alpha so transparent pixels do not darken the edges.
-// Whole-number arithmetic: (sum + divisor / 2) / divisor is the nearest value, halves up, as the
-// sums are never negative; every first frame halves many sprites.
-Bitmap halve(const Bitmap& src) {
-    Bitmap out;
-    out.w = std::max(1, (src.w + 1) / 2);
-    out.h = std::max(1, (src.h + 1) / 2);
-    out.px.resize(static_cast<std::size_t>(out.w) * out.h);
-    const std::uint8_t* s = bytes(src);
-    std::uint8_t* d = bytes(out);
-    for (int y = 0; y < out.h; ++y) {
-        const int sy0 = std::min(src.h - 1, y * 2), sy1 = std::min(src.h - 1, y * 2 + 1);
-        for (int x = 0; x < out.w; ++x) {
-            const int sx0 = std::min(src.w - 1, x * 2), sx1 = std::min(src.w - 1, x * 2 + 1);
-            std::uint32_t acc[4] = {0, 0, 0, 0};
-            for (const int sy : {sy0, sy1}) {
-                for (const int sx : {sx0, sx1}) {
-                    const std::uint8_t* p = s + (static_cast<std::size_t>(sy) * src.w + sx) * 4;
-                    const std::uint32_t a = p[3];
-                    acc[0] += p[0] * a;
-                    acc[1] += p[1] * a;
-                    acc[2] += p[2] * a;
-                    acc[3] += a;
-                }
-            }
-            std::uint8_t* q = d + (static_cast<std::size_t>(y) * out.w + x) * 4;
-            if (acc[3] > 0) {
-                for (int c = 0; c < 3; ++c)
-                    q[c] = static_cast<std::uint8_t>(
-                        std::min<std::uint32_t>(255, (acc[c] + acc[3] / 2) / acc[3]));
-            } else {
-                q[0] = q[1] = q[2] = 0;
-            }
-            q[3] = static_cast<std::uint8_t>((acc[3] + 2) / 4);
-        }
-    }
-    return out;
-}
-
-// Gives fully transparent pixels the colour of their visible neighbours. Linear filtering mixes
-// in the colour of transparent texels, and black there would draw dark fringes.
-void bleedEdges(Bitmap& b) {
-    const std::uint8_t* d0 = bytes(b);
-    bool anyClear = false;
-    for (std::size_t i = 0; i < b.px.size() && !anyClear; ++i) anyClear = d0[i * 4 + 3] == 0;
-    if (!anyClear) return;  // an opaque picture has no edges to bleed into
-    Bitmap src = b;
-    const std::uint8_t* s = bytes(src);
-    std::uint8_t* d = bytes(b);
-    for (int y = 0; y < b.h; ++y) {
-        for (int x = 0; x < b.w; ++x) {
-            std::size_t i = (static_cast<std::size_t>(y) * b.w + x) * 4;
-            if (s[i + 3] != 0) continue;
-            std::uint32_t acc[3] = {0, 0, 0}, wsum = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h) continue;
-                    const std::uint8_t* p = s + (static_cast<std::size_t>(ny) * b.w + nx) * 4;
-                    const std::uint32_t a = p[3];
-                    if (a == 0) continue;
-                    acc[0] += p[0] * a;
-                    acc[1] += p[1] * a;
-                    acc[2] += p[2] * a;
-                    wsum += a;
-                }
-            }
-            if (wsum > 0)
-                for (int c = 0; c < 3; ++c)
-                    d[i + c] = static_cast<std::uint8_t>((acc[c] + wsum / 2) / wsum);
-        }
-    }
 }
 
 // The sprite's coverage as white: what the shine band lights up.
@@ -383,12 +307,7 @@ Renderer::MipTexture Renderer::makeMipTexture(const Bitmap& bmp, bool alphaOnly,
         out.ownBase = std::make_shared<const Bitmap>(bmp);
     else
         out.base = &bmp;
-    for (int w = bmp.w, h = bmp.h; out.count < kMaxMipLevels;) {
-        ++out.count;
-        if (w <= 4 && h <= 4) break;
-        w = std::max(1, (w + 1) / 2);
-        h = std::max(1, (h + 1) / 2);
-    }
+    out.count = mipLevelCount(bmp.w, bmp.h);
     out.levels.resize(static_cast<std::size_t>(out.count));
     return out;
 }
@@ -397,6 +316,7 @@ SDL_Texture* Renderer::mipLevel(MipTexture& t, int i) {
     if (t.count == 0 || t.failed) return nullptr;
     i = std::clamp(i, 0, t.count - 1);
     if (SDL_Texture* made = t.levels[static_cast<std::size_t>(i)].get()) return made;
+    if (t.prepared) return upload(t, i, (*t.prepared)[static_cast<std::size_t>(i)]);
     // The CPU chain down to level i, each level halved from the one above.
     while (static_cast<int>(t.cpu.size()) < i) {
         const Bitmap& above = t.cpu.empty() ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu.back();
@@ -406,8 +326,13 @@ SDL_Texture* Renderer::mipLevel(MipTexture& t, int i) {
     }
     const Bitmap& level =
         i == 0 ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu[static_cast<std::size_t>(i - 1)];
-    Bitmap upload = level;
-    if (!t.alphaOnly) bleedEdges(upload);
+    if (t.alphaOnly) return upload(t, i, level);
+    Bitmap bled = level;
+    bleedEdges(bled);
+    return upload(t, i, bled);
+}
+
+SDL_Texture* Renderer::upload(MipTexture& t, int i, const Bitmap& upload) {
     SDL_Texture* tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                          upload.w, upload.h);
     if (!tex) {
@@ -437,6 +362,11 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
     SpriteEntry e;
     e.bitmap = bmp;
     e.color = makeMipTexture(*bmp, false, SDL_BLENDMODE_BLEND);
+    // A chain made beforehand (on a worker, for the first screen) is uploaded as it is.
+    if (const std::vector<Bitmap>* chain = preparedMips_ ? preparedMips_(name) : nullptr;
+        chain && static_cast<int>(chain->size()) == e.color.count && chain->front().w == bmp->w &&
+        chain->front().h == bmp->h)
+        e.color.prepared = chain;
     // The smallest level proves that the sprite can be a texture at all.
     if (!mipLevel(e.color, e.color.count - 1)) {
         missing_.emplace(name);

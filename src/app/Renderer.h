@@ -33,6 +33,8 @@ namespace app {
 // The bitmap must stay valid and unchanged while a Renderer that has drawn it is alive (the
 // renderer keeps a texture made from it; see Renderer::clearCaches()).
 using SpriteLookup = std::function<const Bitmap*(std::string_view)>;
+// A sprite's whole mip chain, bled, when one was made beforehand (see MipChain.h); else null.
+using MipLookup = std::function<const std::vector<Bitmap>*(std::string_view)>;
 
 // The font files the renderer uses. `bold` may be empty: bold text is then emboldened from the
 // regular face.
@@ -69,6 +71,8 @@ class Renderer {
     // Opens the fonts once to check them; throws std::runtime_error naming the file when one
     // cannot be opened. The SDL_Renderer must outlive this object (it owns our textures).
     Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts);
+    // Where to find chains made beforehand; sprites without one make their levels as drawn.
+    void setPreparedMips(MipLookup mips) { preparedMips_ = std::move(mips); }
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -120,6 +124,7 @@ class Renderer {
         std::shared_ptr<const Bitmap> ownBase;  // ... or by this texture
         std::vector<Bitmap> cpu;               // cpu[i - 1]: level i, made when first needed
         std::vector<TexturePtr> levels;        // count entries, null until uploaded
+        const std::vector<Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
         bool failed = false;                   // a texture could not be created
         // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
         int levelFor(float texelsPerPixel) const;
@@ -194,6 +199,7 @@ class Renderer {
                               bool copy = false);
     // Level `i` of `t`, made and uploaded on first use; null when no texture can be made.
     SDL_Texture* mipLevel(MipTexture& t, int i);
+    SDL_Texture* upload(MipTexture& t, int i, const Bitmap& pixels);
     SDL_Texture* pick(MipTexture& t, float texelsPerPixel) { return mipLevel(t, t.levelFor(texelsPerPixel)); }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
@@ -202,6 +208,7 @@ class Renderer {
 
     SDL_Renderer* sdl_;
     SpriteLookup lookup_;
+    MipLookup preparedMips_;
     FontPaths fonts_;
     bool ttfInit_ = false;
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/ArtLibrary.h"
+#include "app/MipChain.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 
@@ -48,21 +49,55 @@ const Bitmap* SpriteCache::find(std::string_view name) {
     return raw;
 }
 
+void SpriteCache::adopt(std::map<std::string, Bitmap> made) {
+    finishPrewarm();
+    for (auto& [name, bmp] : made)
+        if (!sprites_.count(name)) sprites_.emplace(name, std::make_unique<Bitmap>(std::move(bmp)));
+}
+
+bool SpriteCache::holdsAll(const std::vector<std::string>& names) {
+    finishPrewarm();
+    for (const std::string& n : names)
+        if (!sprites_.count(n)) return false;
+    return true;
+}
+
 void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
     finishPrewarm();
-    std::erase_if(names, [this](const std::string& n) { return sprites_.count(n) != 0; });
-    if (names.empty() || threads == 0) return;
-    auto list = std::make_shared<const std::vector<std::string>>(std::move(names));
+    // The work list is fixed before the workers start: they read no map, only their own items
+    // and bitmaps held before (which stay put), and add what they make under the lock.
+    struct Item {
+        std::string name;
+        const Bitmap* held;  // null: to be drawn
+    };
+    auto items = std::make_shared<std::vector<Item>>();
+    for (std::string& n : names) {
+        if (mips_.count(n)) continue;
+        auto it = sprites_.find(n);
+        if (it != sprites_.end() && !it->second) continue;  // known to be missing
+        items->push_back({std::move(n), it != sprites_.end() ? it->second.get() : nullptr});
+    }
+    if (items->empty() || threads == 0) return;
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    const unsigned n = std::min<unsigned>(threads, static_cast<unsigned>(list->size()));
+    const unsigned n = std::min<unsigned>(threads, static_cast<unsigned>(items->size()));
     for (unsigned i = 0; i < n; ++i)
-        workers_.emplace_back([this, list, next] {
-            for (std::size_t k; (k = next->fetch_add(1)) < list->size();) {
-                std::unique_ptr<Bitmap> bmp = drawOrNull((*list)[k]);
+        workers_.emplace_back([this, items, next] {
+            for (std::size_t k; (k = next->fetch_add(1)) < items->size();) {
+                const Item& item = (*items)[k];
+                std::unique_ptr<Bitmap> drawn = item.held ? nullptr : drawOrNull(item.name);
+                const Bitmap* pic = item.held ? item.held : drawn.get();
+                std::vector<Bitmap> chain = pic ? bledMipChain(*pic) : std::vector<Bitmap>{};
                 std::lock_guard<std::mutex> lock(mutex_);
-                sprites_.emplace((*list)[k], std::move(bmp));
+                if (!item.held) sprites_.emplace(item.name, std::move(drawn));
+                if (!chain.empty()) mips_.emplace(item.name, std::move(chain));
             }
         });
+}
+
+const std::vector<Bitmap>* SpriteCache::mips(std::string_view name) {
+    finishPrewarm();
+    auto it = mips_.find(name);
+    return it != mips_.end() ? &it->second : nullptr;
 }
 
 std::vector<std::string> visibleSpriteNames(const engine::GameObject& root) {

@@ -27,15 +27,24 @@ public:
     // Main thread only. Waits for a prewarm still running.
     const Bitmap* find(std::string_view name);
 
-    // Starts drawing `names` on worker threads (at most `threads`), so that the first frame
-    // finds them made while the main thread opens the window. find() waits for them.
+    // Takes sprites made elsewhere (read from disk); names already held keep their bitmap.
+    void adopt(std::map<std::string, Bitmap> made);
+    // True when every name is held (drawn, adopted or known to be missing). Waits for a prewarm.
+    bool holdsAll(const std::vector<std::string>& names);
+
+    // Starts drawing `names` on worker threads (at most `threads`), with their mip chains (see
+    // MipChain.h), so that the first frame finds them made while the main thread opens the
+    // window. Names already held get their chains only. find() and mips() wait for them.
     void prewarm(std::vector<std::string> names, unsigned threads);
+    // The mip chain a prewarm made for `name`; null when none was made.
+    const std::vector<Bitmap>* mips(std::string_view name);
 
 private:
     void finishPrewarm();
 
     std::map<std::string, std::unique_ptr<Bitmap>, std::less<>> sprites_;
-    std::mutex mutex_;  // guards sprites_ while workers fill it
+    std::map<std::string, std::vector<Bitmap>, std::less<>> mips_;
+    std::mutex mutex_;  // guards both maps while workers fill them
     std::vector<std::thread> workers_;
 };
 

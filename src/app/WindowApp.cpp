@@ -19,6 +19,7 @@
 #include "app/ScriptDriver.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SpriteCache.h"
+#include "app/SpriteDiskCache.h"
 #include "economy/CurrencyShortHand.h"
 
 namespace app {
@@ -89,16 +90,18 @@ int runWindow(const Options& options) {
         return 3;
     }
 
-    // The first screen's sprites are drawn on worker threads while this thread opens the window
-    // and its renderer, which takes about as long.
+    // The first screen's sprites come from the last run's copy on disk when this build wrote
+    // one; the others are drawn on worker threads while this thread opens the window and its
+    // renderer, which takes about as long.
     SpriteCache sprites;
-    {
-        std::vector<std::string> names;
-        for (const engine::GameObject* root : session->scene().roots())
-            for (std::string& n : visibleSpriteNames(*root)) names.push_back(std::move(n));
-        const unsigned cores = usableCores();
-        sprites.prewarm(std::move(names), std::clamp(cores - 1, 1u, 4u));
-    }
+    std::vector<std::string> firstScreen;
+    for (const engine::GameObject* root : session->scene().roots())
+        for (std::string& n : visibleSpriteNames(*root)) firstScreen.push_back(std::move(n));
+    const std::string spriteFile = spriteCacheFile();
+    const std::uint64_t spriteStamp = spriteCacheStamp();
+    sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
+    bool spritesKept = sprites.holdsAll(firstScreen);
+    sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
 
     ctx.window = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.windowWidth, options.windowHeight,
@@ -122,6 +125,7 @@ int runWindow(const Options& options) {
     try {
         renderer = std::make_unique<Renderer>(
             ctx.sdl, [&sprites](std::string_view n) { return sprites.find(n); }, *fonts);
+        renderer->setPreparedMips([&sprites](std::string_view n) { return sprites.mips(n); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zephyra: %s\n", e.what());
         return 3;
@@ -284,6 +288,16 @@ int runWindow(const Options& options) {
                 std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
         }
         SDL_RenderPresent(ctx.sdl);
+        if (!spritesKept) {
+            // Once, after the first frame is out: the next start reads these instead.
+            spritesKept = true;
+            std::vector<std::pair<std::string, const Bitmap*>> made;
+            for (const std::string& n : firstScreen) made.emplace_back(n, sprites.find(n));
+            std::string why;
+            if (!saveSpriteCache(spriteFile, spriteStamp, made, &why))
+                std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
+                             why.c_str());
+        }
         if (!vsync) {
             auto spent = Clock::now() - now;
             auto frame = std::chrono::microseconds(16667);

@@ -1,0 +1,88 @@
+// The first screen's pictures kept on disk: read back exactly by the same build, ignored when
+// foreign or damaged, never half-written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ArtLibrary.h"
+#include "app/SpriteDiskCache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpriteDiskCache : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string file;
+    app::Bitmap coin = app::drawSprite("ui/coin");
+    app::Bitmap kite = app::drawSprite("kite/3");
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/zephyra-sprites-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        file = (dir / "cache" / "first-screen.sprites").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(std::uint64_t stamp) {
+        std::string why;
+        ASSERT_TRUE(app::saveSpriteCache(file, stamp, {{"ui/coin", &coin}, {"kite/3", &kite}},
+                                         &why))
+            << why;
+    }
+};
+
+}  // namespace
+
+TEST_F(SpriteDiskCache, TheSameBuildReadsBackEveryPixel) {
+    write(42);
+    auto read = app::loadSpriteCache(file, 42);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read["ui/coin"].w, coin.w);
+    EXPECT_EQ(read["ui/coin"].px, coin.px);
+    EXPECT_EQ(read["kite/3"].px, kite.px);
+    EXPECT_FALSE(fs::exists(file + ".tmp")) << "the temporary file is renamed into place";
+}
+
+TEST_F(SpriteDiskCache, ForeignDamagedOrMissingFilesAreIgnored) {
+    EXPECT_TRUE(app::loadSpriteCache(file, 42).empty()) << "no file yet";
+    write(42);
+    EXPECT_TRUE(app::loadSpriteCache(file, 43).empty()) << "written by another build";
+
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"one pixel flipped", [&] {
+             std::string b = bytes;
+             b[b.size() / 2] ^= 0x5a;
+             return b;
+         }()},
+        {"cut short", bytes.substr(0, bytes.size() - 100)},
+        {"empty", ""},
+        {"not a cache at all", "hello"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+        EXPECT_TRUE(app::loadSpriteCache(file, 42).empty()) << c.what;
+    }
+    write(42);
+    EXPECT_EQ(app::loadSpriteCache(file, 42).size(), 2u) << "a damaged file is simply replaced";
+}
+
+TEST_F(SpriteDiskCache, AFolderThatCannotBeMadeIsReported) {
+    std::ofstream(dir / "cache") << "a file where the folder should be";
+    std::string why;
+    EXPECT_FALSE(app::saveSpriteCache(file, 42, {{"ui/coin", &coin}}, &why));
+    EXPECT_NE(why.find("first-screen.sprites"), std::string::npos) << why;
+}
