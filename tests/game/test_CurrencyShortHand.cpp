@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <limits>
 #include <locale>
@@ -159,33 +160,49 @@ namespace {
 // Sets the locale variables for one test and puts the old values back afterwards.
 class LocaleEnvironment : public ::testing::Test {
   protected:
-    static constexpr const char* kVars[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-    std::optional<std::string> saved[3];
+    static constexpr const char* kVars[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+    std::optional<std::string> saved[4];
 
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (const char* v = std::getenv(kVars[i])) saved[i] = v;
             unsetenv(kVars[i]);
         }
     }
     void TearDown() override {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (saved[i])
                 setenv(kVars[i], saved[i]->c_str(), 1);
             else
                 unsetenv(kVars[i]);
         }
     }
-    // A locale of this machine whose decimal separator is a comma, if one is installed.
+    static bool hasComma(const char* name) {
+        try {
+            return std::use_facet<std::numpunct<char>>(std::locale(name)).decimal_point() == ',';
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }
+    // A locale whose decimal separator is a comma: an installed one, or else one compiled for
+    // the test from the locale sources most systems carry (LOCPATH points the C library at it;
+    // TearDown restores it).
     static std::optional<std::string> commaLocale() {
         for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8", "de_DE",
-                                 "fr_FR", "nl_NL.UTF-8", "es_ES.UTF-8"}) {
-            try {
-                if (std::use_facet<std::numpunct<char>>(std::locale(name)).decimal_point() == ',')
-                    return name;
-            } catch (const std::runtime_error&) {
-            }
-        }
+                                 "fr_FR", "nl_NL.UTF-8", "es_ES.UTF-8"})
+            if (hasComma(name)) return name;
+        static const std::string dir = [] {
+            std::string d = ::testing::TempDir() + "zephyra-locales";
+            std::filesystem::create_directories(d);
+            const std::string cmd =
+                "localedef -c -i de_DE -f UTF-8 '" + d + "/de_DE.UTF-8' >/dev/null 2>&1";
+            return std::system(cmd.c_str()) >= 0 && std::filesystem::exists(d + "/de_DE.UTF-8")
+                       ? d
+                       : std::string();
+        }();
+        if (dir.empty()) return std::nullopt;
+        setenv("LOCPATH", dir.c_str(), 1);
+        if (hasComma("de_DE.UTF-8")) return "de_DE.UTF-8";
         return std::nullopt;
     }
 };
