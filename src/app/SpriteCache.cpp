@@ -49,10 +49,14 @@ const Bitmap* SpriteCache::find(std::string_view name) {
     return raw;
 }
 
-void SpriteCache::adopt(std::map<std::string, Bitmap> made) {
+void SpriteCache::adopt(std::map<std::string, std::vector<Bitmap>> chains) {
     finishPrewarm();
-    for (auto& [name, bmp] : made)
-        if (!sprites_.count(name)) sprites_.emplace(name, std::make_unique<Bitmap>(std::move(bmp)));
+    for (auto& [name, chain] : chains) {
+        if (chain.empty() || sprites_.count(name)) continue;
+        // Level 0 has its clear pixels bled, which changes no pixel anyone sees.
+        sprites_.emplace(name, std::make_unique<Bitmap>(chain.front()));
+        mips_.emplace(name, std::move(chain));
+    }
 }
 
 bool SpriteCache::holdsAll(const std::vector<std::string>& names) {

@@ -27,8 +27,9 @@ public:
     // Main thread only. Waits for a prewarm still running.
     const Bitmap* find(std::string_view name);
 
-    // Takes sprites made elsewhere (read from disk); names already held keep their bitmap.
-    void adopt(std::map<std::string, Bitmap> made);
+    // Takes sprites made elsewhere (read from disk) as their mip chains; level 0 is the sprite.
+    // Names already held keep what they have.
+    void adopt(std::map<std::string, std::vector<Bitmap>> chains);
     // True when every name is held (drawn, adopted or known to be missing). Waits for a prewarm.
     bool holdsAll(const std::vector<std::string>& names);
 

@@ -15,8 +15,8 @@ namespace {
 
 // Raise when the art changes without the executable changing (it always does today: the art is
 // compiled in), or when the file layout changes.
-constexpr std::uint64_t kArtVersion = 1;
-constexpr char kMagic[8] = {'Z', 'S', 'P', 'R', 'I', 'T', 'E', '1'};
+constexpr std::uint64_t kArtVersion = 2;
+constexpr char kMagic[8] = {'Z', 'S', 'P', 'R', 'I', 'T', 'E', '2'};
 // Guards against a damaged count or size asking for absurd memory.
 constexpr std::uint32_t kMaxEntries = 4096;
 constexpr std::uint32_t kMaxSide = 8192;
@@ -94,8 +94,8 @@ std::uint64_t spriteCacheStamp() {
     return h;
 }
 
-std::map<std::string, Bitmap> loadSpriteCache(const std::string& file, std::uint64_t stamp) {
-    std::map<std::string, Bitmap> out;
+std::map<std::string, MipLevels> loadSpriteCache(const std::string& file, std::uint64_t stamp) {
+    std::map<std::string, MipLevels> out;
     if (file.empty()) return out;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return out;
@@ -118,27 +118,33 @@ std::map<std::string, Bitmap> loadSpriteCache(const std::string& file, std::uint
     if (!r.raw(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 ||
         !r.u64(&fileStamp) || fileStamp != stamp || !r.u32(&count) || count > kMaxEntries)
         return out;
-    std::map<std::string, Bitmap> read;
+    std::map<std::string, MipLevels> read;
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t nameLen = 0, w = 0, h = 0;
+        std::uint32_t nameLen = 0, levels = 0;
         if (!r.u32(&nameLen) || nameLen == 0 || nameLen > 256) return out;
         std::string name(nameLen, '\0');
-        if (!r.raw(name.data(), nameLen) || !r.u32(&w) || !r.u32(&h) || w == 0 || h == 0 ||
-            w > kMaxSide || h > kMaxSide)
+        if (!r.raw(name.data(), nameLen) || !r.u32(&levels) || levels == 0 || levels > 16)
             return out;
-        Bitmap b;
-        b.w = static_cast<int>(w);
-        b.h = static_cast<int>(h);
-        b.px.resize(static_cast<std::size_t>(w) * h);
-        if (!r.raw(b.px.data(), b.px.size() * sizeof(std::uint32_t))) return out;
-        read.emplace(std::move(name), std::move(b));
+        MipLevels chain;
+        for (std::uint32_t l = 0; l < levels; ++l) {
+            std::uint32_t w = 0, h = 0;
+            if (!r.u32(&w) || !r.u32(&h) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
+                return out;
+            Bitmap b;
+            b.w = static_cast<int>(w);
+            b.h = static_cast<int>(h);
+            b.px.resize(static_cast<std::size_t>(w) * h);
+            if (!r.raw(b.px.data(), b.px.size() * sizeof(std::uint32_t))) return out;
+            chain.push_back(std::move(b));
+        }
+        read.emplace(std::move(name), std::move(chain));
     }
     if (!r.done()) return out;
     return read;
 }
 
 bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
-                     const std::vector<std::pair<std::string, const Bitmap*>>& sprites,
+                     const std::vector<std::pair<std::string, const MipLevels*>>& sprites,
                      std::string* why) {
     auto fail = [&](const std::string& what) {
         if (why) *why = file + ": " + what;
@@ -149,16 +155,25 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
     w.raw(kMagic, sizeof kMagic);
     w.u64(stamp);
     std::uint32_t count = 0;
-    for (const auto& [name, bmp] : sprites)
-        if (bmp && !bmp->empty() && !name.empty() && name.size() <= 256) ++count;
+    auto keep = [](const std::string& name, const MipLevels* chain) {
+        if (!chain || chain->empty() || chain->size() > 16 || name.empty() || name.size() > 256)
+            return false;
+        for (const Bitmap& b : *chain)
+            if (b.empty() || b.px.size() != static_cast<std::size_t>(b.w) * b.h) return false;
+        return true;
+    };
+    for (const auto& [name, chain] : sprites) count += keep(name, chain) ? 1 : 0;
     w.u32(count);
-    for (const auto& [name, bmp] : sprites) {
-        if (!bmp || bmp->empty() || name.empty() || name.size() > 256) continue;
+    for (const auto& [name, chain] : sprites) {
+        if (!keep(name, chain)) continue;
         w.u32(static_cast<std::uint32_t>(name.size()));
         w.raw(name.data(), name.size());
-        w.u32(static_cast<std::uint32_t>(bmp->w));
-        w.u32(static_cast<std::uint32_t>(bmp->h));
-        w.raw(bmp->px.data(), bmp->px.size() * sizeof(std::uint32_t));
+        w.u32(static_cast<std::uint32_t>(chain->size()));
+        for (const Bitmap& b : *chain) {
+            w.u32(static_cast<std::uint32_t>(b.w));
+            w.u32(static_cast<std::uint32_t>(b.h));
+            w.raw(b.px.data(), b.px.size() * sizeof(std::uint32_t));
+        }
     }
     w.u64(checksum(w.buf.data(), w.buf.size()));
 

@@ -100,7 +100,7 @@ int runWindow(const Options& options) {
     const std::string spriteFile = spriteCacheFile();
     const std::uint64_t spriteStamp = spriteCacheStamp();
     sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
-    bool spritesKept = sprites.holdsAll(firstScreen);
+    bool spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
     sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
 
     ctx.window = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -291,8 +291,8 @@ int runWindow(const Options& options) {
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;
-            std::vector<std::pair<std::string, const Bitmap*>> made;
-            for (const std::string& n : firstScreen) made.emplace_back(n, sprites.find(n));
+            std::vector<std::pair<std::string, const MipLevels*>> made;
+            for (const std::string& n : firstScreen) made.emplace_back(n, sprites.mips(n));
             std::string why;
             if (!saveSpriteCache(spriteFile, spriteStamp, made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/ArtLibrary.h"
+#include "app/MipChain.h"
 #include "app/SpriteDiskCache.h"
 
 namespace fs = std::filesystem;
@@ -18,8 +19,8 @@ class SpriteDiskCache : public ::testing::Test {
 protected:
     fs::path dir;
     std::string file;
-    app::Bitmap coin = app::drawSprite("ui/coin");
-    app::Bitmap kite = app::drawSprite("kite/3");
+    app::MipLevels coin = app::bledMipChain(app::drawSprite("ui/coin"));
+    app::MipLevels kite = app::bledMipChain(app::drawSprite("kite/3"));
 
     void SetUp() override {
         char tmpl[] = "/tmp/zephyra-sprites-XXXXXX";
@@ -39,13 +40,17 @@ protected:
 
 }  // namespace
 
-TEST_F(SpriteDiskCache, TheSameBuildReadsBackEveryPixel) {
+TEST_F(SpriteDiskCache, TheSameBuildReadsBackEveryPixelOfEveryLevel) {
     write(42);
     auto read = app::loadSpriteCache(file, 42);
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read["ui/coin"].w, coin.w);
-    EXPECT_EQ(read["ui/coin"].px, coin.px);
-    EXPECT_EQ(read["kite/3"].px, kite.px);
+    for (const auto& [name, chain] : {std::pair{"ui/coin", &coin}, std::pair{"kite/3", &kite}}) {
+        ASSERT_EQ(read[name].size(), chain->size()) << name;
+        for (std::size_t i = 0; i < chain->size(); ++i) {
+            EXPECT_EQ(read[name][i].w, (*chain)[i].w) << name << " level " << i;
+            EXPECT_EQ(read[name][i].px, (*chain)[i].px) << name << " level " << i;
+        }
+    }
     EXPECT_FALSE(fs::exists(file + ".tmp")) << "the temporary file is renamed into place";
 }
 
