@@ -80,19 +80,6 @@ void Slot::ShowHighlight(bool show) {
     if (engine::GameObject* m = highlightMarker()) m->setActive(show);
 }
 
-int Slot::slotNumber() const {
-    const std::string& n = gameObject()->name();
-    const std::string prefix = "GridSlot - (";
-    if (n.rfind(prefix, 0) != 0 || n.size() < prefix.size() + 2 || n.back() != ')') return 0;
-    std::string digits = n.substr(prefix.size(), n.size() - prefix.size() - 1);
-    int v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9' || v > 100000) return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 void Slot::onEnable() {
     if (GridManager* g = GridManager::instance.get()) g->registerSlot(this);
     ShowDestination(false);

@@ -27,8 +27,6 @@ public:
     void LoadCurrentSlotData();
     void ShowDestination(bool show);
     void ShowHighlight(bool show);
-    // The number in the cell's name "GridSlot - (n)", or 0.
-    int slotNumber() const;
 
     void onEnable() override;
     void start() override;
