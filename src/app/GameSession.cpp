@@ -13,9 +13,9 @@
 #include "content/GameScene.h"
 #include "content/LevelTable.h"
 #include "content/TestScene.h"
-#include "ui/TutorialFlags.h"
 #include "records/MemorySaveStore.h"
 #include "records/SqliteSaveStore.h"
+#include "ui/TutorialFlags.h"
 
 namespace app {
 
@@ -60,7 +60,8 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
     uint64_t lo = (static_cast<uint64_t>(rd()) << 32) ^ rd();
     std::string id = hexId(hi, lo);
     if (!files.write(kDeviceIdFile, id + "\n"))
-        std::fprintf(stderr, "zephyra: cannot keep the device id in %s; it holds for this run only\n",
+        std::fprintf(stderr,
+                     "zephyra: cannot keep the device id in %s; it holds for this run only\n",
                      files.path(kDeviceIdFile).c_str());
     return id;
 }
@@ -116,9 +117,9 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     std::string why;
     std::string dir = content::dataDir();
     auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
-    auto board = units ? content::loadBoardStart(dir + "/board.json",
-                                                 static_cast<int>(units->size()), &why)
-                       : std::nullopt;
+    auto board =
+        units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
+              : std::nullopt;
     // The scene reads the level table itself; a bad one stops the start here, named.
     if (board && !content::loadLevelTable(dir + "/levels.json", &why)) board.reset();
     // The board's layout table is checked here too, so a bad one stops the start like the rest.
@@ -158,18 +159,15 @@ void GameSession::openScene() {
             std::shared_ptr<const engine::AudioClip> clip;
             if (std::optional<double> seconds = deferredSoundLength(name)) {
                 // Made on a worker the first time a sound card plays it (see ClipPcm).
-                clip = std::make_shared<engine::AudioClip>(makeDeferredClip(
-                    name, kClipSampleRate, static_cast<float>(*seconds), [name] {
+                clip = std::make_shared<engine::AudioClip>(
+                    makeDeferredClip(name, kClipSampleRate, static_cast<float>(*seconds), [name] {
                         auto c = buildSound(name, kClipSampleRate);
                         return c ? std::move(c->samples) : std::vector<std::int16_t>{};
                     }));
-                made[name] = clip;
-                return clip;
-            }
-            auto c = buildSound(name, kClipSampleRate);
-            if (c)
+            } else if (auto c = buildSound(name, kClipSampleRate)) {
                 clip = std::make_shared<engine::AudioClip>(
                     makeClip(c->name, c->sampleRate, std::move(c->samples)));
+            }
             made[name] = clip;
             return clip;
         });

@@ -4,12 +4,10 @@
 #include <random>
 #include <sstream>
 
-#include "app/Locale.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
 #include "app/ScriptDriver.h"
 #include "app/SpriteCache.h"
-#include "economy/CurrencyShortHand.h"
 
 namespace app {
 
@@ -43,7 +41,6 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, st
 }
 
 int runHeadless(const Options& options) {
-    Zephyra::CurrencyShortHand::SetDecimalSeparator(deviceDecimalSeparator());
     std::optional<std::vector<ScriptCommand>> script;
     std::string error;
     if (!options.script.empty()) {

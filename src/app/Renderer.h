@@ -120,12 +120,12 @@ class Renderer {
         int count = 0;     // levels the chain can have
         bool alphaOnly = false;
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        const Bitmap* base = nullptr;          // level 0, kept alive by its owner...
+        const Bitmap* base = nullptr;           // level 0, kept alive by its owner...
         std::shared_ptr<const Bitmap> ownBase;  // ... or by this texture
-        std::vector<Bitmap> cpu;               // cpu[i - 1]: level i, made when first needed
-        std::vector<TexturePtr> levels;        // count entries, null until uploaded
+        std::vector<Bitmap> cpu;                // cpu[i - 1]: level i, made when first needed
+        std::vector<TexturePtr> levels;         // count entries, null until uploaded
         const std::vector<Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
-        bool failed = false;                   // a texture could not be created
+        bool failed = false;                            // a texture could not be created
         // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
         int levelFor(float texelsPerPixel) const;
     };
@@ -200,7 +200,9 @@ class Renderer {
     // Level `i` of `t`, made and uploaded on first use; null when no texture can be made.
     SDL_Texture* mipLevel(MipTexture& t, int i);
     SDL_Texture* upload(MipTexture& t, int i, const Bitmap& pixels);
-    SDL_Texture* pick(MipTexture& t, float texelsPerPixel) { return mipLevel(t, t.levelFor(texelsPerPixel)); }
+    SDL_Texture* pick(MipTexture& t, float texelsPerPixel) {
+        return mipLevel(t, t.levelFor(texelsPerPixel));
+    }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
     const TextLayout& layout(const engine::Text& txt, int pixelSize, int wrapWidth);

@@ -104,10 +104,10 @@ const std::vector<Bitmap>* SpriteCache::mips(std::string_view name) {
     return it != mips_.end() ? &it->second : nullptr;
 }
 
-std::vector<std::string> visibleSpriteNames(const engine::GameObject& root) {
+std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject*>& roots) {
     std::set<std::string> seen;
     std::vector<std::string> out;
-    collect(root, seen, out);
+    for (const engine::GameObject* root : roots) collect(*root, seen, out);
     return out;
 }
 

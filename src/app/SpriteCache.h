@@ -18,7 +18,7 @@ namespace app {
 // Draws each sprite the first time it is asked for and keeps it, so start-up pays only for
 // what the first screen shows. Bitmaps stay at the same address for the cache's lifetime.
 class SpriteCache {
-public:
+  public:
     SpriteCache() = default;
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
@@ -40,7 +40,7 @@ public:
     // The mip chain a prewarm made for `name`; null when none was made.
     const std::vector<Bitmap>* mips(std::string_view name);
 
-private:
+  private:
     void finishPrewarm();
 
     std::map<std::string, std::unique_ptr<Bitmap>, std::less<>> sprites_;
@@ -49,8 +49,8 @@ private:
     std::vector<std::thread> workers_;
 };
 
-// The sprite names of the images the player sees in the tree under `root` (active ones only),
+// The sprite names of the images the player sees in the trees under `roots` (active ones only),
 // each once: what the first frame will draw.
-std::vector<std::string> visibleSpriteNames(const engine::GameObject& root);
+std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject*>& roots);
 
 }  // namespace app

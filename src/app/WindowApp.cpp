@@ -5,14 +5,13 @@
 #endif
 
 #include <algorithm>
-#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
-#include "app/Locale.h"
 #include "app/Renderer.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
@@ -20,7 +19,6 @@
 #include "app/SdlAudioDevice.h"
 #include "app/SpriteCache.h"
 #include "app/SpriteDiskCache.h"
-#include "economy/CurrencyShortHand.h"
 
 namespace app {
 namespace {
@@ -58,7 +56,6 @@ std::string screenshotName(const engine::DateTime& t) {
 }  // namespace
 
 int runWindow(const Options& options) {
-    Zephyra::CurrencyShortHand::SetDecimalSeparator(deviceDecimalSeparator());
     std::string error;
     std::optional<std::vector<ScriptCommand>> script;
     if (!options.script.empty()) {
@@ -94,9 +91,7 @@ int runWindow(const Options& options) {
     // one; the others are drawn on worker threads while this thread opens the window and its
     // renderer, which takes about as long.
     SpriteCache sprites;
-    std::vector<std::string> firstScreen;
-    for (const engine::GameObject* root : session->scene().roots())
-        for (std::string& n : visibleSpriteNames(*root)) firstScreen.push_back(std::move(n));
+    const std::vector<std::string> firstScreen = visibleSpriteNames(session->scene().roots());
     const std::string spriteFile = spriteCacheFile();
     const std::uint64_t spriteStamp = spriteCacheStamp();
     sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
@@ -111,7 +106,8 @@ int runWindow(const Options& options) {
         return 3;
     }
     SDL_SetWindowMinimumSize(ctx.window, 180, 320);
-    ctx.sdl = SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    ctx.sdl =
+        SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!ctx.sdl) ctx.sdl = SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_SOFTWARE);
     if (!ctx.sdl) {
         std::fprintf(stderr, "zephyra: cannot draw in the window: %s\n", SDL_GetError());

@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Locale.h"
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "economy/CurrencyShortHand.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,5 +19,7 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
+    // Both modes show numbers in the player's own format.
+    Zephyra::CurrencyShortHand::SetDecimalSeparator(app::deviceDecimalSeparator());
     return options->headless ? app::runHeadless(*options) : app::runWindow(*options);
 }
