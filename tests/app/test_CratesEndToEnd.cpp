@@ -1,5 +1,5 @@
-// Five minutes of crate play through the real program: the board the save holds at the end is
-// one the game can stand behind, and the next run shows exactly that board.
+// Crate play through the real program: five minutes of it leave a board the game can stand
+// behind, which the next run shows exactly; a mystery crate opens on the gift panel.
 #include "ProgramTest.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "records/SqliteSaveStore.h"
 
 namespace fs = std::filesystem;
 
@@ -118,4 +120,42 @@ TEST_F(CratesEndToEnd, FiveMinutesOfTappingCratesAndMergingLeaveAConsistentBoard
     check << "quit\n";
     Outcome second = zephyra(check.str());
     EXPECT_EQ(second.code, 0) << second.err << check.str();
+}
+
+TEST_F(CratesEndToEnd, AMysteryCrateOpensOnTheGiftPanelAndItsKiteLandsInTheCell) {
+    {
+        std::string why;
+        auto store = records::SqliteSaveStore::open((dir / "save").string(), {}, &why);
+        ASSERT_TRUE(store) << why;
+        store->writeInt("slotTypeSlot3", 2);               // a crate ...
+        store->writeString("slotBoxSlot3", "Mystry");      // ... of the mystery kind
+        store->writeInt("highestUnitUnlockedPlayer", 14);  // so a video can still upgrade it
+    }
+    // The reveal takes a second; then the kite, the offer and both buttons show.
+    Outcome r = zephyra(R"script(wait 0.5
+tap "GridSlot - (3)"
+wait 1.5
+assert active MystryGiftBox
+assert active "MystryGiftBox/Card/unit_Image"
+assert inactive "MystryGiftBox/Card/giftAnimation"
+assert text "MystryGiftBox/Card/message_Text" "WATCH A VIDEO TO UPGRADE IT"
+assert active "MystryGiftBox/Card/upgrade_Button"
+shot gift.png
+tap "MystryGiftBox/Card/Button_Cancel"
+wait 0.5
+assert inactive MystryGiftBox
+assert active "GridSlot - (3)/Unit"
+dump store
+)script");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto kv = parseStore(r.out);
+    EXPECT_EQ(kv["slotTypeSlot3"], "1");
+    ASSERT_TRUE(kv.count("slotUnitIDSlot3"));
+    EXPECT_LT(std::stoi(kv["slotUnitIDSlot3"]), 14);
+    std::string png = slurp(dir / "gift.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
+        fs::copy_file(dir / "gift.png", fs::path(keep) / "gift.png",
+                      fs::copy_options::overwrite_existing);
 }
