@@ -4,9 +4,11 @@
 
 #include "board/CustomGridLayout.h"
 #include "board/GridManager.h"
+#include "board/PosTempGridSlot.h"
 #include "content/DataTables.h"
 #include "content/LayoutTable.h"
 #include "content/Prefabs.h"
+#include "engine/Tween.h"
 
 namespace content {
 namespace {
@@ -62,6 +64,30 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
         gm->gridSlots.emplace_back(cell->addComponent<Zephyra::Slot>(&slots[i]));
     }
     gm->arrayCounter.assign(records.units().size(), 0);
+}
+
+void buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent, int cellNumber) {
+    using engine::GameObject;
+    GameObject* cell = parent->findDeep("GridSlot - (" + std::to_string(cellNumber) + ")");
+    if (!cell) return;
+    // It moves onto its cell, and takes the cell's size, each time it is shown.
+    GameObject* overlay = s.createObject("PosTempGridSlot", parent, false);
+    overlay->rect().place({0, 0}, {0, 0}, cell->rect().size());
+    auto* hit = addImage(overlay, "", engine::Color{1, 1, 1, 0});  // seen through, still tapped
+    hit->raycastTarget = true;
+    GameObject* hand = makeObject(s, "hand", overlay, {0.5f, 0.5f}, {60, 60}, {130, 130});
+    addImage(hand, "ui/hand")->raycastTarget = false;
+    auto* bob = hand->addComponent<engine::TweenPosition>();
+    bob->from = {60, 60};
+    bob->to = {40, 40};
+    bob->duration = 0.45f;
+    bob->style = engine::Tween::Style::PingPong;
+    auto* target = overlay->addComponent<Zephyra::PosTempGridSlot>();
+    target->targetSlot = cell;
+    engine::Handle<Zephyra::PosTempGridSlot> h(target);
+    overlay->addComponent<engine::Button>()->onClick.add([h] {
+        if (h) h->OnClick();
+    });
 }
 
 }  // namespace content

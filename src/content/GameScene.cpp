@@ -148,6 +148,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     buildBoard(s, main, records);
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
+    // The first tutorial's crate goes to the first cell a new board leaves free.
+    buildTutorialCrateOverlay(s, main, 3);
 
     // The delete target sits over the top bar while a kite is dragged.
     GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});

@@ -1,6 +1,8 @@
 #include "TestGame.h"
 #include "ScreensFixture.h"
 #include "board/DeleteItemManager.h"
+#include "board/PosTempGridSlot.h"
+#include "crates/Box.h"
 #include "ui/GUIManager.h"
 
 using Zephyra::SlotType;
@@ -304,4 +306,45 @@ TEST_F(TestGame, TheBoardKeepsWorkingWhileAFullScreenPageHidesIt) {
     EXPECT_EQ(grid().FREESLOTS(), 1);
     EXPECT_TRUE(grid().hasFreeSlot()) << "the new cell counts as free while the board is hidden";
     EXPECT_EQ(grid().GetRandomFreeSlot(), slot(7));
+}
+
+TEST_F(TestGame, TheTutorialCrateOverlayHidesACrateInItsCellThatItsTapOpens) {
+    struct Case {
+        const char* what;
+        std::vector<int> board;  // kite id per cell, -1 empty
+        bool handsOnly;
+        bool crateAppears;       // a hidden crate waits in cell 3 once the overlay shows
+        int kiteAfterTap;        // what cell 3 holds after the tap, -1 nothing
+    } cases[] = {
+        {"crate placed and opened", {0, 0}, false, true, 0},
+        {"hands only: nothing placed, the tap opens nothing", {0, 0}, true, false, -1},
+        {"a cell already holding a kite keeps it", {0, 0, 4}, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layBoard(c.board);
+        engine::GameObject* overlay = scene().find("PosTempGridSlot");
+        ASSERT_NE(overlay, nullptr);
+        overlay->getComponent<Zephyra::PosTempGridSlot>()->handsOnly = c.handsOnly;
+        overlay->setActive(true);  // as the tutorial shows it
+        steps(1);
+        EXPECT_EQ(overlay->rect().canvasCenter(), centre(3));
+        engine::GameObject* item = slot(3)->item();
+        auto* crate = item ? item->getComponent<Zephyra::Box>() : nullptr;
+        EXPECT_EQ(crate != nullptr, c.crateAppears);
+        if (crate) {
+            auto* group = crate->gameObject()->getComponent<engine::CanvasGroup>();
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->alpha, 0) << "the crate shows only with the tap";
+            EXPECT_EQ(store().readInt("slotTypeSlot3", 0), 2) << "the crate is saved";
+        }
+
+        scene().pointerDown(centre(3));
+        steps(1);
+        scene().pointerUp(centre(3));
+        wait(0.2);
+        EXPECT_EQ(kiteAt(3), c.kiteAfterTap);
+        EXPECT_EQ(store().readInt("slotTypeSlot3", 0), c.kiteAfterTap >= 0 ? 1 : 0);
+        overlay->setActive(false);
+    }
 }
