@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "board/SFXManager.h"
 #include "board/UnitManager.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
@@ -312,6 +313,10 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildLoader(s, canvas);
 
     GameObject* info = buildItemInformation(s, canvas, records, kiteMaterial);
+    // The popup's pop is a sound effect: it goes quiet with the others.
+    if (GameObject* o = canvas->find("SFXManager"))
+        if (auto* sfx = o->getComponent<Zephyra::SFXManager>())
+            sfx->audios.emplace_back(info->getComponent<engine::AudioSource>());
     buildQVMessagePanel(s, canvas);
     GameObject* out = buildOutPanel(s, canvas);
 

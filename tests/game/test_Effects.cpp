@@ -91,6 +91,10 @@ TEST_F(TestGame, MusicLoopsFromTheStartAndBothPlayersMute) {
     for (auto& h : sfx().audios) EXPECT_TRUE(h->mute());
     EXPECT_TRUE(sfx().coinPopAudioSource->mute());
     EXPECT_TRUE(music->audioSource->mute());
+    // The pop of the kite information shown while a kite is held is an effect too.
+    engine::GameObject* popup = scene().find("itemInformationScreen");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->getComponent<engine::AudioSource>()->mute());
     sfx().Mute(false);
     music->Mute(false);
     EXPECT_FALSE(sfx().coinPopAudioSource->mute());
