@@ -26,6 +26,9 @@ namespace {
 using namespace content::jsonfile;
 namespace fs = std::filesystem;
 
+constexpr std::size_t kLongestKiteName = 20;
+constexpr double kShortestPayoutSeconds = 0.1;
+
 std::string checkKite(const json& k, std::size_t i, std::map<std::string, std::size_t>* names,
                       Zephyra::UnitSpec* spec) {
     if (!k.is_object()) return ": must be an object";
@@ -47,6 +50,12 @@ std::string checkKite(const json& k, std::size_t i, std::map<std::string, std::s
     spec->name = name->get<std::string>();
     if (spec->name.find_first_not_of(" \t\r\n") == std::string::npos)
         return ".name: must not be empty";
+    // Characters, not bytes: a name is one line of a dialog title.
+    const auto letters = std::count_if(spec->name.begin(), spec->name.end(),
+                                       [](char c) { return (c & 0xC0) != 0x80; });
+    if (static_cast<std::size_t>(letters) > kLongestKiteName)
+        return ".name: " + name->dump() + " is longer than " + std::to_string(kLongestKiteName) +
+               " characters (it must fit a dialog title)";
     auto [seen, fresh] = names->emplace(spec->name, i);
     if (!fresh)
         return ".name: " + name->dump() + " is already the name of kite " +
@@ -58,6 +67,11 @@ std::string checkKite(const json& k, std::size_t i, std::map<std::string, std::s
           std::tuple{"price", Floor::ZeroOrMore, &spec->price}}) {
         if (std::string p = readAmount(k, key, lowest, out); !p.empty()) return "." + p;
     }
+    // Payouts catch up on every frame: an interval far below a frame (a slip such as 0.0025
+    // for 2.5) would pay thousands of times a frame.
+    if (spec->rewardTime < kShortestPayoutSeconds)
+        return ".rewardTime: " + quote(k.at("rewardTime")) + " is below " +
+               quote(json(kShortestPayoutSeconds)) + " (seconds between payouts)";
 
     // Absent means locked: the catalogue unlocks only what a new game starts with.
     spec->status = Zephyra::UnitStatus::locked;

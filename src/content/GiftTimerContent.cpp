@@ -52,7 +52,8 @@ void buildGiftTimer(engine::Scene& s, GameObject* canvas) {
     // Taking the gift (UnitStore::Button_giftBoxFreeClicked, then ResetTimer once a crate was
     // placed) is left out: the unit store does not exist yet.
     GameObject* label = makeObject(s, "giftBoxText", item, {1, 0.5f}, {-150, 75}, {300, 60});
-    auto* text = addText(label, "FROM LEVEL 5", 36, kInk);
+    auto* text = addText(
+        label, "FROM LEVEL " + std::to_string(Zephyra::GiftBoxTimer::kFirstLevelNo), 36, kInk);
     text->bold = true;
 
     GameObject* timerObj = s.createObject("GiftBoxTimer", managers);

@@ -210,8 +210,7 @@ std::string readAmount(const json& obj, const char* key, Floor lowest, float* ou
     if (!(std::abs(d) <= std::numeric_limits<float>::max()))
         return std::string(key) + ": " + quote(*it) +
                " does not fit a 32-bit float (at most about 3.4e38)";
-    // Judged after the narrowing: a tiny positive payout interval would become 0 and the
-    // kite would pay out without end.
+    // Judged after the narrowing: a tiny positive amount must not turn into 0 on the way in.
     const float f = static_cast<float>(d);
     if (lowest == Floor::AboveZero ? !(f > 0) : !(f >= 0)) return std::string(key) + ": " + rule;
     *out = f;

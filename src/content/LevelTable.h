@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "progression/LevelManager.h"
 #include "records/PlayerLevel.h"
 
 // The level table (data/levels.json; data/README.md gives its format and the reasoning behind
@@ -13,7 +14,7 @@
 namespace content {
 
 // Entries the table must hold: the game's top level is number 35.
-inline constexpr int kLevelCount = 35;
+inline constexpr int kLevelCount = Zephyra::LevelManager::kTopLevelNo;
 
 // Entry i has levelNo i + 1 and a MaxRange above 0.
 std::optional<std::vector<Zephyra::PlayerLevel>> loadLevelTable(const std::string& path,

@@ -134,6 +134,13 @@ TEST(KiteCatalogue, RejectsABadFileNamingTheFileAndTheField) {
         {"interval that a float rounds to 0",
          kites(kKite0 + ", " + kite1(R"("rewardMoney": 2, "rewardTime": 1e-50, "price": 20)")),
          "kites.json: kites[1].rewardTime: must be a number above 0"},
+        {"interval far below a frame",
+         kites(kKite0 + ", " + kite1(R"("rewardMoney": 2, "rewardTime": 0.0025, "price": 20)")),
+         "kites.json: kites[1].rewardTime: 0.0025 is below 0.1 (seconds between payouts)"},
+        {"name too long for a dialog title",
+         kites(kKite0 + R"(, {"id": 1, "name": "Grand Aurora Skyrider X", )" + kNumbers1 + "}"),
+         R"(kites.json: kites[1].name: "Grand Aurora Skyrider X" is longer than 20 characters )"
+         "(it must fit a dialog title)"},
         {"interval as text",
          kites(kKite0 + ", " + kite1(R"("rewardMoney": 2, "rewardTime": "2.5", "price": 20)")),
          "kites.json: kites[1].rewardTime: must be a number above 0"},
