@@ -120,10 +120,12 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     auto board =
         units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
               : std::nullopt;
-    // The scene reads the level table itself; a bad one stops the start here, named.
-    if (board && !content::loadLevelTable(dir + "/levels.json", &why)) board.reset();
-    // The board's layout table is checked here too, so a bad one stops the start like the rest.
-    if (board && content::loadBoardLayout(&why)) {
+    // Every table is read and checked here, so a bad one stops the start, named.
+    auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
+    auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
+    if (layout) {
+        g->tables_ = std::make_unique<content::GameTables>(
+            content::GameTables{std::move(*levels), std::move(*layout)});
         std::vector<std::string> sprites;
         for (const auto& u : *units) sprites.push_back(u.sprite);
         g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
@@ -141,7 +143,9 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     if (config.testScene)
         g->builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
     else
-        g->builder_ = [records](engine::Scene& s) { content::buildGameScene(s, *records); };
+        g->builder_ = [records, tables = g->tables_.get()](engine::Scene& s) {
+            content::buildGameScene(s, *records, *tables);
+        };
     g->openScene();
     return g;
 }

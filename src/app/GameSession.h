@@ -8,6 +8,10 @@
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 
+namespace content {
+struct GameTables;
+}
+
 namespace app {
 
 class HouseAdService;
@@ -70,6 +74,7 @@ private:
     engine::NullAudioDevice silence_;
     std::unique_ptr<engine::SaveStore> store_;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
+    std::unique_ptr<content::GameTables> tables_;     // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
     std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
     engine::Services services_;

@@ -23,24 +23,17 @@ std::optional<LayoutTable> loadBoardLayout(std::string* error) {
                            BoardArea{kBoardArea, Zephyra::GridManager::kMaxSlots}, error);
 }
 
-void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords& records) {
+void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords& records,
+                const LayoutTable& table) {
     using engine::Color;
     using engine::GameObject;
     GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 300 + kBoardArea.y * 0.5f},
                                    kBoardArea);
 
     // The cells take their size and place from the layout table, by how many are open.
-    // The session checks the table before the first scene opens; a file damaged since then
-    // (read again at a scene reload) is reported and the board goes on with a plain grid.
-    std::string why;
-    std::optional<LayoutTable> table = loadBoardLayout(&why);
-    if (!table) {
-        if (s.services().notice) s.services().notice(why);
-        table = fallbackLayoutTable(BoardArea{kBoardArea, Zephyra::GridManager::kMaxSlots});
-    }
     auto* layout = board->addComponent<Zephyra::CustomGridLayout>();
-    table->applyTo(*layout);
-    const engine::Vec2 firstSize = table->rows.back().cellSize;  // until the first layout pass
+    table.applyTo(*layout);
+    const engine::Vec2 firstSize = table.rows.back().cellSize;  // until the first layout pass
 
     // The board's manager lives beside the main screen, not on it: full-screen pages hide the
     // main screen, and the board's timed checks must go on meanwhile.

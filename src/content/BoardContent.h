@@ -13,7 +13,8 @@ namespace content {
 std::optional<LayoutTable> loadBoardLayout(std::string* error);
 
 // The board under `parent`: the grid manager, its layout and the 40 cells with their markers.
-void buildBoard(engine::Scene& s, engine::GameObject* parent, Zephyra::GameRecords& records);
+void buildBoard(engine::Scene& s, engine::GameObject* parent, Zephyra::GameRecords& records,
+                const LayoutTable& table);
 
 // The first tutorial's tap target over cell `cellNumber` ("PosTempGridSlot", inactive until the
 // tutorial shows it), above the board built under `parent`.

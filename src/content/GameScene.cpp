@@ -113,7 +113,7 @@ GameObject* buildKite(engine::Scene& s, GameObject* parent) {
     return kite;
 }
 
-void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
+void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameTables& tables) {
     GameObject* canvas = makeFull(s, "Canvas", nullptr);
     buildSky(s, canvas);
 
@@ -143,9 +143,9 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records) {
     GameObject* rateObj = makeObject(s, "coinPerSec_Text", top, {0, 0.5f}, {380, 45}, {480, 60});
     addText(rateObj, "0", 40, Color::rgb(0x1d4e89), engine::Text::Align::MiddleLeft);
     rateObj->addComponent<Zephyra::PlayerCoinsDisplay>(Zephyra::PlayerCoinsDisplay::coinPerSec);
-    buildLevelDisplay(s, top);
+    buildLevelDisplay(s, top, tables.levels);
 
-    buildBoard(s, main, records);
+    buildBoard(s, main, records, tables.layout);
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
     // The first tutorial's crate goes to the first cell a new board leaves free.

@@ -1,12 +1,22 @@
 #pragma once
+#include <vector>
+
+#include "content/LayoutTable.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
+#include "records/PlayerLevel.h"
 
 namespace content {
 
+// The data tables the scene is built from, read and checked once when the game starts.
+struct GameTables {
+    std::vector<Zephyra::PlayerLevel> levels;
+    LayoutTable layout;
+};
+
 // The game's one scene: sky, main screen with the board, the delete target and the managers.
-// `records` outlive every load of the scene.
-void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records);
+// `records` and `tables` outlive every load of the scene.
+void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameTables& tables);
 
 // The kite template: a DragableUnit with, in order, "MergeShine", the picture, the level badge
 // and the coin pop-up.

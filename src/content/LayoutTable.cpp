@@ -182,27 +182,6 @@ std::string layoutTableProblem(const LayoutTable& t, const BoardArea& board) {
     return {};
 }
 
-LayoutTable fallbackLayoutTable(const BoardArea& board) {
-    LayoutTable t;
-    t.designerTileSize = {200, 146};
-    t.designerImageSize = {195, 150};
-    t.paddingLeft = t.paddingRight = t.paddingTop = t.paddingBottom = 24;
-    constexpr int kColumns = 5;
-    constexpr float kGap = 12;
-    const int cells = std::max(1, board.cells);
-    const int rowsOfCells = (cells + kColumns - 1) / kColumns;
-    const float w = std::floor((board.size.x - 48 - (kColumns - 1) * kGap) / kColumns);
-    const float h = std::floor((board.size.y - 48 - (rowsOfCells - 1) * kGap) / rowsOfCells);
-    Zephyra::LayoutClass row;
-    row.validChildCount = cells;
-    row.constraint = Zephyra::Constraint::FixedColumnCount;
-    row.constraintCount = kColumns;
-    row.cellSize = {std::max(1.0f, w), std::max(1.0f, std::min(w, h))};
-    row.spacing = {kGap, kGap};
-    t.rows.push_back(row);
-    return t;
-}
-
 std::optional<LayoutTable> parseLayoutTable(std::string_view text, const BoardArea& board,
                                             const std::string& file, std::string* error) {
     auto fail = [&](const std::string& what) -> std::optional<LayoutTable> {

@@ -45,8 +45,5 @@ std::optional<LayoutTable> parseLayoutTable(std::string_view text, const BoardAr
 // area inside the padding with as many cells as the row is valid for.
 std::string layoutTableProblem(const LayoutTable& table, const BoardArea& board);
 
-// A table of one row, 5 columns of cells fitted to `board` for all its cells: what the board
-// uses when its table cannot be read, so the game stays playable (if plain) until it is fixed.
-LayoutTable fallbackLayoutTable(const BoardArea& board);
 
 }  // namespace content

@@ -134,14 +134,10 @@ GameObject* makeBurst(engine::Scene& s, GameObject* parent, bool small) {
 
 }  // namespace
 
-void buildLevelDisplay(engine::Scene& s, GameObject* topBar) {
-    std::string why;
-    auto table = loadLevelTable(dataDir() + "/levels.json", &why);
-    if (!table && s.services().notice) s.services().notice(why);
-
+void buildLevelDisplay(engine::Scene& s, GameObject* topBar,
+                       std::vector<Zephyra::PlayerLevel> levels) {
     GameObject* group = makeObject(s, "PlayerLevel", topBar, {0.5f, 0.5f}, {190, -30}, {380, 140});
-    auto* lm = group->addComponent<LevelManager>(table ? std::move(*table)
-                                                       : std::vector<Zephyra::PlayerLevel>{});
+    auto* lm = group->addComponent<LevelManager>(std::move(levels));
 
     // The bar first, so the badge overlaps its left end.
     GameObject* back = makeObject(s, "LevelBar", group, {0, 0.5f}, {250, 14}, {236, 52});

@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "engine/Scene.h"
+#include "records/PlayerLevel.h"
 
 // The player level's pieces of the scene and the board's effects and sound.
 namespace content {
@@ -7,7 +10,8 @@ namespace content {
 // The level badge (number, pulse), the level bar and its "value/range" label in the top bar,
 // right of centre, with the LevelManager that drives them. The level table is read from
 // levels.json in the data folder; the session has checked it at start.
-void buildLevelDisplay(engine::Scene& s, engine::GameObject* topBar);
+void buildLevelDisplay(engine::Scene& s, engine::GameObject* topBar,
+                       std::vector<Zephyra::PlayerLevel> levels);
 
 // The level-up dialog (screen LevelUp).
 engine::GameObject* buildLevelUp(engine::Scene& s, engine::GameObject* canvas);
