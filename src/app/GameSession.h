@@ -72,6 +72,8 @@ private:
     engine::SeededRandom random_;
     engine::ManualClock clock_;
     engine::NullAudioDevice silence_;
+    // Before the store: a store that closes with unsaved writes still reports it here.
+    std::vector<std::string> notices_;
     std::unique_ptr<engine::SaveStore> store_;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;     // read once: every scene load uses them
@@ -81,7 +83,6 @@ private:
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;
     void openScene();
-    std::vector<std::string> notices_;
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <sstream>
 
@@ -7,6 +11,7 @@
 #include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "engine/Pointer.h"
+#include "records/SqliteSaveStore.h"
 
 using app::GameSession;
 using app::ScriptDriver;
@@ -219,4 +224,34 @@ TEST_F(DriverTest, RecordingReplaysStepForStep) {
     std::ostringstream tree2;
     app::dumpTree(session->scene(), tree2);
     EXPECT_EQ(tree2.str(), tree1.str());
+}
+
+// Another program holds the save's write lock, so the player's progress cannot be written; when
+// the game then closes, it says so (and the saying must not outlive the session's own parts).
+TEST(GameSessionClose, ClosingWithProgressThatCouldNotBeSavedSaysSo) {
+    char pattern[] = "/tmp/zephyra-close-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    GameSession::Config c;
+    c.saveDir = dir;
+    c.sceneBuilder = [](engine::Scene&) {};
+    std::string why;
+    auto session = GameSession::create(c, &why);
+    ASSERT_TRUE(session) << why;
+    session->step();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/" + records::SqliteSaveStore::kFileName).c_str(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    session->store().writeInt("playerCoinsPlayer", 5);
+    EXPECT_EQ(session->takeNotices().size(), 1u) << "the failed write is reported";
+    ::testing::internal::CaptureStderr();
+    session.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("closing without having saved your latest progress"), std::string::npos)
+        << said;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    std::filesystem::remove_all(dir);
 }
