@@ -220,6 +220,8 @@ void DragableUnit::OnEndDragWorker() {
             break;
         }
     }
+    // The cells may have changed size while the kite was in the hand (a level-up opened one).
+    AdjustSize();
     if (Slot* cur = currentSlot()) cur->SaveData();
     draging = false;
     if (engine::CanvasGroup* cg = canvasGroup.get()) cg->blocksRaycasts = true;
@@ -293,8 +295,9 @@ void DragableUnit::AskToDelete() {
     using Quorvane::UI::GUIManager;
     GUIManager* gui = GUIManager::Instance.get();
     const int slotNumber = slotNumberOf(startSlot.get());
-    if (gui) gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::MessagePanel);
-    engine::GameObject* panel = gui ? gui->CURRENTPANEL() : nullptr;
+    // A cell with no number could not be emptied: the question is not even asked.
+    if (gui && slotNumber >= 1) gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::MessagePanel);
+    engine::GameObject* panel = gui && slotNumber >= 1 ? gui->CURRENTPANEL() : nullptr;
     auto* dialog = panel ? panel->getComponent<Quorvane::UI::MessagePanel>() : nullptr;
     if (!dialog || slotNumber < 1) {
         // Nobody to ask: a kite is never thrown away unconfirmed, so it goes back.

@@ -60,7 +60,9 @@ void Slot::SaveData() {
 }
 
 void Slot::LoadCurrentSlotData() {
-    if (!slotData) return;
+    // A cell opened while the board was hidden may have been given a crate before it first
+    // started: what it holds is already what its record says.
+    if (!slotData || item()) return;
     SlotType t = slotData->type();
     if (t == SlotType::Empty) return;
     if (t == SlotType::Box) {

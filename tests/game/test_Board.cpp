@@ -306,6 +306,33 @@ TEST_F(TestGame, TheBoardKeepsWorkingWhileAFullScreenPageHidesIt) {
     EXPECT_EQ(grid().FREESLOTS(), 1);
     EXPECT_TRUE(grid().hasFreeSlot()) << "the new cell counts as free while the board is hidden";
     EXPECT_EQ(grid().GetRandomFreeSlot(), slot(7));
+    // The countdown runs on behind the page and drops its crate into the new cell; when the
+    // board shows again, that cell holds the one crate, not the crate and a copy of its record.
+    wait(12);
+    ASSERT_NE(slot(7)->item(), nullptr);
+    gui()->Back();
+    steps(2);
+    EXPECT_EQ(cell(7)->childCount(), 3) << "the two markers and one crate";
+}
+
+// A level-up can land while a kite is in the hand (its points fly for a moment after a merge);
+// the cells shrink meanwhile, and the kite must fit its new cell when it lands.
+TEST_F(TestGame, AKiteHeldWhileACellOpensFitsTheNewCellsWhenDropped) {
+    layBoard({3});
+    const engine::Vec2 from = centre(1);
+    scene().pointerDown(from);
+    steps(1);
+    scene().pointerMove(from + engine::Vec2{30, 30});
+    steps(1);
+    grid().UnlockNewGridSlot();  // 6 to 7 cells: narrower cells
+    steps(2);
+    const engine::Vec2 to = centre(5);
+    scene().pointerMove(to);
+    steps(1);
+    scene().pointerUp(to);
+    steps(2);
+    ASSERT_EQ(kiteAt(5), 3);
+    EXPECT_EQ(slot(5)->item()->rect().sizeDelta, slot(5)->rect().size());
 }
 
 TEST_F(TestGame, TheTutorialCrateOverlayHidesACrateInItsCellThatItsTapOpens) {
