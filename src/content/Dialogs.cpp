@@ -113,7 +113,8 @@ GameObject* buildRateUs(engine::Scene& s, GameObject* canvas) {
     }
     makeLabel(s, "message_Text", card, 430, {780, 150},
               "If the kites make you smile, tell others with a rating. It helps us a lot!", 44);
-    // The store page opens and the screen steps aside, so the player comes back to the board.
+    // The rate request goes out and the screen steps aside, so the player comes back to the
+    // board.
     makeAction(s, "Button_LetsRateClicked", card, {205, 640}, {380, 140}, "RATE", "ui/button",
                [h] {
                    if (h) h->Button_LetsRateClicked();

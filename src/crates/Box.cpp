@@ -77,17 +77,7 @@ void Box::BoxClick_Button() {
         case BoxType::Normal: {
             // The service hub hears "BoxOpened" ("NormalBox" + saved level) and the achievements
             // count OPENCRATE here once they exist.
-            Slot* s = slot();
-            engine::Vec2 at = rect().canvasCenter();
-            if (ParticleManager* pm = ParticleManager::instance.get())
-                pm->ShowBoxOpenedParticle(at);
-            if (um && s) um->SpawnUnit(s, boxlevel);
-            if (boxlevel > 0)
-                if (ParticleManager* pm = ParticleManager::instance.get())
-                    pm->LevelIncShowParticle(at, boxlevel);
-            if (GridManager* g = GridManager::instance.get())
-                g->CheckForUniqueItemsAfterDelay(0.1f);
-            scene().destroy(gameObject());
+            openInto(boxlevel, true, boxlevel);
             break;
         }
         case BoxType::Mystry:
@@ -125,11 +115,14 @@ void Box::BoxClick_Button() {
     }
 }
 
-void Box::openInto(int unitID, bool stuckCheck) {
+void Box::openInto(int unitID, bool stuckCheck, int levelPoints) {
     Slot* s = slot();
     engine::Vec2 at = rect().canvasCenter();
     if (UnitManager* um = UnitManager::instance.get(); um && s) um->SpawnUnit(s, unitID);
-    if (ParticleManager* pm = ParticleManager::instance.get()) pm->ShowBoxOpenedParticle(at);
+    if (ParticleManager* pm = ParticleManager::instance.get()) {
+        pm->ShowBoxOpenedParticle(at);
+        if (levelPoints > 0) pm->LevelIncShowParticle(at, levelPoints);
+    }
     if (stuckCheck)
         if (GridManager* g = GridManager::instance.get()) g->CheckForUniqueItemsAfterDelay(0.1f);
     scene().destroy(gameObject());
@@ -150,7 +143,8 @@ void Box::showPanel(int unitID, bool mystery) {
     GUIManager* gui = GUIManager::Instance.get();
     engine::GameObject* top = gui ? gui->CURRENTPANEL() : nullptr;
     GiftboxPanel* panel = top ? top->getComponent<GiftboxPanel>() : nullptr;
-    // An advert overlay may still sit above the open gift panel when its reward arrives.
+    // A dialog (the level-up, a message) may have opened above the gift panel while the video
+    // played.
     if (!panel && gui)
         if (engine::GameObject* p = gui->panelOf(ScreenName::MystryGiftBox);
             p && p->activeInHierarchy())
@@ -210,12 +204,8 @@ void Box::upgrade(int unitID, bool mystery) {
 }
 
 void Box::collect(int unitID) {
-    Slot* s = slot();
-    engine::Vec2 at = rect().canvasCenter();
-    if (UnitManager* um = UnitManager::instance.get(); um && s) um->SpawnUnit(s, unitID);
-    if (ParticleManager* pm = ParticleManager::instance.get()) pm->ShowBoxOpenedParticle(at);
     if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
-    scene().destroy(gameObject());
+    openInto(unitID, false);
 }
 
 }  // namespace Zephyra

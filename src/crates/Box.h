@@ -51,8 +51,9 @@ class Box final : public engine::Component, public BoardItem {
     void upgrade(int unitID, bool mystery);
     void collect(int unitID);
     // The crate opens into a kite on its own cell and is removed; `stuckCheck` asks the board
-    // whether it has become a board of all-different kites.
-    void openInto(int unitID, bool stuckCheck);
+    // whether it has become a board of all-different kites, and `levelPoints` fly to the level
+    // badge.
+    void openInto(int unitID, bool stuckCheck, int levelPoints = 0);
 };
 
 }  // namespace Zephyra

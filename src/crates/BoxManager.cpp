@@ -81,8 +81,8 @@ bool BoxManager::CanUpgradeBox() const {
 bool BoxManager::frozen() const {
     if (!services().store || !TutorialFlags::TUT_1_COMPLETE(*services().store)) return true;
     if (IsShopOpen) return true;
-    // The unit store sets IsShopOpen itself; until it does, its screen being on top holds the
-    // countdown just the same.
+    // The unit store will set IsShopOpen itself; until it does, its screen being the top one
+    // holds the countdown.
     if (Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get())
         if (gui->CURRENTPANEL() && gui->CURRENTSCREENNAME() == Quorvane::UI::ScreenName::Store)
             return true;

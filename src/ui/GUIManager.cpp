@@ -122,7 +122,9 @@ void GUIManager::raiseAmongPanels(engine::GameObject* panel) {
 }
 
 void GUIManager::Back() {
-    if (navPanel.empty() || !AnyPanel) return;
+    // Only the stack decides: AnyPanel turns true a moment after an open, and a button that
+    // closes its dialog in that moment (a quick COLLECT) must still close it. The back key
+    // waits for AnyPanel on its own path.
     if (navPanel.size() < 2) return;  // the bottom panel stays
     hideCurrentPanel();
     navPanel.pop_back();

@@ -50,8 +50,8 @@ public:
     // Pushes and shows a panel, drawn above the other panels; with a full-screen panel the one
     // beneath is hidden.
     void OpenScreen(engine::GameObject* screenToOpen);
-    // Closes the top panel. The bottom panel is never popped: a quick second Back() while
-    // AnyPanel is still set (it clears kFlagDelay after the close) is refused.
+    // Closes the top panel. The bottom panel is never popped, so a quick second Back() (the
+    // back key pressed twice while AnyPanel is still set) stops there.
     void Back();
     // The top panel, null while the stack is empty.
     engine::GameObject* CURRENTPANEL() const;

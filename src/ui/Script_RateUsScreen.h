@@ -6,7 +6,8 @@ namespace Zephyra {
 // The rate-us screen's component.
 class Script_RateUsScreen final : public engine::Component {
 public:
-    // Opens the game's store page, with no pacing of the rate request.
+    // Asks the service hub to open the game's store page, with no pacing of the rate request;
+    // while there is no hub, nothing opens.
     void Button_LetsRateClicked();
 };
 

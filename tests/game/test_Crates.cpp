@@ -470,3 +470,18 @@ TEST_F(Crates, CratesFitTheirCellsOnSmallAndFullBoardsAndRefitWhenACellOpens) {
         EXPECT_TRUE(inside(boxAt(n)->rect().canvasBounds(), cell(n)->rect().canvasBounds()));
     }
 }
+
+// A player quick enough to tap COLLECT in the panel's first tenth of a second still gets the
+// kite and the board back, not a panel whose crate is gone.
+TEST_F(Crates, ACollectTheMomentTheGiftPanelOpensClosesIt) {
+    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6,
+              [&] { gameData().setHighestUnitUnlocked(20); });
+    tapCell(1);
+    tap("Card/Button_Cancel");
+    EXPECT_EQ(boxAt(1), nullptr);
+    EXPECT_NE(slot(1)->item(), nullptr);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MainMenu);
+    wait(1.2);
+    EXPECT_FALSE(active("Card/Button_Cancel"));
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MainMenu);
+}
