@@ -14,13 +14,6 @@
 
 namespace Zephyra {
 
-namespace {
-GameData* gameData() {
-    DataProvider* d = DataProvider::instance.get();
-    return d ? &d->gameData : nullptr;
-}
-}  // namespace
-
 void GridManager::awake() {
     if (!instance.claim(this)) {
         scene().destroy(gameObject());
@@ -36,12 +29,12 @@ void GridManager::start() {
 }
 
 int GridManager::maxGridSlots() const {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     return g ? g->maxGridSlots() : 0;
 }
 
 void GridManager::setMaxGridSlots(int v) {
-    if (GameData* g = gameData()) g->setMaxGridSlots(v);
+    if (GameData* g = DataProvider::CurrentGameData()) g->setMaxGridSlots(v);
 }
 
 void GridManager::registerSlot(Slot* s) {
@@ -140,7 +133,7 @@ void GridManager::UnlockNewGridSlot() {
 }
 
 void GridManager::ReplaceUpdatedItems() {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     if (!g) return;
     int open = std::min<int>(maxGridSlots(), static_cast<int>(gridSlots.size()));
     for (int i = 0; i < open; ++i) {

@@ -15,21 +15,6 @@
 
 namespace Zephyra {
 
-namespace {
-
-GameData* gameData() {
-    DataProvider* d = DataProvider::instance.get();
-    return d ? &d->gameData : nullptr;
-}
-
-// The player level number; 0 while there is no level manager, which drops no mystery crates.
-int playerLevelNo() {
-    LevelManager* l = LevelManager::instance.get();
-    return l ? l->currentLevel().levelNo : 0;
-}
-
-}  // namespace
-
 void BoxManager::awake() {
     if (!instance.claim(this)) {
         scene().destroy(gameObject());
@@ -48,7 +33,7 @@ void BoxManager::start() {
 }
 
 float BoxManager::boxSpawnInterval() const {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     int m = g ? g->boxIAPMultiplier() : 1;
     // A damaged factor must not stop the countdown or make it run backwards.
     if (m < 1) m = 1;
@@ -56,8 +41,9 @@ float BoxManager::boxSpawnInterval() const {
 }
 
 float BoxManager::probabilityOFMystryBox() {
-    GameData* g = gameData();
-    const int level = playerLevelNo();
+    GameData* g = DataProvider::CurrentGameData();
+    // 0 without a level manager, which drops no mystery crates.
+    const int level = LevelManager::CurrentLevelNo();
     float p;
     if (g && g->giftProbMultiplier() != 1)
         p = 0.4f;
@@ -74,7 +60,7 @@ float BoxManager::probabilityOFMystryBox() {
 }
 
 bool BoxManager::CanUpgradeBox() const {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     return g && g->currentBoxLevel() < static_cast<int>(boxes.size()) - 1;
 }
 
@@ -163,14 +149,13 @@ Box* BoxManager::place(const Prefab& prefab, Slot* slot, bool atOffset, Unit* ho
     if (!obj) return nullptr;
     Box* box = obj->getComponent<Box>();
     if (box && kind) box->boxType = *kind;
-    if (box && holds) box->_unit = holds;
+    if (box && holds) box->setUnit(holds);  // the crate is in the cell: recorded there too
     engine::RectTransform& r = obj->rect();
     r.localScale = {0.8f, 0.8f};
     if (atOffset) r.anchoredPosition = offset;
     engine::Vec2 size = CustomGridLayout::CURRENT_BOXSIZE();
     if (!(size.x > 0 && size.y > 0)) size = slot->rect().size();
     r.sizeDelta = size;
-    if (holds) slot->slotData->setUnit(holds);
     slot->SaveData();
     FreeSlotCheck();
     return box;
@@ -179,7 +164,7 @@ Box* BoxManager::place(const Prefab& prefab, Slot* slot, bool atOffset, Unit* ho
 void BoxManager::SpawnBox(Slot* slot) {
     if (!slot) return;
     float r = services().random ? services().random->value() : 1.0f;
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     const bool mystery = r < probabilityOFMystryBox();
     const Prefab* p = mystery ? &mystryBox : ordinary(g ? g->currentBoxLevel() : 0);
     // This path is given no position of its own; it takes the crate offset like every other
@@ -257,12 +242,12 @@ void BoxManager::Button_TestSpawn() {
 }
 
 void BoxManager::UpgradeBox() {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     if (g && CanUpgradeBox()) g->setCurrentBoxLevel(g->currentBoxLevel() + 1);
 }
 
 void BoxManager::UpdateBoxSprite() {
-    GameData* g = gameData();
+    GameData* g = DataProvider::CurrentGameData();
     engine::Image* bar = timebar_Image.get();
     if (!g || !bar) return;
     int level = g->currentBoxLevel();

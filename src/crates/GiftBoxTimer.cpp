@@ -33,8 +33,7 @@ engine::DateTime GiftBoxTimer::now() const {
 
 int GiftBoxTimer::levelNo() const {
     // No level manager (a scene without the level bar) reads as below the first gift level.
-    LevelManager* lm = LevelManager::instance.get();
-    return lm ? lm->currentLevel().levelNo : 0;
+    return LevelManager::CurrentLevelNo();
 }
 
 void GiftBoxTimer::CheckTimer() {

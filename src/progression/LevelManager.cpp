@@ -58,6 +58,11 @@ PlayerLevel LevelManager::currentLevel() const {
     return playerLevels[static_cast<size_t>(std::clamp(currentLevelIndex(), 0, last))];
 }
 
+int LevelManager::CurrentLevelNo() {
+    LevelManager* l = instance.get();
+    return l ? l->currentLevel().levelNo : 0;
+}
+
 bool LevelManager::LastLevel() const {
     return currentLevelIndex() >= static_cast<int>(playerLevels.size()) - 1;
 }

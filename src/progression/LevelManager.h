@@ -45,6 +45,8 @@ public:
     // The current entry. A saved index outside the table (a damaged save) reads as the nearest
     // entry; an empty table reads as level 0 with a range of 1.
     PlayerLevel currentLevel() const;
+    // The current level's number; 0 while the scene has no level manager.
+    static int CurrentLevelNo();
     bool LastLevel() const;
 
     // Adds level points; a delivery that overflows the range raises one level at most.

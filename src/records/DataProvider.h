@@ -27,6 +27,11 @@ class DataProvider : public engine::Component {
     void onDestroy() override;
 
     GameRecords& records() const { return records_; }
+    // The live provider's player record; null while the scene has none.
+    static GameData* CurrentGameData() {
+        DataProvider* d = instance.get();
+        return d ? &d->gameData : nullptr;
+    }
 
     // Erases all progress: every slot Reset() in order, every unit above id 0 saved as locked
     // (so its cached status stays locked), then every key of the store deleted, those of other
