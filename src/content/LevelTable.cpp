@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 // Checks one entry; returns the problem as ".<field>: <what>" (or ": <what>"), empty when sound.
 std::string checkLevel(const json& e, std::size_t i, Zephyra::PlayerLevel* out) {
     if (!e.is_object()) return ": must be an object";
-    for (const auto& item : e.items())
-        if (item.key() != "levelNo" && item.key() != "MaxRange")
-            return "." + item.key() + ": unknown field (known: levelNo, MaxRange)";
+    if (std::string u = unknownField(e, {"levelNo", "MaxRange"}); !u.empty()) return "." + u;
 
     const std::string expectedNo = std::to_string(i + 1);
     auto no = e.find("levelNo");
