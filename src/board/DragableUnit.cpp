@@ -43,10 +43,8 @@ void DragableUnit::start() {
 }
 
 void DragableUnit::onDestroy() {
-    if (itemBeingDraged.get() == gameObject() || !itemBeingDraged) {
-        if (itemBeingDraged.get() == gameObject()) itemBeingDraged.reset();
-        if (!itemBeingDraged) itemDragedPerSecondReward = 0;
-    }
+    if (itemBeingDraged.get() == gameObject()) itemBeingDraged.reset();
+    if (!itemBeingDraged) itemDragedPerSecondReward = 0;
     if (draging)
         if (GridManager* g = GridManager::instance.get()) g->slotNotFree.reset();
 }
@@ -74,8 +72,7 @@ void DragableUnit::UpdateUnit() {
     if (engine::GameObject* badge = gameObject()->findDeep("level_Text"))
         if (auto* t = badge->getComponent<engine::Text>()) t->text = std::to_string(unit->id + 1);
     if (engine::TweenScale* tw = unitUpdatedTween.get()) {
-        tw->resetToBeginning();
-        tw->playForward();
+        tw->playForward();  // from the start each time
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "board/ScorePointsToAdd.h"
+#include "ui/ScorePointsToAdd.h"
 #include "engine/SaveStore.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"

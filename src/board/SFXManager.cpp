@@ -20,10 +20,7 @@ bool SFXManager::quietTimeOver() const {
     return time().time >= kQuietSeconds;
 }
 
-void SFXManager::PlaySound(Sound sound) {
-    if (!quietTimeOver()) return;
-    PlaySound(static_cast<int>(sound));
-}
+void SFXManager::PlaySound(Sound sound) { PlaySound(static_cast<int>(sound)); }
 
 void SFXManager::PlaySound(int index) {
     engine::AudioSource* src = audioSource.get();

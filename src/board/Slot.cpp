@@ -41,8 +41,7 @@ SlotType Slot::type() {
 }
 
 void Slot::SaveData() {
-    SlotType t = type();
-    slotData->setType(t);
+    SlotType t = type();  // also writes the kind to the record
     switch (t) {
         case SlotType::Box:
             if (auto* box = item()->getComponent<Box>()) {
@@ -78,7 +77,6 @@ void Slot::ShowDestination(bool show) {
 }
 
 void Slot::ShowHighlight(bool show) {
-    if (gameObject()->childCount() < 2) return;
     if (engine::GameObject* m = highlightMarker()) m->setActive(show);
 }
 

@@ -7,7 +7,7 @@
 #include "board/MusicManager.h"
 #include "board/ParticleManager.h"
 #include "board/SFXManager.h"
-#include "board/ScorePointsToAdd.h"
+#include "ui/ScorePointsToAdd.h"
 #include "board/Sound.h"
 #include "content/DataTables.h"
 #include "content/LevelTable.h"

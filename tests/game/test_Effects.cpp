@@ -8,7 +8,7 @@
 #include "board/ParticleManager.h"
 #include "board/Rotate.h"
 #include "board/SFXManager.h"
-#include "board/ScorePointsToAdd.h"
+#include "ui/ScorePointsToAdd.h"
 #include "economy/CurrencyShortHand.h"
 #include "engine/Particles.h"
 #include "engine/Tween.h"
