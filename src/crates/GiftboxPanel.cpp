@@ -75,19 +75,14 @@ engine::Routine GiftboxPanel::Reveal() {
     playSound(Sound::MystryBoxItem);
 }
 
-void GiftboxPanel::Button_Confirm() {
-    if (confirmedAction) {
-        // Run a copy: the action may hand the panel new actions while it runs.
-        Action a = confirmedAction;
-        a();
-    } else {
-        back();
-    }
-}
+void GiftboxPanel::Button_Confirm() { press(confirmedAction); }
 
-void GiftboxPanel::Button_Cancel() {
-    if (cancelAction) {
-        Action a = cancelAction;
+void GiftboxPanel::Button_Cancel() { press(cancelAction); }
+
+void GiftboxPanel::press(const Action& action) {
+    if (action) {
+        // Run a copy: the action may hand the panel new actions while it runs.
+        Action a = action;
         a();
     } else {
         back();

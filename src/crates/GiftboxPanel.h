@@ -37,6 +37,7 @@ class GiftboxPanel final : public engine::Component {
     void onEnable() override;
 
   private:
+    void press(const Action& action);
     engine::Routine Reveal();
     void resetPanel();
     engine::RoutineHandle reveal_;
