@@ -68,13 +68,7 @@ void buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent, int
     overlay->rect().place({0, 0}, {0, 0}, cell->rect().size());
     auto* hit = addImage(overlay, "", engine::Color{1, 1, 1, 0});  // seen through, still tapped
     hit->raycastTarget = true;
-    GameObject* hand = makeObject(s, "hand", overlay, {0.5f, 0.5f}, {60, 60}, {130, 130});
-    addImage(hand, "ui/hand")->raycastTarget = false;
-    auto* bob = hand->addComponent<engine::TweenPosition>();
-    bob->from = {60, 60};
-    bob->to = {40, 40};
-    bob->duration = 0.45f;
-    bob->style = engine::Tween::Style::PingPong;
+    makePointingHand(s, "hand", overlay, {60, 60});
     auto* target = overlay->addComponent<Zephyra::PosTempGridSlot>();
     target->targetSlot = cell;
     engine::Handle<Zephyra::PosTempGridSlot> h(target);

@@ -134,14 +134,7 @@ void buildCrates(engine::Scene& s, GameObject* managers, GameObject* main) {
     ft->outline = Color::white();
     full->setActive(false);
 
-    GameObject* hand = makeObject(s, "boxTapHand", root, {0.5f, 0.5f}, {110, 110}, {130, 130});
-    addImage(hand, "ui/hand")->raycastTarget = false;
-    auto* bob = hand->addComponent<engine::TweenPosition>();
-    bob->from = {110, 110};
-    bob->to = {90, 90};
-    bob->duration = 0.45f;
-    bob->style = engine::Tween::Style::PingPong;
-    bob->ease = engine::Tween::Ease::InOutQuad;
+    GameObject* hand = makePointingHand(s, "boxTapHand", root, {110, 110});
     hand->addComponent<HideAfter>(kHandSeconds);
     hand->setActive(false);
 

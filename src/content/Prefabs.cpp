@@ -1,5 +1,7 @@
 #include "content/Prefabs.h"
 
+#include "engine/Tween.h"
+
 namespace content {
 
 engine::GameObject* makeObject(engine::Scene& s, const std::string& name, engine::GameObject* parent,
@@ -37,6 +39,19 @@ engine::Button* makeButton(engine::Scene& s, const std::string& name, engine::Ga
     txt->bold = true;
     txt->outline = engine::Color{0, 0, 0, 0.35f};
     return b;
+}
+
+engine::GameObject* makePointingHand(engine::Scene& s, const std::string& name,
+                                     engine::GameObject* parent, engine::Vec2 pos) {
+    engine::GameObject* hand = makeObject(s, name, parent, {0.5f, 0.5f}, pos, {130, 130});
+    addImage(hand, "ui/hand")->raycastTarget = false;
+    auto* bob = hand->addComponent<engine::TweenPosition>();
+    bob->from = pos;
+    bob->to = pos - engine::Vec2{20, 20};
+    bob->duration = 0.45f;
+    bob->style = engine::Tween::Style::PingPong;
+    bob->ease = engine::Tween::Ease::InOutQuad;
+    return hand;
 }
 
 }  // namespace content

@@ -23,4 +23,9 @@ engine::Button* makeButton(engine::Scene& s, const std::string& name, engine::Ga
                            engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size,
                            const std::string& label, const std::string& sprite = "ui/button");
 
+// A pointing hand that bobs towards its parent's centre from `pos` (relative to that centre),
+// telling the player where to tap.
+engine::GameObject* makePointingHand(engine::Scene& s, const std::string& name,
+                                     engine::GameObject* parent, engine::Vec2 pos);
+
 }  // namespace content
