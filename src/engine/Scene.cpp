@@ -250,6 +250,9 @@ void Scene::load(Builder builder) {
     for (Component* c : queue)
         if (!c->destroyed_ && c->owner_->activeInHierarchy_) awakeAndEnable(c);
     runPendingStarts();
+    // What the starts opened and sized is laid out now: a frame drawn before the first step
+    // (a window presents one as soon as it opens) shows the scene in place.
+    runLayout();
 }
 
 void Scene::doReload() {

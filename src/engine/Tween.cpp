@@ -10,6 +10,9 @@ namespace engine {
 void Tween::onEnable() {
     scene().registerTween(this);
     registered_ = true;
+    // Shown as it stands from the first drawn frame, not only from its first step: a dialog
+    // that grows in must not flash at full size first.
+    apply(eased(factor_));
 }
 void Tween::onDisable() {
     scene().unregisterTween(this);

@@ -155,3 +155,34 @@ TEST_F(EngineTest, RectTransformAnchorsPivotAndCanvasConversions) {
     EXPECT_NEAR(badge->rect().position().x, 100, 1e-3);
     EXPECT_NEAR(badge->rect().position().y, 100, 1e-3);
 }
+
+// A window presents a frame as soon as it opens, before the first step: what the load built
+// must already be in place, and a tween already at its start.
+TEST_F(EngineTest, ALoadedSceneIsLaidOutAndTweenedBeforeTheFirstStep) {
+    scene.load([](engine::Scene& s) {
+        GameObject* grid = s.createObject("Grid");
+        grid->rect().place({0, 0}, {0, 0}, {600, 600}, {0, 0});
+        auto* layout = grid->addComponent<engine::GridLayoutGroup>();
+        layout->cellSize = {100, 100};
+        layout->columns = 3;
+        layout->spacing = {10, 10};
+        for (int i = 0; i < 5; ++i) s.createObject("Cell" + std::to_string(i), grid);
+        layout->markForRebuild();
+        GameObject* logo = s.createObject("Logo");
+        auto* grow = logo->addComponent<engine::TweenScale>();
+        grow->from = {0.6f, 0.6f};
+        grow->to = {1, 1};
+        grow->duration = 0.5f;
+    });
+    EXPECT_FLOAT_EQ(scene.find("Cell4")->rect().canvasCenter().x, 110 + 50);
+    EXPECT_FLOAT_EQ(scene.find("Logo")->rect().localScale.x, 0.6f);
+
+    // The same for an object shown later: it appears at the tween's start, not at full size.
+    GameObject* card = scene.createObject("Card", nullptr, false);
+    auto* pop = card->addComponent<engine::TweenScale>();
+    pop->from = {0.85f, 0.85f};
+    pop->to = {1, 1};
+    pop->duration = 0.2f;
+    card->setActive(true);
+    EXPECT_FLOAT_EQ(card->rect().localScale.x, 0.85f);
+}
