@@ -53,6 +53,25 @@ std::string screenshotName(const engine::DateTime& t) {
     return buf;
 }
 
+// `text` broken into lines of at most `width` characters at spaces: the system's message box
+// does not wrap on its own everywhere.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out, line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line;
+}
+
 }  // namespace
 
 int runWindow(const Options& options) {
@@ -284,6 +303,16 @@ int runWindow(const Options& options) {
                 std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
         }
         SDL_RenderPresent(ctx.sdl);
+        // A save that could not be read or written is the player's to know, not only the
+        // terminal's: the game waits while the message is up.
+        if (std::vector<std::string> notices = session->takeNotices(); !notices.empty()) {
+            const bool wasPaused = session->paused();
+            setPaused(true);
+            for (const std::string& n : notices)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Zephyra",
+                                         wrapped(n, 72).c_str(), ctx.window);
+            setPaused(wasPaused);
+        }
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;
