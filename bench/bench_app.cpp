@@ -69,10 +69,16 @@ int main(int, char**) {
     char tmpl[] = "/tmp/zephyra-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     std::string save = tmpl;
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    // The picture cache goes to a folder of the bench's own, not the user's; the first run
+    // fills it, so the measured starts are the warm starts a player has after the first.
+    const std::string cacheEnv = "XDG_CACHE_HOME=" + save + "/cache";
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", cacheEnv};
+    // As scripts/play starts it: on the board.
+    const std::vector<std::string> start = {zephyra, "--save-dir", save, "--skip-tutorials",
+                                            "--frames", "1"};
 
-    runOnce({zephyra, "--save-dir", save, "--frames", "1"}, env);  // warm the caches, make the save
-    Sample game = median({zephyra, "--save-dir", save, "--frames", "1"}, env, 9);
+    runOnce(start, env);  // warm the caches, make the save
+    Sample game = median(start, env, 9);
     Sample base = median({bare}, env, 9);
     std::printf("INFO start_zephyra_ms %.1f start_bare_sdl_ms %.1f\n", game.seconds * 1000,
                 base.seconds * 1000);
@@ -82,9 +88,11 @@ int main(int, char**) {
                 static_cast<double>(game.maxRssKb) / static_cast<double>(base.maxRssKb));
 
     const long frames = 600000;  // 10000 game seconds
-    Sample headless = median({zephyra, "--headless", "--save-dir", save, "--seed", "1", "--now",
-                              "2026-12-22 10:00:00", "--frames", std::to_string(frames)},
-                             {}, 3);
+    // A game that runs: crates drop until the board is full, and its kites pay all along.
+    Sample headless = median({zephyra, "--headless", "--save-dir", save, "--skip-tutorials",
+                              "--seed", "1", "--now", "2026-12-22 10:00:00", "--frames",
+                              std::to_string(frames)},
+                             {cacheEnv}, 3);
     std::printf("RATIO headless_speed %.1f\n", (frames / 60.0) / headless.seconds);
     fs::remove_all(save);
     return 0;
