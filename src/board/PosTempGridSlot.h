@@ -10,7 +10,7 @@ class Box;
 // cell, and the player's tap on it shows and opens that crate, which completes the tutorial's
 // step. With `handsOnly` it only points at the cell and places nothing.
 class PosTempGridSlot final : public engine::Component {
-public:
+  public:
     engine::Handle<engine::GameObject> targetSlot;  // the cell it points at
     bool handsOnly = false;
 
@@ -18,7 +18,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     // The crate in the target cell, or null.
     Box* crate() const;
     static void setCrateAlpha(Box& box, float alpha);
