@@ -46,6 +46,17 @@ protected:
         return r;
     }
 
+    // The screenshot `name` the run wrote is a real PNG; with ZEPHYRA_KEEP_SHOTS=DIR it is also
+    // copied there for a person to look at.
+    void expectShot(const std::string& name) {
+        std::string png = slurp(dir / name);
+        ASSERT_GT(png.size(), 1000u) << name;
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+        if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
+            std::filesystem::copy_file(dir / name, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
     static std::string slurp(const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::ostringstream ss;

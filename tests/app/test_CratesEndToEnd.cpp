@@ -152,10 +152,5 @@ dump store
     EXPECT_EQ(kv["slotTypeSlot3"], "1");
     ASSERT_TRUE(kv.count("slotUnitIDSlot3"));
     EXPECT_LT(std::stoi(kv["slotUnitIDSlot3"]), 14);
-    std::string png = slurp(dir / "gift.png");
-    ASSERT_GT(png.size(), 1000u);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
-        fs::copy_file(dir / "gift.png", fs::path(keep) / "gift.png",
-                      fs::copy_options::overwrite_existing);
+    expectShot("gift.png");
 }

@@ -61,12 +61,7 @@ TEST_F(LevelUpEndToEnd, MergesRaiseTheLevelOpenACellAndShowTheDialog) {
     EXPECT_NE(r.out.find(R"({"key":"maxGridSlotsPlayer","kind":"int","value":7})"),
               std::string::npos)
         << r.out;
-    std::string png = slurp(dir / "levelup.png");
-    ASSERT_GT(png.size(), 1000u);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
-        fs::copy_file(dir / "levelup.png", fs::path(keep) / "levelup.png",
-                      fs::copy_options::overwrite_existing);
+    expectShot("levelup.png");
 }
 
 TEST_F(LevelUpEndToEnd, ABadLevelTableStopsTheStartNamingTheFileAndTheField) {
