@@ -38,14 +38,15 @@ bool DiskFileStore::write(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(folder_, ec);
     // Write beside, then rename: a crash never leaves half a file under the real name.
     std::string tmp = path(name) + ".part";
+    bool written = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
+        written = static_cast<bool>(out);
     }
-    std::filesystem::rename(tmp, path(name), ec);
-    return !ec;
+    if (written) std::filesystem::rename(tmp, path(name), ec);
+    if (!written || ec) std::filesystem::remove(tmp, ec);  // no half file is left behind
+    return written && !ec;
 }
 
 bool DiskFileStore::remove(const std::string& name) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+
+#include "app/DiskFileStore.h"
 
 namespace app {
 
@@ -177,22 +177,9 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
     }
     w.u64(checksum(w.buf.data(), w.buf.size()));
 
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    if (ec) return fail("cannot make its folder: " + ec.message());
-    const std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail("cannot write " + tmp);
-        out.write(w.buf.data(), static_cast<std::streamsize>(w.buf.size()));
-        if (!out) return fail("cannot write " + tmp);
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return fail("cannot replace it: " + ec.message());
-    }
+    const std::filesystem::path path(file);
+    DiskFileStore folder(path.parent_path().string());
+    if (!folder.write(path.filename().string(), w.buf)) return fail("cannot write it");
     return true;
 }
 

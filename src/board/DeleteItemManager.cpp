@@ -46,8 +46,7 @@ void DeleteItemManager::EnableDeleteItemButton(engine::CanvasGroup* p_itemCanvas
     currentItemCanvasGroup = p_itemCanvasGroup;
     // New players cannot throw kites away: the target is offered from player level 2 on, and
     // stays hidden while there is no player level to ask.
-    LevelManager* level = LevelManager::instance.get();
-    if (level && level->currentLevel().levelNo > 1)
+    if (LevelManager::CurrentLevelNo() > 1)
         if (engine::GameObject* o = deleteItemObject.get()) o->setActive(true);
 }
 

@@ -232,7 +232,7 @@ void DragableUnit::OnEndDragWorker() {
 }
 
 void DragableUnit::Merge(Slot* target) {
-    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::Merge);
+    SFXManager::Play(Sound::Merge);
     // The merge is counted for the achievements here once they exist.
     scene().destroy(target->item());
     placeIn(target);
@@ -247,7 +247,7 @@ void DragableUnit::Merge(Slot* target) {
     if (ParticleManager* fx = ParticleManager::instance.get())
         fx->LevelIncShowParticle(rect().position(), unit->id);
     if (unit->status() == UnitStatus::locked) {
-        if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::NewItem);
+        SFXManager::Play(Sound::NewItem);
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);

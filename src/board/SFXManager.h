@@ -30,6 +30,10 @@ public:
     std::vector<std::string> soundClips;
 
     void PlaySound(Sound sound);
+    // PlaySound on the scene's effects player; nothing while there is none.
+    static void Play(Sound sound) {
+        if (SFXManager* sfx = instance.get()) sfx->PlaySound(sound);
+    }
     // Plays soundClips[index] once, on top of whatever plays. Nothing for an index outside the
     // list, without an own source, or within the quiet seconds.
     void PlaySound(int index);

@@ -9,20 +9,6 @@ namespace content {
 using engine::Color;
 using engine::GameObject;
 
-namespace {
-
-// Greys the button's picture while it cannot be pressed, so a player sees the gift is not ready.
-class DimWhenClosed final : public engine::Component {
-  public:
-    void update(float) override {
-        auto* b = gameObject()->getComponent<engine::Button>();
-        auto* img = gameObject()->getComponent<engine::Image>();
-        if (b && img) img->color = b->interactable ? Color::white() : Color{0.6f, 0.6f, 0.6f, 1};
-    }
-};
-
-}  // namespace
-
 void buildGiftTimer(engine::Scene& s, GameObject* canvas) {
     GameObject* store = canvas->find("Store");
     GameObject* managers = canvas->find("Managers");
@@ -47,8 +33,9 @@ void buildGiftTimer(engine::Scene& s, GameObject* canvas) {
     engine::Button* button = makeButton(s, "Button_FreeGiftBox", item, {1, 0.5f}, {-150, -30},
                                         {240, 120}, "FREE", "ui/button");
     // Below the first gift level the timer leaves the button alone, so it starts closed.
-    button->interactable = false;
-    button->gameObject()->addComponent<DimWhenClosed>();
+    // Greyed while it cannot be pressed, so a player sees the gift is not ready.
+    button->disabledColor = {0.6f, 0.6f, 0.6f, 1};
+    button->setInteractable(false);
     // Taking the gift (UnitStore::Button_giftBoxFreeClicked, then ResetTimer once a crate was
     // placed) is left out: the unit store does not exist yet.
     GameObject* label = makeObject(s, "giftBoxText", item, {1, 0.5f}, {-150, 75}, {300, 60});

@@ -22,10 +22,6 @@ using Quorvane::UI::ScreenName;
 
 namespace {
 
-void playSound(Sound s) {
-    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(s);
-}
-
 // A uniform draw from [lo, hi); an empty range gives lo.
 int drawId(engine::Services& services, int lo, int hi) {
     if (hi <= lo || !services.random) return lo;
@@ -70,7 +66,7 @@ void Box::AdjustSize() {
 }
 
 void Box::BoxClick_Button() {
-    playSound(Sound::BoxTap);
+    SFXManager::Play(Sound::BoxTap);
     UnitManager* um = UnitManager::instance.get();
     GUIManager* gui = GUIManager::Instance.get();
     switch (boxType) {

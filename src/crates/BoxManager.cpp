@@ -105,7 +105,7 @@ void BoxManager::CreateBox() {
 }
 
 void BoxManager::CreateBox_Button() {
-    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::BoxButtonTap);
+    SFXManager::Play(Sound::BoxButtonTap);
     // The achievements count TAP and the service hub hears "BoxButtonTapped" here once they
     // exist; so does the first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);

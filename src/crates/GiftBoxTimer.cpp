@@ -80,12 +80,12 @@ void GiftBoxTimer::WorkerStep() {
     engine::Button* button = giftBoxButton.get();
     if (giftAvailable) {
         if (label) label->text.clear();
-        if (button) button->interactable = true;
+        if (button) button->setInteractable(true);
         return;
     }
     remaingSeconds -= 1;
     if (label) label->text = CurrencyShortHand::ToTimeString(remaingSeconds);
-    if (button) button->interactable = false;
+    if (button) button->setInteractable(false);
     if (remaingSeconds <= 0) {
         giftAvailable = true;
         ShowStoreBadge();

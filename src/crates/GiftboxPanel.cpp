@@ -13,10 +13,6 @@ void show(engine::Handle<engine::GameObject>& h, bool on) {
     if (engine::GameObject* o = h.get()) o->setActive(on);
 }
 
-void playSound(Sound s) {
-    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(s);
-}
-
 void back() {
     if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) gui->Back();
 }
@@ -54,7 +50,7 @@ void GiftboxPanel::Animate() {
 
 engine::Routine GiftboxPanel::Reveal() {
     resetPanel();
-    playSound(Sound::MystryBoxAnimation);
+    SFXManager::Play(Sound::MystryBoxAnimation);
     co_await engine::wait(kRevealSeconds);
     if (engine::Image* img = unit_Image.get()) {
         UnitManager* um = UnitManager::instance.get();
@@ -72,7 +68,7 @@ engine::Routine GiftboxPanel::Reveal() {
         show(maxButton, false);
     }
     show(giftAnimation, false);
-    playSound(Sound::MystryBoxItem);
+    SFXManager::Play(Sound::MystryBoxItem);
 }
 
 void GiftboxPanel::Button_Confirm() { press(confirmedAction); }

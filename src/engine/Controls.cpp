@@ -3,11 +3,25 @@
 namespace engine {
 
 bool Button::isInteractable() const {
-    if (!interactable) return false;
+    if (!interactable_) return false;
     for (GameObject* o = gameObject(); o; o = o->parent())
         if (auto* g = o->getComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
             return false;
     return true;
+}
+
+void Button::setInteractable(bool on) {
+    if (interactable_ == on) return;
+    interactable_ = on;
+    Graphic* g = gameObject()->getComponent<Graphic>();
+    if (!g) return;
+    if (!on) {
+        restColor_ = g->color;
+        g->color = {restColor_.r * disabledColor.r, restColor_.g * disabledColor.g,
+                    restColor_.b * disabledColor.b, restColor_.a * disabledColor.a};
+    } else {
+        g->color = restColor_;
+    }
 }
 
 void Button::click() {

@@ -6,7 +6,8 @@
 namespace engine {
 
 // A clickable control. Needs a Graphic on its object (or a child) to catch the pointer.
-// While pressed it shrinks a little, as players expect of a phone button.
+// While pressed it shrinks a little, as players expect of a phone button; while it cannot be
+// pressed its picture takes `disabledColor`, so a player sees it is closed.
 class Button : public Component,
                public IPointerDownHandler,
                public IPointerUpHandler,
@@ -14,8 +15,13 @@ class Button : public Component,
                public IPointerExitHandler {
 public:
     Event<> onClick;
-    bool interactable = true;
     float pressedScale = 0.94f;
+    // Multiplies the colour of the Graphic on the button's object while it is not interactable;
+    // white leaves the picture as it is.
+    Color disabledColor = Color::white();
+
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on);
 
     // Interactable and not inside a non-interactable CanvasGroup.
     bool isInteractable() const;
@@ -34,6 +40,8 @@ private:
     void setPressed(bool p);
     bool pressed_ = false;
     Vec2 restScale_{1, 1};
+    bool interactable_ = true;
+    Color restColor_;  // the picture's own colour, kept while it shows disabledColor
 };
 
 // An on/off control: a click flips isOn; `graphic` (the check mark) is shown while on.

@@ -29,10 +29,7 @@ void LevelManager::start() {
     UpdateLevelValUI();
 }
 
-GameData* LevelManager::gameData() const {
-    DataProvider* d = DataProvider::instance.get();
-    return d ? &d->gameData : nullptr;
-}
+GameData* LevelManager::gameData() const { return DataProvider::CurrentGameData(); }
 
 int LevelManager::currentLevelValue() const {
     GameData* g = gameData();
@@ -100,7 +97,7 @@ void LevelManager::IncLevelValue(int inc) {
 
 void LevelManager::UpgradeLevel() {
     setCurrentLevelIndex(currentLevelIndex() + 1);
-    if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(Sound::LevelUp);
+    SFXManager::Play(Sound::LevelUp);
     // ShopManager.UpdateShop() refreshes the offers here once the shop exists.
     GameData* g = gameData();
     if (!g || g->maxGridSlots() >= GridManager::kMaxSlots) return;

@@ -135,11 +135,11 @@ TEST_F(PointerTest, ButtonClicksUnlessNotInteractableAndRotatedHitTestsFollowThe
     EXPECT_TRUE(button->pressed());
     up({540, 960});
     EXPECT_EQ(clicks, 1);
-    button->interactable = false;
+    button->setInteractable(false);
     down({540, 960});
     up({540, 960});
     EXPECT_EQ(clicks, 1);
-    button->interactable = true;
+    button->setInteractable(true);
     b->rect().rotation = 90;  // now tall and narrow
     EXPECT_EQ(scene.events().raycast({540 + 150, 960}), nullptr);
     EXPECT_EQ(scene.events().raycast({540, 960 + 150}), b);

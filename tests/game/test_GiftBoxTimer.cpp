@@ -44,7 +44,7 @@ class GiftTimerTest : public TestGame {
         return scene().find("giftBoxItem")->find("giftBoxText")->getComponent<engine::Text>()->text;
     }
     bool buttonEnabled() {
-        return scene().find("Button_FreeGiftBox")->getComponent<engine::Button>()->interactable;
+        return scene().find("Button_FreeGiftBox")->getComponent<engine::Button>()->interactable();
     }
     // One step of the once-a-second countdown: a second of game time.
     void second() { wait(1); }
