@@ -177,6 +177,17 @@ void DragableUnit::onEndDrag(engine::PointerEvent&) {
     if (del) del->Reset();
 }
 
+void DragableUnit::onCancel(engine::PointerEvent&) {
+    HideInformation();
+    if (!draging) {
+        if (GridManager* g = GridManager::instance.get()) g->ResetGrid();
+        return;
+    }
+    targetSlot = startSlot;
+    OnEndDragWorker();
+    if (DeleteItemManager* del = DeleteItemManager::Instance.get()) del->Reset();
+}
+
 void DragableUnit::placeIn(Slot* s) {
     gameObject()->setParent(s->gameObject());
     rect().anchorMin = rect().anchorMax = {0.5f, 0.5f};

@@ -23,7 +23,8 @@ class DragableUnit final : public engine::Component,
                      public engine::IPointerUpHandler,
                      public engine::IBeginDragHandler,
                      public engine::IDragHandler,
-                     public engine::IEndDragHandler {
+                     public engine::IEndDragHandler,
+                     public engine::ICancelHandler {
 public:
     // One kite at a time can be in the player's hand.
     static inline engine::Handle<engine::GameObject> itemBeingDraged;
@@ -65,6 +66,9 @@ public:
     void onBeginDrag(engine::PointerEvent& e) override;
     void onDrag(engine::PointerEvent& e) override;
     void onEndDrag(engine::PointerEvent& e) override;
+    // The back key while the kite is pressed or dragged: the kite goes home and the key does
+    // nothing else (no quit dialog beneath the information popup, no delete question later).
+    void onCancel(engine::PointerEvent& e) override;
 
 private:
     void Merge(Slot* target);

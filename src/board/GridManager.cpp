@@ -130,6 +130,8 @@ void GridManager::UnlockNewGridSlot() {
     // new cell size now, as that size follows the count saved just above.
     if (CustomGridLayout* layout = CustomGridLayout::instance.get()) layout->markForRebuild();
     AdjustGridElements();
+    // A full board has a free cell again: the crate button leaves FULL and counts down.
+    if (BoxManager* bm = BoxManager::instance.get()) bm->FreeSlotCheck();
 }
 
 void GridManager::ReplaceUpdatedItems() {
@@ -213,6 +215,9 @@ void GridManager::CheckForUniqueItems() {
     for (int k = 0; k < open; ++k) {
         Slot* s = cell(static_cast<size_t>(k));
         if (!s) return;
+        // A cell whose kite is in the hand has no item to change (its record still holds the
+        // kite): a board with a kite in the hand is left alone.
+        if (engine::Handle<Slot>(s) == slotNotFree) return;
         SlotType t = s->slotData->type();
         if (t == SlotType::Empty || t == SlotType::Box) return;
         Unit* unit = s->slotData->unit();

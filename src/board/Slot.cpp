@@ -21,10 +21,23 @@ BoardItem* Slot::boardItem() const {
     return nullptr;
 }
 
+DragableUnit* Slot::liftedKite() const {
+    engine::GameObject* held = DragableUnit::itemBeingDraged.get();
+    auto* kite = held ? held->getComponent<DragableUnit>() : nullptr;
+    return kite && kite->draging && kite->startSlot.get() == this ? kite : nullptr;
+}
+
 SlotType Slot::type() {
     engine::GameObject* it = item();
     if (!it) {
-        slotData->setType(SlotType::Empty);
+        // A kite in the player's hand, or waiting on the delete question, still belongs to this
+        // cell in the store until it lands: the game may close (or be killed) before then.
+        if (DragableUnit* kite = liftedKite(); kite && kite->unit) {
+            slotData->setType(SlotType::Unit);
+            slotData->setUnit(kite->unit);
+        } else {
+            slotData->setType(SlotType::Empty);
+        }
         return SlotType::Empty;
     }
     auto* kite = it->getComponent<DragableUnit>();

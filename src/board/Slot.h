@@ -5,6 +5,7 @@
 namespace Zephyra {
 
 class BoardItem;
+class DragableUnit;
 
 // One board cell. Its children come in a fixed order: 0 the destination marker, 1 the highlight
 // marker, 2 (when present) the item: a kite or a crate. The scene is the truth of what a cell
@@ -19,8 +20,11 @@ public:
     engine::GameObject* highlightMarker() const { return gameObject()->child(1); }
     BoardItem* boardItem() const;
 
-    // The kind, derived from the item and written to the record at every read.
+    // The kind, derived from the item and written to the record at every read. A cell whose kite
+    // is lifted is Empty on the board while its record keeps the kite (see liftedKite).
     SlotType type();
+    // The kite dragged out of this cell (also while it waits on the delete question), or null.
+    DragableUnit* liftedKite() const;
     // Writes the cell's content to its record.
     void SaveData();
     // Places the saved content in the cell (nothing for an empty record).

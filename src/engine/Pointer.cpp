@@ -65,6 +65,22 @@ void EventSystem::reset() {
     hovered_.clear();
 }
 
+bool EventSystem::cancelPress() {
+    if (!held_) return false;
+    GameObject* handler = handlerObject<ICancelHandler>(ev_.dragging ? ev_.pointerDrag.get()
+                                                                     : ev_.pointerPress.get());
+    if (!handler) return false;
+    PointerEvent e = ev_;
+    // What the pointer hovers stays: exits and enters go on as the finger moves.
+    held_ = false;
+    ev_.dragging = false;
+    ev_.pointerPress.reset();
+    ev_.pointerDrag.reset();
+    clickTarget_.reset();
+    send<ICancelHandler>(handler, [&](ICancelHandler& x) { x.onCancel(e); });
+    return true;
+}
+
 void EventSystem::updateHover(GameObject* hit) {
     std::vector<Handle<GameObject>> chain;
     for (GameObject* o = hit; o; o = o->parent()) chain.emplace_back(o);

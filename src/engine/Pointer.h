@@ -29,6 +29,10 @@ struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void 
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void onDrag(PointerEvent& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void onEndDrag(PointerEvent& e) = 0; };
 struct IDropHandler { virtual ~IDropHandler() = default; virtual void onDrop(PointerEvent& e) = 0; };
+// The back key while the pointer holds a press on the object (or drags it): the object lets go
+// of what the press was doing. The press is forgotten first, so the rest of it (moves, the
+// release) does nothing, and the key reaches nothing else.
+struct ICancelHandler { virtual ~ICancelHandler() = default; virtual void onCancel(PointerEvent& e) = 0; };
 // Enter and exit go to every object between the topmost hit and the common ancestor, also while
 // something is being dragged (so drop targets see the pointer).
 struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void onPointerEnter(PointerEvent& e) = 0; };
@@ -53,6 +57,9 @@ public:
     const PointerEvent& current() const { return ev_; }
     // Forgets any press in progress (scene reload).
     void reset();
+    // The back key: when the press in progress is on an object that handles ICancelHandler, the
+    // press is forgotten, the object hears onCancel, and the answer is true (the key is used).
+    bool cancelPress();
 
 private:
     void updateHover(GameObject* hit);

@@ -310,7 +310,9 @@ void Scene::dispatchInput() {
             case InputEvent::Up: events_.pointerUp(e.pos); break;
             case InputEvent::Back:
                 // A copy: the taker may remove itself while it runs.
-                if (auto taker = backKeyTaker_; !taker || !taker()) backThisFrame_ = true;
+                // Then a press in progress may let go (a kite in the hand goes home).
+                if (auto taker = backKeyTaker_; !taker || !taker())
+                    if (!events_.cancelPress()) backThisFrame_ = true;
                 break;
         }
     }

@@ -77,6 +77,7 @@ public:
     bool backKeyPressed() const { return backThisFrame_; }
     // Something drawn over the whole game (an advert) takes the back key first: while `taker`
     // returns true for a press, the press does not reach the scene's components. Empty: none.
+    // Next, a pointer press on an ICancelHandler takes it (EventSystem::cancelPress).
     void setBackKeyTaker(std::function<bool()> taker) { backKeyTaker_ = std::move(taker); }
     // Sends onApplicationPause to every active component at once. The caller stops stepping the
     // scene while the application is in the background.

@@ -126,3 +126,44 @@ TEST_F(EndToEnd, AMergeIsSavedAndTheBoardComesBackAfterARestart) {
     size_t next = second.out.find("GridSlot - (2)\n", at);
     EXPECT_EQ(second.out.substr(at, next - at).find("Unit"), std::string::npos);
 }
+
+// The game closes (the quit command, the window's close box) or is stopped (SIGTERM) while the
+// player holds a kite: the next run finds the kite in the cell it was lifted from.
+TEST_F(EndToEnd, AKiteInTheHandWhenTheGameStopsIsOnTheBoardNextTime) {
+    const std::string holdKite =
+        "wait 1\n"
+        "press \"GridSlot - (1)\"\n"
+        "pointer move 540 1000\n"
+        "pointer move 560 1100\n"
+        "wait 0.5\n";
+    // Quitting: the program ends the run itself.
+    Outcome quit = zephyra(holdKite + "quit\n");
+    ASSERT_EQ(quit.code, 0) << quit.err;
+    const std::string checkBoard =
+        "assert text \"GridSlot - (1)/Unit/LevelBadge/level_Text\" \"1\"\n"
+        "assert text \"GridSlot - (2)/Unit/LevelBadge/level_Text\" \"1\"\n"
+        "dump store\n";
+    Outcome after = zephyra(checkBoard);
+    ASSERT_EQ(after.code, 0) << after.err;
+    EXPECT_NE(after.out.find("{\"key\":\"slotTypeSlot1\",\"kind\":\"int\",\"value\":1}"),
+              std::string::npos)
+        << after.out;
+
+    // Stopped: SIGTERM once the kite has been in the hand for a while.
+    fs::remove_all(dir / "save");
+    std::ofstream(dir / "s.txt") << holdKite << "dump tree\nwait 100000\n";
+    std::string run = std::string("cd '") + dir.string() + "' && exec '" + ZEPHYRA_BIN +
+                      "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" "
+                      "--skip-tutorials --script s.txt >out.txt 2>err.txt";
+    FILE* p = popen((run + " & echo $!").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    for (int i = 0; i < 1000 && slurp(dir / "out.txt").empty(); ++i) usleep(10000);
+    ASSERT_FALSE(slurp(dir / "out.txt").empty()) << slurp(dir / "err.txt");
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i) usleep(10000);
+    Outcome stopped = zephyra(checkBoard);
+    EXPECT_EQ(stopped.code, 0) << stopped.err;
+}

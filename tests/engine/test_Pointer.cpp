@@ -167,3 +167,41 @@ TEST_F(PointerTest, BackKeyIsSeenDuringOneFrame) {
     steps(1);
     EXPECT_FALSE(scene.backKeyPressed());
 }
+
+TEST_F(PointerTest, BackKeyDuringAPressOnACancelHandlerEndsThePressInsteadOfReachingTheScene) {
+    struct Holdable : Probe, engine::ICancelHandler {
+        using Probe::Probe;
+        void onCancel(PointerEvent&) override { log.push_back(n + ".cancel"); }
+    };
+    GameObject* held = box("Held", {300, 300}, {200, 200});
+    held->addComponent<Holdable>(log, "held");
+    GameObject* plain = box("Plain", {800, 300}, {200, 200});
+    plain->addComponent<Probe>(log, "plain");
+    struct Case {
+        const char* what;
+        bool drag;
+    } cases[] = {{"pressed", false}, {"dragged", true}};
+    for (const Case& c : cases) {
+        log.clear();
+        held->rect().place({0, 0}, {300, 300}, {200, 200});
+        down({300, 300});
+        if (c.drag) move({300, 400});
+        scene.backKey();
+        steps(1);
+        EXPECT_FALSE(scene.backKeyPressed()) << c.what;
+        EXPECT_EQ(count(log, "held.cancel"), 1) << c.what;
+        // The rest of the touch is nobody's: no drag, release, click or drop follows.
+        move({300, 500});
+        up({300, 500});
+        EXPECT_EQ(count(log, "held.drag"), c.drag ? 1 : 0) << c.what;
+        EXPECT_EQ(count(log, "held.up") + count(log, "held.click") + count(log, "held.endDrag"), 0)
+            << c.what;
+    }
+    // Objects that do not handle it, and no press at all, leave the key to the scene.
+    down({800, 300});
+    scene.backKey();
+    steps(1);
+    EXPECT_TRUE(scene.backKeyPressed());
+    up({800, 300});
+    EXPECT_EQ(count(log, "plain.click"), 1);
+}

@@ -251,6 +251,112 @@ TEST_F(ScreensTest, DroppingOnTheDeleteTargetAsksFirst) {
     EXPECT_FLOAT_EQ(slot(1)->item()->getComponent<engine::CanvasGroup>()->alpha, 1.0f);
 }
 
+// The game may close at any moment, also with a kite in the hand: until the kite lands, or its
+// delete is confirmed, the store keeps it in the cell it was lifted from.
+TEST_F(ScreensTest, AKiteInTheHandWhenTheGameClosesIsInItsCellWhenItOpensAgain) {
+    enum class Hold { Dragged, AskedToDelete, DeleteConfirmed };
+    struct Case {
+        const char* what;
+        Hold hold;
+        int cell1;  // the kite of cell 1 after the restart
+    } cases[] = {
+        {"dragged over the board", Hold::Dragged, 2},
+        {"waiting on the delete question", Hold::AskedToDelete, 2},
+        {"deleted once the question is confirmed", Hold::DeleteConfirmed, -1},
+    };
+    for (const Case& c : cases) {
+        layBoard({2, 3});
+        atLevel(2);
+        if (c.hold == Hold::Dragged) {
+            const engine::Vec2 from = centre(1);
+            scene().pointerDown(from);
+            steps(1);
+            for (int k = 1; k <= 10; ++k) {
+                scene().pointerMove(from + engine::Vec2{0, 30.0f * k});
+                steps(1);
+            }
+            ASSERT_TRUE(Zephyra::DragableUnit::itemBeingDraged) << c.what;
+        } else {
+            dropOnDeleteTarget(1);
+            ASSERT_EQ(top(), Quorvane::UI::ScreenName::MessagePanel) << c.what;
+            if (c.hold == Hold::DeleteConfirmed) {
+                wait(0.3);
+                tap("MessagePanel/Card/textButton/Button_Confirm");
+            }
+        }
+        wait(1);  // many frames go by with the kite off the board
+        ASSERT_EQ(kiteAt(1), -1) << c.what;
+        EXPECT_EQ(store().readInt("slotTypeSlot1"), c.cell1 >= 0 ? 1 : 0) << c.what;
+        // The game closes here and opens again on the same save.
+        session->restartScene();
+        steps(1);
+        EXPECT_EQ(kiteAt(1), c.cell1) << c.what;
+        EXPECT_EQ(kiteAt(2), 3) << c.what;
+    }
+}
+
+// The back key while the player holds a kite lets go of it: the kite goes home and the key opens
+// nothing, neither the quit dialog (beneath the information popup) nor, on the release over the
+// bin, the delete question as well.
+TEST_F(ScreensTest, TheBackKeyWhileAKiteIsHeldSendsItHomeAndOpensNothing) {
+    enum class Where { HeldStill, OverTheBoard, OverTheBin };
+    struct Case {
+        const char* what;
+        Where where;
+    } cases[] = {
+        {"pressed until its information shows", Where::HeldStill},
+        {"dragged over the board", Where::OverTheBoard},
+        {"dragged over the bin", Where::OverTheBin},
+    };
+    for (const Case& c : cases) {
+        layBoard({2, 3});
+        atLevel(2);
+        const engine::Vec2 from = centre(1);
+        engine::Vec2 to = from;
+        scene().pointerDown(from);
+        steps(1);
+        if (c.where == Where::HeldStill) {
+            wait(0.5);
+            ASSERT_TRUE(shown("itemInformationScreen")) << c.what;
+        } else {
+            scene().pointerMove(from + engine::Vec2{0, -30});
+            steps(1);
+            to = c.where == Where::OverTheBin ? object("deleteItemObject")->rect().canvasCenter()
+                                              : centre(4);
+            for (int k = 1; k <= 20; ++k) {
+                scene().pointerMove(engine::lerp(from, to, k / 20.0f));
+                steps(1);
+            }
+            ASSERT_TRUE(Zephyra::DragableUnit::itemBeingDraged) << c.what;
+        }
+        backKey();
+        EXPECT_EQ(kiteAt(1), 2) << c.what << ": home at once";
+        EXPECT_FALSE(Zephyra::DragableUnit::itemBeingDraged) << c.what;
+        EXPECT_FALSE(grid().slotNotFree) << c.what;
+        EXPECT_FALSE(shown("itemInformationScreen")) << c.what;
+        EXPECT_FALSE(shown("deleteItemObject")) << c.what;
+        EXPECT_FALSE(slot(4)->destinationMarker()->activeSelf()) << c.what;
+        // The rest of the touch does nothing: the finger moves on and lifts (over the bin there).
+        const engine::Vec2 end = c.where == Where::OverTheBin ? to : centre(5);
+        scene().pointerMove(end);
+        steps(1);
+        scene().pointerUp(end);
+        steps(1);
+        wait(0.3);
+        EXPECT_EQ(kiteAt(1), 2) << c.what;
+        EXPECT_EQ(kiteAt(5), -1) << c.what;
+        if (engine::GameObject* kite = slot(1)->item()) {
+            EXPECT_FLOAT_EQ(kite->getComponent<engine::CanvasGroup>()->alpha, 1.0f) << c.what;
+        }
+        EXPECT_EQ(top(), Quorvane::UI::ScreenName::MainMenu) << c.what << ": no delete question";
+        EXPECT_FALSE(shown("OutPanel")) << c.what << ": no quit dialog";
+        EXPECT_EQ(store().readInt("slotTypeSlot1"), 1) << c.what;
+        // With the kite let go, the back key asks whether to quit again.
+        backKey();
+        EXPECT_TRUE(shown("OutPanel")) << c.what;
+    }
+}
+
 TEST_F(TestGame, KitesPayOnTheirOwnTimersStaggeredAtStart) {
     // Kites placed at load pay first within 0.5 to 2.3 s.
     layBoard({0, 0, 0, 0, 0, 0});

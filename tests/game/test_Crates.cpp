@@ -140,6 +140,29 @@ TEST_F(Crates, FullBoardStopsTheCountdownAndAFreedCellRestartsItFromTheFullInter
     EXPECT_EQ(crateCount(), 2);
 }
 
+TEST_F(Crates, ALevelUpThatOpensACellOnAFullBoardRestartsTheCountdown) {
+    // Five kites and a level-1 crate fill the six cells; the level bar is full, so the crate's
+    // one level point raises the level, which opens cell 7.
+    layCrates({2, 3, 4, 5, 6}, {{6, BoxType::Normal, 1, -1}}, 6,
+              [&] { gameData().setPlayerLevelValue(10); });
+    wait(0.6);
+    ASSERT_TRUE(active("fullText"));
+    tapCell(6);
+    // The level point flies to the badge; the frame it lands in opens the cell.
+    for (int i = 0; i < 180 && gameData().maxGridSlots() < 7; ++i) steps(1);
+    ASSERT_EQ(gameData().maxGridSlots(), 7);
+    ASSERT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::LevelUp);
+    EXPECT_FALSE(active("fullText")) << "the new cell is free";
+    EXPECT_FALSE(active("BoxFrame"));
+    EXPECT_TRUE(active("TimeGroup"));
+    EXPECT_TRUE(boxes().startTimer);
+    wait(9.8);
+    EXPECT_EQ(boxAt(7), nullptr);
+    wait(0.4);
+    EXPECT_NE(boxAt(7), nullptr) << "a crate drops into the new cell after one full countdown";
+    EXPECT_TRUE(active("fullText")) << "and the board is full again";
+}
+
 TEST_F(Crates, CountdownHoldsStillBeforeTheFirstTutorialAndWhileTheStoreIsOpen) {
     layBoard({0}, 6);
     wait(0.6);
