@@ -18,14 +18,14 @@ namespace Zephyra {
 // A kite on the board: shows its unit, pays coins on its own repeating timer, and is pressed,
 // held, dragged and dropped by the player.
 class DragableUnit final : public engine::Component,
-                     public BoardItem,
-                     public engine::IPointerDownHandler,
-                     public engine::IPointerUpHandler,
-                     public engine::IBeginDragHandler,
-                     public engine::IDragHandler,
-                     public engine::IEndDragHandler,
-                     public engine::ICancelHandler {
-public:
+                           public BoardItem,
+                           public engine::IPointerDownHandler,
+                           public engine::IPointerUpHandler,
+                           public engine::IBeginDragHandler,
+                           public engine::IDragHandler,
+                           public engine::IEndDragHandler,
+                           public engine::ICancelHandler {
+  public:
     // One kite at a time can be in the player's hand.
     static inline engine::Handle<engine::GameObject> itemBeingDraged;
     static inline float itemDragedPerSecondReward = 0;
@@ -70,7 +70,7 @@ public:
     // nothing else (no quit dialog beneath the information popup, no delete question later).
     void onCancel(engine::PointerEvent& e) override;
 
-private:
+  private:
     void Merge(Slot* target);
     // The delete question: the kite waits, lifted, for the player's answer.
     void AskToDelete();
