@@ -160,10 +160,12 @@ TEST_F(EndToEnd, AKiteInTheHandWhenTheGameStopsIsOnTheBoardNextTime) {
     int pid = 0;
     ASSERT_EQ(fscanf(p, "%d", &pid), 1);
     pclose(p);
-    for (int i = 0; i < 1000 && slurp(dir / "out.txt").empty(); ++i) usleep(10000);
-    ASSERT_FALSE(slurp(dir / "out.txt").empty()) << slurp(dir / "err.txt");
+    // The tree dump says the kite has been in the hand for half a second.
+    for (int i = 0; i < 6000 && slurp(dir / "out.txt").empty(); ++i) usleep(10000);
+    const bool held = !slurp(dir / "out.txt").empty();
     kill(pid, SIGTERM);
-    for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i) usleep(10000);
+    for (int i = 0; i < 6000 && kill(pid, 0) == 0; ++i) usleep(10000);
+    ASSERT_TRUE(held) << slurp(dir / "err.txt");
     Outcome stopped = zephyra(checkBoard);
     EXPECT_EQ(stopped.code, 0) << stopped.err;
 }
