@@ -182,10 +182,11 @@ void buildWelcomeBack(engine::Scene& s, GameObject* canvas) {
     makeRays(s, "rays", card, {0, 420}, 640);
     icon(s, "Coin", card, {0.5f, 0}, {0, 420}, 260, "ui/coin");
     engine::Text* earned = makeLabel(s, "coinText", card, 640, {840, 90}, "", 60, kInk, true);
-    makeLabel(s, "Note_Text", card, 720, {800, 50}, "Your kites kept flying while you were away",
-              34, kMuted);
 
     GameObject* dbl = makeObject(s, "doubleButton", card, {0.5f, 0}, {0, 850}, {600, 150});
+    // The note goes with the offer: a clock that went back earned nothing to speak of.
+    GameObject* note = makeObject(s, "Note_Text", dbl, {0.5f, 0}, {0, -55}, {800, 50});
+    addText(note, "Your kites kept flying while you were away", 34, kMuted);
     engine::Button* confirm = makeButton(s, "Button_Confirm", dbl, {0.5f, 0.5f}, {0, 0}, {600, 150},
                                          "", "ui/button/orange");
     confirm->onClick.add([h] {

@@ -84,7 +84,7 @@ std::string WelcomeBackScreen::AwayLine(double away, double paid) {
 }
 
 std::string WelcomeBackScreen::ClockWentBackLine(double seconds) {
-    return "The clock went back " + DurationText(seconds) + " - no time away to pay";
+    return "The clock went back " + DurationText(seconds) + " - nothing to pay";
 }
 
 }  // namespace Zephyra

@@ -312,7 +312,7 @@ TEST_F(BoosterTest, AClockSetBackIsSaidAndGivesNoBoosterTime) {
         store().writeString(Coin2XManager::kTargetTime2X, at(2 * 3600 + 1800));
     });
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
-    EXPECT_EQ(welcome("awayText"), "The clock went back 2 h - no time away to pay");
+    EXPECT_EQ(welcome("awayText"), "The clock went back 2 h - nothing to pay");
     EXPECT_EQ(welcome("coinText"), "YOU EARNED : 0");
     EXPECT_FALSE(shown("WelcomeBack/Card/doubleButton"));
     EXPECT_EQ(grid().FREESLOTS(), free);  // no crates for negative time
