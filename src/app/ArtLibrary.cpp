@@ -412,6 +412,23 @@ Bitmap drawShop() {
     return b;
 }
 
+// A rewarded video: a white play sign on a red rounded screen, for the buttons that play one.
+Bitmap drawVideo() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Path screen = roundRectPath(10, 22, 108, 84, 22);
+    softShadow(cv, screen, {2, 4}, 3, 0.3f);
+    inked(cv, {{screen, vertical(22, 106, rgb(0xFF6B6B), rgb(0xD62839))}}, 6);
+    cv.pushClip(screen);
+    cv.fill(transformed(ellipsePath({0, 0}, 50, 16), Affine::translate(52, 34)),
+            withAlpha(kWhite, 0.25f));
+    cv.popClip();
+    const Path tri = polygonPath({{52, 44}, {86, 64}, {52, 84}});
+    cv.fill(strokePath(tri, 8), kWhite);
+    cv.fill(tri, kWhite);
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Kites
 
@@ -1313,6 +1330,7 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"ui/gear", drawGear});
         r.push_back({"ui/trophy", drawTrophy});
         r.push_back({"ui/shop", drawShop});
+        r.push_back({"ui/video", drawVideo});
         r.push_back({"ui/particle", drawParticle});
         for (int i = 0; i < kKiteLevels; ++i)
             r.push_back({kiteSpriteName(i), [i] { return drawKite(i); }});

@@ -68,7 +68,8 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 
 }  // namespace
 
-GameSession::GameSession(const Config& c) : config_(c), random_(c.seed), clock_(c.start) {}
+GameSession::GameSession(const Config& c)
+    : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
 GameSession::~GameSession() {
     if (houseAds_) houseAds_->setScene(nullptr);
@@ -187,7 +188,7 @@ void GameSession::restartScene(const std::function<void()>& whileClosed) {
 
 void GameSession::step() {
     ++steps_;
-    clock_.advance(kStep);
+    clock_.stepped(kStep);
     if (paused_) return;
     if (houseAds_) houseAds_->advance(kStep);
     scene_->step(kStep);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SessionClock.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
@@ -28,6 +29,9 @@ public:
         bool inMemoryStore = false; // tests: no file at all
         uint64_t seed = 1;
         engine::DateTime start;     // the wall clock's start
+        // The wall clock follows the machine's (the window) instead of the steps (headless,
+        // tests): it starts at `start` either way.
+        bool machineClock = false;
         bool skipTutorials = false;
         bool testScene = false;
         engine::AudioDevice* audio = nullptr;  // null: silent
@@ -45,14 +49,14 @@ public:
     engine::Scene& scene() { return *scene_; }
     engine::Services& services() { return services_; }
     engine::SaveStore& store() { return *store_; }
-    engine::ManualClock& clock() { return clock_; }
+    SessionClock& clock() { return clock_; }
     // The game's own ad service; null when the config handed in another.
     HouseAdService* houseAds() { return houseAds_.get(); }
     // Null in a test session that builds a scene of its own.
     Zephyra::GameRecords* records() { return records_.get(); }
 
     // One fixed step. While the application is paused the game does not run; only the wall
-    // clock moves on.
+    // clock moves on (a stepped clock by the step, the machine's by itself).
     void step();
     long stepCount() const { return steps_; }
     void setPaused(bool paused);
@@ -70,7 +74,7 @@ private:
     explicit GameSession(const Config& c);
     Config config_;
     engine::SeededRandom random_;
-    engine::ManualClock clock_;
+    SessionClock clock_;
     engine::NullAudioDevice silence_;
     // Before the store: a store that closes with unsaved writes still reports it here.
     std::vector<std::string> notices_;

@@ -99,6 +99,9 @@ int runWindow(const Options& options) {
     SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
     GameSession::Config config = sessionConfig(options);
     config.audio = &audio;
+    // A booster's hour is an hour of the machine's clock, not of steps: the window drops steps
+    // whenever it falls behind, and it waits for nothing while it is in the background.
+    config.machineClock = true;
     auto session = GameSession::create(config, &error);
     if (!session) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
@@ -196,10 +199,10 @@ int runWindow(const Options& options) {
             if (recorder) recorder->pause();
             pausedAt = Clock::now();
         } else {
-            // The wall clock went on while the game was away; whole milliseconds replay exactly.
+            // The machine's clock went on by itself while the game was away; a recording says
+            // how long, in whole milliseconds, so its replay moves its stepped clock as far.
             double away = std::chrono::duration<double>(Clock::now() - pausedAt).count();
             away = std::round(away * 1000.0) / 1000.0;
-            session->clock().advance(away);
             if (recorder) recorder->resume(away);
             session->setPaused(false);
             audio.setPaused(false);

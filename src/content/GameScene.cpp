@@ -6,6 +6,7 @@
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
 #include "content/BoardContent.h"
+#include "content/BoosterContent.h"
 #include "content/CrateContent.h"
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
@@ -148,6 +149,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildBoard(s, main, records, tables.layout);
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
+    buildBoosterButtons(s, main);
     // The first tutorial's crate goes to the first cell a new board leaves free.
     buildTutorialCrateOverlay(s, main, 3);
 

@@ -4,6 +4,7 @@
 
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
+#include "content/BoosterContent.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
 #include "content/LevelContent.h"
@@ -84,7 +85,7 @@ GameObject* buildOutPanel(engine::Scene& s, GameObject* canvas) {
     GameObject* card = makeCard(s, out, 600);
     makeLabel(s, "title_Text", card, 130, {800, 110}, "QUIT GAME?", 64, kTitleBlue, true);
     makeLabel(s, "message_Text", card, 270, {760, 140},
-              "Do you want to leave? Your kites will keep earning for a while.", 44);
+              "Do you want to leave? Your kites will keep earning for up to 3 hours.", 44);
     makeAction(s, "Button_ExitNo", card, {-205, 470}, {380, 140}, "NO", "ui/button", [] {
         if (GUIManager* g = gui()) g->ExitNo();
     });
@@ -295,9 +296,9 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");
     buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
-    buildShell(s, canvas, ScreenName::DoubleCoin, false, "2X COINS");
+    buildDoubleCoin(s, canvas);
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
-    buildShell(s, canvas, ScreenName::WelcomeBack, false, "WELCOME BACK!");
+    buildWelcomeBack(s, canvas);
     buildGiftPanel(s, canvas, kiteMaterial);
     buildShell(s, canvas, ScreenName::GiftBoxSuccess, false, "GIFT BOX");
     if (GameObject* p = canvas->find("GiftBoxSuccess"))

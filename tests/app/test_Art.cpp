@@ -264,6 +264,7 @@ std::vector<SpriteSpec> spriteSpecs() {
         {"ui/gear", 128, 128, Look::Cutout, 100},
         {"ui/trophy", 128, 128, Look::Cutout, 100},
         {"ui/shop", 128, 128, Look::Cutout, 100},
+        {"ui/video", 128, 128, Look::Cutout, 100},
         {"ui/particle", 32, 32, Look::Soft, 20},
         {"crate/mystery", 256, 256, Look::Cutout, 300},
         {"crate/gift", 256, 256, Look::Cutout, 300},

@@ -3,6 +3,7 @@
 #include "board/DeleteItemManager.h"
 #include "board/PosTempGridSlot.h"
 #include "crates/Box.h"
+#include "economy/Coin2XManager.h"
 #include "ui/GUIManager.h"
 
 using Zephyra::SlotType;
@@ -375,6 +376,9 @@ TEST_F(TestGame, KitesPayOnTheirOwnTimersStaggeredAtStart) {
     EXPECT_FLOAT_EQ(gameData().playerCoins(), 0);
     wait(0.2);
     EXPECT_FLOAT_EQ(gameData().playerCoins(), pay);
+    // The booster manager keeps the multiplier in line with its boosters: 2 holds while a 2X
+    // booster runs.
+    Zephyra::Coin2XManager::instance.get()->remainingSeconds = 3600;
     gameData().setPlayerCoinsMultiplier(2);
     wait(2.5);
     EXPECT_FLOAT_EQ(gameData().playerCoins(), pay * 3) << "the multiplier counts at payout time";
