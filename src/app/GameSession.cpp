@@ -150,7 +150,25 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     return g;
 }
 
+void GameSession::repairSave() {
+    if (!records_ || !tables_) return;
+    std::vector<std::string> keys =
+        records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
+    if (keys.empty()) return;
+    // The keys name what was lost for anyone helping the player; a few are enough.
+    constexpr size_t kNamed = 6;
+    std::string named;
+    for (size_t i = 0; i < keys.size() && i < kNamed; ++i) named += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamed) named += " and " + std::to_string(keys.size() - kNamed) + " more";
+    services_.notice(
+        "Some values in your save were damaged and have been set back to their "
+        "starting values (" +
+        named + ").");
+}
+
 void GameSession::openScene() {
+    // Before every load, so nothing in the scene ever reads a value the game cannot have.
+    repairSave();
     scene_ = std::make_unique<engine::Scene>(services_);
     if (houseAds_) houseAds_->setScene(scene_.get());
     scene_->audio().setClipProvider(

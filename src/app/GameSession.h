@@ -20,14 +20,14 @@ class HouseAdService;
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
 class GameSession {
-public:
+  public:
     static constexpr float kStep = 1.0f / 60.0f;
 
     struct Config {
-        std::string saveDir;        // SQLite save in this folder
-        bool inMemoryStore = false; // tests: no file at all
+        std::string saveDir;         // SQLite save in this folder
+        bool inMemoryStore = false;  // tests: no file at all
         uint64_t seed = 1;
-        engine::DateTime start;     // the wall clock's start
+        engine::DateTime start;  // the wall clock's start
         bool skipTutorials = false;
         bool testScene = false;
         engine::AudioDevice* audio = nullptr;  // null: silent
@@ -66,7 +66,7 @@ public:
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
-private:
+  private:
     explicit GameSession(const Config& c);
     Config config_;
     engine::SeededRandom random_;
@@ -76,13 +76,14 @@ private:
     std::vector<std::string> notices_;
     std::unique_ptr<engine::SaveStore> store_;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
-    std::unique_ptr<content::GameTables> tables_;     // read once: every scene load uses them
+    std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
     std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;
     void openScene();
+    void repairSave();
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;
