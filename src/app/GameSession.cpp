@@ -91,6 +91,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
             if (error) *error = why;
             return nullptr;
         }
+        s->batchWritesByFrame();
+        g->disk_ = s.get();
         g->store_ = std::move(s);
     }
     g->files_ = std::make_unique<DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
@@ -107,7 +109,10 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         sv.ads = g->houseAds_.get();
     }
     sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
-    sv.quit = [self] { self->quit_ = true; };
+    sv.quit = [self] {
+        self->quit_ = true;
+        if (self->disk_) self->disk_->flush();
+    };
     sv.notice = notice;
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
@@ -147,6 +152,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
             content::buildGameScene(s, *records, *tables);
         };
     g->openScene();
+    g->endFrame();  // what the start wrote
     return g;
 }
 
@@ -206,15 +212,23 @@ void GameSession::restartScene(const std::function<void()>& whileClosed) {
 void GameSession::step() {
     ++steps_;
     clock_.advance(kStep);
-    if (paused_) return;
-    if (houseAds_) houseAds_->advance(kStep);
-    scene_->step(kStep);
+    if (!paused_) {
+        if (houseAds_) houseAds_->advance(kStep);
+        scene_->step(kStep);
+    }
+    endFrame();
+}
+
+void GameSession::endFrame() {
+    if (disk_) disk_->endFrame(static_cast<double>(steps_) * kStep);
 }
 
 void GameSession::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     scene_->setApplicationPaused(paused);
+    // After the scene heard of it: what it writes on the way out goes too.
+    if (paused && disk_) disk_->flush();
 }
 
 std::vector<std::string> GameSession::takeNotices() {

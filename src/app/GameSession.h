@@ -8,6 +8,10 @@
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 
+namespace records {
+class SqliteSaveStore;
+}
+
 namespace content {
 struct GameTables;
 }
@@ -52,9 +56,12 @@ class GameSession {
     Zephyra::GameRecords* records() { return records_.get(); }
 
     // One fixed step. While the application is paused the game does not run; only the wall
-    // clock moves on.
+    // clock moves on. What the step changed in the save is on disk when it returns, bar the
+    // coins kites paid, which reach it within a few seconds (SqliteSaveStore).
     void step();
     long stepCount() const { return steps_; }
+    // Pausing (the window loses focus or goes to the background) first writes everything to
+    // the save.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
@@ -75,6 +82,8 @@ class GameSession {
     // Before the store: a store that closes with unsaved writes still reports it here.
     std::vector<std::string> notices_;
     std::unique_ptr<engine::SaveStore> store_;
+    // The store when it is the save file: it commits at the end of each frame.
+    records::SqliteSaveStore* disk_ = nullptr;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
@@ -84,6 +93,7 @@ class GameSession {
     std::function<void(engine::Scene&)> builder_;
     void openScene();
     void repairSave();
+    void endFrame();
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

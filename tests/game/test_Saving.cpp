@@ -1,6 +1,10 @@
 // A save holding values the game could never have written (a damaged file, a hand edit) is set
 // back before the board reads it, and the player is told once.
+#include <sqlite3.h>
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -127,6 +131,71 @@ TEST_F(TestGame, SavedValuesTheGameCannotHaveAreSetBackAndThePlayerIsToldOnce) {
     session->restartScene();
     steps(1);
     EXPECT_TRUE(session->takeNotices().empty()) << "said once";
+}
+
+// The real save file under the real scene.
+class SavingGame : public TestGame {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zephyra-saving-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        saveDir = pattern;
+        start();
+        ASSERT_EQ(sqlite3_open((saveDir + "/zephyra.save").c_str(), &file_), SQLITE_OK);
+    }
+    void TearDown() override {
+        sqlite3_close(file_);
+        TestGame::TearDown();
+        std::filesystem::remove_all(saveDir);
+    }
+    // What another program reading the file finds: the first column of the first row.
+    double query(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(file_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        double v = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_double(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return v;
+    }
+    double onDisk(const std::string& key) {
+        return query("SELECT coalesce(fval, ival) FROM kv WHERE key = '" + key + "'");
+    }
+    // No key reads as no coins, as in the game.
+    double coinsOnDisk() {
+        return query("SELECT coalesce((SELECT fval FROM kv WHERE key = 'playerCoinsPlayer'), 0)");
+    }
+    // Moves whenever the game commits.
+    long commits() { return static_cast<long>(query("PRAGMA data_version")); }
+
+    sqlite3* file_ = nullptr;
+};
+
+TEST_F(SavingGame, AnActionIsOnDiskAtTheEndOfItsFrameAndIncomeAtMostFiveSecondsLate) {
+    layBoard(std::vector<int>(40, 3), 40);  // a full board pays many times a second
+    const long before = commits();
+    std::vector<float> coinsByFrame;  // what the player saw, frame by frame
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        steps(1);
+        coinsByFrame.push_back(gameData().playerCoins());
+        if (frame >= 5 * 60) {
+            ASSERT_GE(coinsOnDisk(), coinsByFrame[frame - 5 * 60]) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(coinsByFrame.back(), coinsByFrame.front() + 1000) << "the board paid";
+    EXPECT_LE(commits() - before, 60 / 5 + 1) << "a minute of income";
+
+    // A merge: both cells are on disk when the frame of the drop ends.
+    drag(1, 2);
+    ASSERT_EQ(kiteAt(2), 4);
+    EXPECT_EQ(onDisk("slotTypeSlot1"), 0);
+    EXPECT_EQ(onDisk("slotUnitIDSlot2"), 4);
+    EXPECT_EQ(coinsOnDisk(), gameData().playerCoins()) << "with the coins";
+
+    // Pausing writes the income at once.
+    steps(60);
+    EXPECT_LT(coinsOnDisk(), gameData().playerCoins());
+    session->setPaused(true);
+    EXPECT_EQ(coinsOnDisk(), gameData().playerCoins());
+    EXPECT_TRUE(session->takeNotices().empty());
 }
 
 }  // namespace
