@@ -42,9 +42,9 @@ namespace records {
 // Not thread-safe: use it from one thread.
 class SqliteSaveStore final : public engine::SaveStore {
   public:
-    // Receives messages meant for the player (a save was unreadable, saving failed). Called
-    // from inside open(), the writes and the destructor; it must not throw, must not use this
-    // store, and whatever it refers to must outlive the store.
+    // Receives messages meant for the player (a save was unreadable, saving failed or works
+    // again). Called from inside open(), the writes, endFrame(), flush() and the destructor; it
+    // must not throw, must not use this store, and whatever it refers to must outlive the store.
     using NoticeSink = std::function<void(const std::string&)>;
 
     static constexpr const char* kFileName = "zephyra.save";
