@@ -2,6 +2,9 @@
 //  - start_vs_bare_sdl: start to first presented frame of zephyra / of a bare SDL program
 //  - rss_vs_bare_sdl:   peak resident memory of the same two runs
 //  - headless_speed:    game seconds simulated per wall second, headless
+//  - save_mb_per_game_hour: megabytes (10^6 bytes) the kernel counts as written by the program
+//                       (its write_bytes, through the child's rusage) in one headless game hour
+//                       on a full board of 40 kites; flash wear and battery on a phone
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "records/SqliteSaveStore.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,6 +26,7 @@ namespace {
 struct Sample {
     double seconds = 0;
     long maxRssKb = 0;
+    long blocksWritten = 0;  // 512-byte units, from the kernel's write_bytes of the child
 };
 
 // Runs argv with the given environment additions; wall time and peak RSS of the child.
@@ -44,6 +50,7 @@ Sample runOnce(const std::vector<std::string>& argv, const std::vector<std::stri
     Sample s;
     s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     s.maxRssKb = ru.ru_maxrss;
+    s.blocksWritten = ru.ru_oublock;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_app: %s failed (status %d)\n", argv[0].c_str(), status);
         std::exit(1);
@@ -95,5 +102,29 @@ int main(int, char**) {
                              {cacheEnv}, 3);
     std::printf("RATIO headless_speed %.1f\n", (frames / 60.0) / headless.seconds);
     fs::remove_all(save);
+
+    // A full board: 40 kites paying every 2.5 s, 16 payouts a second, for an hour.
+    const std::string board = save + "-board";
+    {
+        std::string error;
+        auto store = records::SqliteSaveStore::open(board, nullptr, &error);
+        if (!store) {
+            std::fprintf(stderr, "bench_app: %s\n", error.c_str());
+            return 1;
+        }
+        store->writeInt("maxGridSlotsPlayer", 40);
+        store->writeInt("highestUnitUnlockedPlayer", 5);
+        for (int i = 1; i <= 40; ++i) {
+            store->writeInt("slotTypeSlot" + std::to_string(i), 1);
+            store->writeInt("slotUnitIDSlot" + std::to_string(i), 5);
+        }
+    }
+    Sample hour = runOnce({zephyra, "--headless", "--save-dir", board, "--skip-tutorials", "--seed",
+                           "1", "--now", "2026-12-22 10:00:00", "--frames", "216000"},
+                          {cacheEnv});
+    const double mb = static_cast<double>(hour.blocksWritten) * 512.0 / 1e6;
+    std::printf("INFO save_bytes_per_game_hour %ld\n", hour.blocksWritten * 512);
+    std::printf("RATIO save_mb_per_game_hour %.3f\n", mb);
+    fs::remove_all(board);
     return 0;
 }

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RecordingReporter.h"
 #include <sqlite3.h>
 #include <unistd.h>
+#include "RecordingReporter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -128,11 +128,16 @@ void BM_SqliteUpsert(benchmark::State& state) {
                         nullptr) != SQLITE_OK) {
         return fail("open");
     }
-    const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-        "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, "
+    // The store's own log settings included: a small log is checkpointed (with its fsync) more
+    // often, and that cost belongs to the floor, not to the store.
+    const std::string setup =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" +
+        std::to_string(records::SqliteSaveStore::kLogLimitBytes) + "; PRAGMA wal_autocheckpoint=" +
+        std::to_string(records::SqliteSaveStore::kCheckpointPages) +
+        "; CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, "
         "fval REAL, sval TEXT) WITHOUT ROWID";
-    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("setup");
+    if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("setup");
     sqlite3_stmt* upsert = nullptr;
     const char* sql =
         "INSERT INTO kv(key, kind, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "

@@ -92,6 +92,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
             if (error) *error = why;
             return nullptr;
         }
+        s->batchWritesByFrame();
+        g->disk_ = s.get();
         g->store_ = std::move(s);
     }
     g->files_ = std::make_unique<DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
@@ -108,7 +110,10 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         sv.ads = g->houseAds_.get();
     }
     sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
-    sv.quit = [self] { self->quit_ = true; };
+    sv.quit = [self] {
+        self->quit_ = true;
+        if (self->disk_) self->disk_->flush();
+    };
     sv.notice = notice;
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
@@ -148,10 +153,29 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
             content::buildGameScene(s, *records, *tables);
         };
     g->openScene();
+    g->endFrame();  // what the start wrote
     return g;
 }
 
+void GameSession::repairSave() {
+    if (!records_ || !tables_) return;
+    std::vector<std::string> keys =
+        records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
+    if (keys.empty()) return;
+    // The keys name what was lost for anyone helping the player; a few are enough.
+    constexpr size_t kNamed = 6;
+    std::string named;
+    for (size_t i = 0; i < keys.size() && i < kNamed; ++i) named += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamed) named += " and " + std::to_string(keys.size() - kNamed) + " more";
+    services_.notice(
+        "Some values in your save were damaged and have been set back to their "
+        "starting values (" +
+        named + ").");
+}
+
 void GameSession::openScene() {
+    // Before every load, so nothing in the scene ever reads a value the game cannot have.
+    repairSave();
     scene_ = std::make_unique<engine::Scene>(services_);
     if (houseAds_) houseAds_->setScene(scene_.get());
     scene_->audio().setClipProvider(
@@ -189,15 +213,23 @@ void GameSession::restartScene(const std::function<void()>& whileClosed) {
 void GameSession::step() {
     ++steps_;
     clock_.stepped(kStep);
-    if (paused_) return;
-    if (houseAds_) houseAds_->advance(kStep);
-    scene_->step(kStep);
+    if (!paused_) {
+        if (houseAds_) houseAds_->advance(kStep);
+        scene_->step(kStep);
+    }
+    endFrame();
+}
+
+void GameSession::endFrame() {
+    if (disk_) disk_->endFrame(static_cast<double>(steps_) * kStep);
 }
 
 void GameSession::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     scene_->setApplicationPaused(paused);
+    // After the scene heard of it: what it writes on the way out goes too.
+    if (paused && disk_) disk_->flush();
 }
 
 std::vector<std::string> GameSession::takeNotices() {

@@ -9,6 +9,10 @@
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 
+namespace records {
+class SqliteSaveStore;
+}
+
 namespace content {
 struct GameTables;
 }
@@ -21,14 +25,14 @@ class HouseAdService;
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
 class GameSession {
-public:
+  public:
     static constexpr float kStep = 1.0f / 60.0f;
 
     struct Config {
-        std::string saveDir;        // SQLite save in this folder
-        bool inMemoryStore = false; // tests: no file at all
+        std::string saveDir;         // SQLite save in this folder
+        bool inMemoryStore = false;  // tests: no file at all
         uint64_t seed = 1;
-        engine::DateTime start;     // the wall clock's start
+        engine::DateTime start;  // the wall clock's start
         // The wall clock follows the machine's (the window) instead of the steps (headless,
         // tests): it starts at `start` either way.
         bool machineClock = false;
@@ -56,9 +60,13 @@ public:
     Zephyra::GameRecords* records() { return records_.get(); }
 
     // One fixed step. While the application is paused the game does not run; only the wall
-    // clock moves on (a stepped clock by the step, the machine's by itself).
+    // clock moves on (a stepped clock by the step, the machine's by itself). What the step
+    // changed in the save is on disk when it returns, bar the coins kites paid, which reach it
+    // within a few seconds (SqliteSaveStore).
     void step();
     long stepCount() const { return steps_; }
+    // Pausing (the window loses focus or goes to the background) first writes everything to
+    // the save.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
@@ -70,7 +78,7 @@ public:
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
-private:
+  private:
     explicit GameSession(const Config& c);
     Config config_;
     engine::SeededRandom random_;
@@ -79,14 +87,18 @@ private:
     // Before the store: a store that closes with unsaved writes still reports it here.
     std::vector<std::string> notices_;
     std::unique_ptr<engine::SaveStore> store_;
+    // The store when it is the save file: it commits at the end of each frame.
+    records::SqliteSaveStore* disk_ = nullptr;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
-    std::unique_ptr<content::GameTables> tables_;     // read once: every scene load uses them
+    std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
     std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;
     void openScene();
+    void repairSave();
+    void endFrame();
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

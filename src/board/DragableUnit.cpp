@@ -91,8 +91,7 @@ void DragableUnit::StartReward() {
 
 void DragableUnit::RewardPlayer() {
     if (!unit) return;
-    if (DataProvider* d = DataProvider::instance.get())
-        d->gameData.setPlayerCoins(d->gameData.playerCoins() + unit->rewardCoins());
+    if (DataProvider* d = DataProvider::instance.get()) d->gameData.addPayout(unit->rewardCoins());
     CoinPopUp* pop = coinPopUp.get();
     if (pop && pop->coinText && pop->coinText->text.empty()) pop->SetCoins(unit);
     if (!draging) {

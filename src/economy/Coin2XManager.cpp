@@ -121,8 +121,12 @@ void Coin2XManager::writeFlag(const char* key, bool on) {
     if (engine::SaveStore* store = services().store) store->writeString(key, on ? "True" : "False");
 }
 
-void Coin2XManager::writeSeconds(const char* key, double seconds) {
-    if (engine::SaveStore* store = services().store)
+void Coin2XManager::writeSeconds(const char* key, double seconds, bool lazy) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (lazy)
+        store->writeFloatLazily(key, static_cast<float>(seconds));
+    else
         store->writeFloat(key, static_cast<float>(seconds));
 }
 
@@ -155,7 +159,9 @@ void Coin2XManager::tick() {
     const engine::DateTime t = now();
     currentDateTime = t;
     engine::SaveStore* store = services().store;
-    if (store) store->writeString(kCurrentTime2X, t.toString());
+    // The ticking clocks are written lazily: a few seconds of lag after a crash changes a
+    // countdown by as much, while a write every second would wear the disk.
+    if (store) store->writeStringLazily(kCurrentTime2X, t.toString());
 
     // The 2X booster ends at a wall-clock time, so its time left is read off the clock rather
     // than counted in game seconds, which fall behind whenever frames are dropped. While 4X
@@ -163,7 +169,7 @@ void Coin2XManager::tick() {
     if (remainingSeconds > 0) {
         if (coin4xOverride) {
             targetDateTime = t.addSeconds(remainingSeconds);
-            if (store) store->writeString(kTargetTime2X, targetDateTime.toString());
+            if (store) store->writeStringLazily(kTargetTime2X, targetDateTime.toString());
         } else if (store && store->hasKey(kTargetTime2X)) {
             remainingSeconds = std::max(0.0, targetDateTime.secondsSince(t));
         }
@@ -195,7 +201,7 @@ void Coin2XManager::tick() {
         show(Cash2X, false);
         show(Cash4X, true);
         remainingSeconds4x -= 1;
-        writeSeconds(kRTym4X, remainingSeconds4x);
+        writeSeconds(kRTym4X, remainingSeconds4x, true);
         if (remainingSeconds4x > 0) {
             setMultiplier(4);
             show(coins4xItemfreeAdButton, false);
@@ -211,7 +217,7 @@ void Coin2XManager::tick() {
 
     if (BatterCratesUpgrade) {
         remainingSecondsBatterCrates -= 1;
-        writeSeconds(kRTymCrates, remainingSecondsBatterCrates);
+        writeSeconds(kRTymCrates, remainingSecondsBatterCrates, true);
         if (remainingSecondsBatterCrates > 0) {
             show(BatterCratesButton, false);
             show(BatterCratesBadge, true);
@@ -223,7 +229,7 @@ void Coin2XManager::tick() {
 
     if (FasterCratesUpgrade) {
         remainingSecondsFasterCrates -= 1;
-        writeSeconds(kRTymFasterCrates, remainingSecondsFasterCrates);
+        writeSeconds(kRTymFasterCrates, remainingSecondsFasterCrates, true);
         if (remainingSecondsFasterCrates > 0) {
             show(FasterCratesButton, false);
             show(FasterCratesBadge, true);

@@ -117,7 +117,7 @@ class Coin2XManager : public engine::Component {
     std::optional<engine::DateTime> savedTime(const char* key) const;
     bool savedFlag(const char* key) const;
     void writeFlag(const char* key, bool on);
-    void writeSeconds(const char* key, double seconds);
+    void writeSeconds(const char* key, double seconds, bool lazy = false);
     double savedSeconds(const char* key) const;
 };
 

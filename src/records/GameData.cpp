@@ -24,6 +24,9 @@ float GameData::playerCoins() const {
 void GameData::setPlayerCoins(float v) {
     store_->writeFloat(kPlayerCoins_, v);
 }
+void GameData::addPayout(float coins) {
+    store_->writeFloatLazily(kPlayerCoins_, playerCoins() + coins);
+}
 
 int32_t GameData::playerCoinsMultiplier() const {
     return store_->readInt(kPlayerCoinsMultiplier_, _playerCoinsMultiplier);

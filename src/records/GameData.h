@@ -21,6 +21,9 @@ class GameData {
 
     float playerCoins() const;
     void setPlayerCoins(float v);
+    // Adds coins a kite paid. Written lazily (SaveStore::writeFloatLazily): a full board pays
+    // many times a second, and a crash may cost a few seconds of that income, never an action.
+    void addPayout(float coins);
     // Factor on every kite's payout: 1, or 2/4 while a coin booster runs.
     int32_t playerCoinsMultiplier() const;
     void setPlayerCoinsMultiplier(int32_t v);

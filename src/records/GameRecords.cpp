@@ -1,6 +1,11 @@
 #include "records/GameRecords.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -38,7 +43,82 @@ std::string checkData(const std::vector<UnitSpec>& units, const std::vector<Slot
     return {};
 }
 
+// Reading a key with two different defaults tells whether it holds that kind: a key of
+// another kind answers each default with itself.
+bool holdsInt(const engine::SaveStore& store, const std::string& key) {
+    return store.readInt(key, 0) == store.readInt(key, 1);
+}
+
+bool holdsFloat(const engine::SaveStore& store, const std::string& key) {
+    const float a = store.readFloat(key, 0.0f), b = store.readFloat(key, 1.0f);
+    return std::memcmp(&a, &b, sizeof a) == 0;  // bit for bit, so a stored NaN counts
+}
+
 }  // namespace
+
+std::vector<std::string> GameRecords::RepairSavedValues(int levelCount) {
+    engine::SaveStore& store = *store_;
+    std::vector<std::string> repaired;
+    const int32_t unitCount = static_cast<int32_t>(units_.size());
+    auto inRange = [](int32_t lo, int32_t hi) {
+        return [lo, hi](int32_t v) { return v >= lo && v <= hi; };
+    };
+    auto oneOf = [](std::initializer_list<int32_t> allowed) {
+        std::vector<int32_t> set(allowed);
+        return [set](int32_t v) { return std::find(set.begin(), set.end(), v) != set.end(); };
+    };
+    // True when `key` is absent or holds an int that `ok` accepts.
+    auto intFits = [&](const std::string& key, const std::function<bool(int32_t)>& ok) {
+        return !store.hasKey(key) || (holdsInt(store, key) && ok(store.readInt(key)));
+    };
+    auto floatFits = [&](const std::string& key, float atLeast) {
+        if (!store.hasKey(key)) return true;
+        const float v = store.readFloat(key);
+        return holdsFloat(store, key) && std::isfinite(v) && v >= atLeast;
+    };
+    auto drop = [&](const std::string& key) {
+        store.deleteKey(key);
+        repaired.push_back(key);
+    };
+
+    const std::string& player = gameData_.name();
+    if (!floatFits("playerCoins" + player, 0.0f)) drop("playerCoins" + player);
+    const std::pair<const char*, std::function<bool(int32_t)>> playerInts[] = {
+        // The coin boosters and the shop set 2 or 4; the offers set 2 and 1.
+        {"playerCoinsMultiplier", oneOf({1, 2, 4})},
+        {"currentBoxLevel", inRange(0, unitCount - 1)},
+        {"highestUnitUnlocked", inRange(0, unitCount - 1)},
+        {"boxIAPMultiplier", oneOf({1, 2})},
+        {"giftProbMultiplier", oneOf({1, 2})},
+        {"removeAds", oneOf({0, 1})},
+        {"currentPlayerLevelIndex", inRange(0, std::max(levelCount, 1) - 1)},
+        {"playerLevelValue", inRange(0, std::numeric_limits<int32_t>::max())},
+        {"maxGridSlots", inRange(std::min(gameData_._maxGridSlots, kSlotCount), kSlotCount)},
+    };
+    for (const auto& [word, ok] : playerInts) {
+        const std::string key = word + player;
+        if (!intFits(key, ok)) drop(key);
+    }
+
+    const auto kiteId = inRange(0, unitCount - 1);
+    for (SlotData& slot : slots_) {
+        const std::string unitKey = "slotUnitID" + slot.name();
+        if (!intFits(unitKey, kiteId)) {
+            // A kite the catalogue does not have cannot be shown or merged: the cell is emptied
+            // rather than left holding nothing under a kite's kind.
+            if (slot.type() == SlotType::Unit) slot.Reset();
+            drop(unitKey);
+        }
+        const std::string levelKey = "boxLevel" + slot.name();
+        if (!intFits(levelKey, kiteId)) drop(levelKey);
+    }
+    for (const Unit& unit : units_) {
+        // Sales only ever raise a price from its base.
+        const std::string priceKey = "unitPrice" + std::to_string(unit.id);
+        if (!floatFits(priceKey, unit._price)) drop(priceKey);
+    }
+    return repaired;
+}
 
 std::unique_ptr<GameRecords> GameRecords::create(engine::SaveStore& store,
                                                  const std::vector<UnitSpec>& units,

@@ -44,6 +44,16 @@ class GameRecords {
     // Kite sprite names in catalogue order; SetSprites copies them onto the units.
     std::vector<std::string>& sprites() { return sprites_; }
 
+    // Sets back every saved record value the game itself could never have written, so a damaged
+    // or hand-edited save cannot run the game on it: coins that are not a finite number of at
+    // least 0, a multiplier or offer flag the game does not set, fewer open cells than a new
+    // game has or more than kSlotCount, a level index outside the first `levelCount` entries, a
+    // level value below 0, a kite id or crate level outside the catalogue, a kite price that is
+    // not a finite number of at least its base price, and any of these saved as another kind.
+    // Player values and prices go back to what a new game reads (the key is deleted); a slot
+    // holding a kite that is not in the catalogue is emptied. Returns the keys it repaired.
+    std::vector<std::string> RepairSavedValues(int levelCount);
+
   private:
     GameRecords(engine::SaveStore& store, const std::vector<UnitSpec>& units,
                 const std::vector<SlotSpec>& slots, std::vector<std::string> sprites);

@@ -60,6 +60,12 @@ float floatFromBits(uint32_t bits) {
     return f;
 }
 
+// The errors a fuller disk gives: folding the log into the save may make room.
+bool mayBeSpace(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
 bool isCorruption(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -289,6 +295,12 @@ SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
     if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
     rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
+    // A small log: the save is a few kilobytes, and a log grown to SQLite's 4 MB default is
+    // what fills a nearly full disk first.
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes);
+    rc = sqlite3_exec(db_, limit.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
+    if (rc != SQLITE_OK) return failed(rc, "Cannot open the save " + path_);
 
     if (version == 0) {
         // The table and the version mark go in together, so a crash leaves either a complete
@@ -444,6 +456,14 @@ void SqliteSaveStore::writeInt(std::string_view key, int32_t value) {
 }
 
 void SqliteSaveStore::writeFloat(std::string_view key, float value) {
+    writeFloatValue(key, value, false);
+}
+
+void SqliteSaveStore::writeFloatLazily(std::string_view key, float value) {
+    writeFloatValue(key, value, true);
+}
+
+void SqliteSaveStore::writeFloatValue(std::string_view key, float value, bool lazy) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second.kind == ValueKind::Float &&
         floatBits(it->second.f) == floatBits(value)) {
@@ -452,10 +472,18 @@ void SqliteSaveStore::writeFloat(std::string_view key, float value) {
     Value& v = slotFor(key, it);
     v.kind = ValueKind::Float;
     v.f = value;
-    persist(key, &v);
+    persist(key, &v, lazy);
 }
 
 void SqliteSaveStore::writeString(std::string_view key, std::string_view value) {
+    writeStringValue(key, value, false);
+}
+
+void SqliteSaveStore::writeStringLazily(std::string_view key, std::string_view value) {
+    writeStringValue(key, value, true);
+}
+
+void SqliteSaveStore::writeStringValue(std::string_view key, std::string_view value, bool lazy) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second.kind == ValueKind::String && it->second.s == value) {
         return;
@@ -463,7 +491,7 @@ void SqliteSaveStore::writeString(std::string_view key, std::string_view value) 
     Value& v = slotFor(key, it);
     v.kind = ValueKind::String;
     v.s.assign(value);
-    persist(key, &v);
+    persist(key, &v, lazy);
 }
 
 void SqliteSaveStore::deleteKey(std::string_view key) {
@@ -479,7 +507,10 @@ void SqliteSaveStore::deleteAll() {
     values_.clear();
     dirty_.clear();
     dirtyAll_ = true;
-    flushPending();
+    if (batching_)
+        urgent_ = true;
+    else
+        flushPending();
 }
 
 std::vector<SqliteSaveStore::Entry> SqliteSaveStore::entries() const {
@@ -490,7 +521,15 @@ std::vector<SqliteSaveStore::Entry> SqliteSaveStore::entries() const {
     return out;
 }
 
-void SqliteSaveStore::persist(std::string_view key, const Value* value) {
+void SqliteSaveStore::persist(std::string_view key, const Value* value, bool lazy) {
+    if (batching_) {
+        if (!dirtyAll_) dirty_.emplace(key);
+        if (!lazy)
+            urgent_ = true;
+        else if (lazySince_ < 0)
+            lazySince_ = now_;
+        return;
+    }
     if (hasUnsavedChanges()) {
         // Earlier writes are still waiting: send them together with this one.
         if (!dirtyAll_) dirty_.emplace(key);
@@ -499,12 +538,15 @@ void SqliteSaveStore::persist(std::string_view key, const Value* value) {
     }
     int rc = writeRow(key, value);
     if (rc == SQLITE_OK) {
-        failing_ = false;
+        reportRecovery();
         return;
     }
-    std::string what = errorText(db_, rc);
     dirty_.emplace(key);
-    reportFailure(what);
+    if (mayBeSpace(rc)) {
+        flushPending();  // makes room if it can, and reports
+        return;
+    }
+    reportFailure(errorText(db_, rc));
 }
 
 int SqliteSaveStore::writeRow(std::string_view key, const Value* value) {
@@ -539,7 +581,7 @@ int SqliteSaveStore::writeRow(std::string_view key, const Value* value) {
     return runStatement(upsert_);
 }
 
-void SqliteSaveStore::flushPending() {
+int SqliteSaveStore::commitPending(std::string& what) {
     int rc = runStatement(begin_);
     if (rc == SQLITE_OK && dirtyAll_) {
         rc = runStatement(deleteAll_);
@@ -553,22 +595,70 @@ void SqliteSaveStore::flushPending() {
         }
     }
     if (rc == SQLITE_OK) rc = runStatement(commit_);
-    if (rc == SQLITE_OK) {
-        dirty_.clear();
-        dirtyAll_ = false;
-        failing_ = false;
+    if (rc != SQLITE_OK) {
+        what = errorText(db_, rc);  // before the rollback replaces the message
+        if (!sqlite3_get_autocommit(db_)) runStatement(rollback_);
+    }
+    return rc;
+}
+
+bool SqliteSaveStore::flushPending() {
+    std::string what;
+    int rc = commitPending(what);
+    if (rc != SQLITE_OK && mayBeSpace(rc)) {
+        // On a nearly full disk the log is often what fills it: fold it into the save, cut it
+        // to nothing, and try once more.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        rc = commitPending(what);
+    }
+    if (rc != SQLITE_OK) {
+        reportFailure(what);
+        return false;
+    }
+    dirty_.clear();
+    dirtyAll_ = false;
+    urgent_ = false;
+    lazySince_ = -1;
+    reportRecovery();
+    return true;
+}
+
+void SqliteSaveStore::batchWritesByFrame() {
+    batching_ = true;
+}
+
+void SqliteSaveStore::endFrame(double now) {
+    now_ = now;
+    if (!batching_ || !hasUnsavedChanges()) return;
+    if (failing_) {
+        if (now < retryAt_) return;
+    } else if (!urgent_ && lazySince_ >= 0 && now - lazySince_ < kLazyDelaySeconds - 1e-6) {
+        // (The margin: frame times are sums of 1/60 and five seconds of them may add up to
+        // a hair less.)
         return;
     }
-    std::string what = errorText(db_, rc);
-    if (!sqlite3_get_autocommit(db_)) runStatement(rollback_);
-    reportFailure(what);
+    if (!flushPending()) retryAt_ = now + kRetrySeconds;
+}
+
+bool SqliteSaveStore::flush() {
+    if (!hasUnsavedChanges()) return true;
+    if (flushPending()) return true;
+    retryAt_ = now_ + kRetrySeconds;
+    return false;
 }
 
 void SqliteSaveStore::reportFailure(const std::string& what) {
     if (failing_) return;
     failing_ = true;
     notice("Zephyra could not save your progress (" + what +
-           "). Your game goes on, and saving is tried again with your next change.");
+           "). Your game goes on and Zephyra keeps trying; you will be told when saving works "
+           "again.");
+}
+
+void SqliteSaveStore::reportRecovery() {
+    if (!failing_) return;
+    failing_ = false;
+    notice("Zephyra is saving your progress again.");
 }
 
 void SqliteSaveStore::notice(std::string message) {

@@ -18,25 +18,45 @@ namespace records {
 // The player's save: one SQLite file, "zephyra.save", in a folder the caller picks.
 //
 // Every value is loaded at open and every read is answered from memory, so reading in a frame
-// costs a hash lookup. Every write that changes a value is committed before it returns (WAL
-// journal, synchronous=NORMAL: a committed write survives the program being killed). Writing
-// the value a key already holds touches no disk.
+// costs a hash lookup. Writing the value a key already holds touches no disk. When a changed
+// value is committed (WAL journal, synchronous=NORMAL: a committed write survives the program
+// being killed) depends on the mode:
+//  - at first, every write is committed before it returns;
+//  - after batchWritesByFrame() (the game's session), the writes of a frame are committed
+//    together at endFrame(), and a frame whose only writes were lazy ones (writeFloatLazily:
+//    the coins kites pay) leaves them waiting until the oldest is kLazyDelaySeconds old. So
+//    whatever the player does is on disk at the end of its frame, and income costs one commit
+//    every few seconds instead of one per payout. flush() commits everything at once.
 //
 // Nothing the player has done is thrown away because of a bad state:
 //  - a second copy of the game on the same save is refused at open (see open()),
 //  - an unreadable file is kept under another name and a fresh save is started (with a notice),
-//  - a write that cannot reach the disk stays in memory, is reported once, and is written again
-//    with the next write (and at close).
+//  - a write that cannot reach the disk stays in memory and is written again later (see
+//    "Failed writes" below); the player hears once that saving stopped and once that it works
+//    again.
+// Failed writes: the log is checkpointed and cut to nothing and the commit tried once more at
+// once, since on a nearly full disk the log itself is often what fills it (the log is also kept
+// small: it is checkpointed every kCheckpointPages pages and cut back to kLogLimitBytes). If
+// that fails too, the writes wait: they are tried again with the next write, or, once batching
+// by frame, every kRetrySeconds at endFrame() and at flush().
 // Not thread-safe: use it from one thread.
 class SqliteSaveStore final : public engine::SaveStore {
   public:
-    // Receives messages meant for the player (a save was unreadable, saving failed). Called
-    // from inside open(), the writes and the destructor; it must not throw, must not use this
-    // store, and whatever it refers to must outlive the store.
+    // Receives messages meant for the player (a save was unreadable, saving failed or works
+    // again). Called from inside open(), the writes, endFrame(), flush() and the destructor; it
+    // must not throw, must not use this store, and whatever it refers to must outlive the store.
     using NoticeSink = std::function<void(const std::string&)>;
 
     static constexpr const char* kFileName = "zephyra.save";
     static constexpr const char* kLockSuffix = ".lock";
+    // How long a lazy write may wait for the disk once batching by frame.
+    static constexpr double kLazyDelaySeconds = 5.0;
+    // How often writes that failed are tried again once batching by frame.
+    static constexpr double kRetrySeconds = 10.0;
+    // The log is folded into the save every this many pages (SQLite's default is 1000, 4 MB)...
+    static constexpr int kCheckpointPages = 64;
+    // ... and cut back to this size when it starts over.
+    static constexpr int kLogLimitBytes = 256 * 1024;
 
     // Opens (or starts) the save in `folder`, creating the folder and its parents if missing.
     // Returns null and puts a message for the player in *error (if error is not null) when the
@@ -58,18 +78,29 @@ class SqliteSaveStore final : public engine::SaveStore {
     float readFloat(std::string_view key, float def = 0.0f) const override;
     std::string readString(std::string_view key, std::string_view def = {}) const override;
 
-    // Each write is visible to reads at once. If it changes the value it is committed before it
-    // returns; if the commit fails the value is kept, the player is told once, and the commit is
-    // tried again with the next write. Floats are kept bit for bit (-0.0f, NaN payloads).
+    // Each write is visible to reads at once and, if it changes the value, committed as the
+    // mode says (above). Floats are kept bit for bit (-0.0f, NaN payloads).
     void writeInt(std::string_view key, int32_t value) override;
     void writeFloat(std::string_view key, float value) override;
     void writeString(std::string_view key, std::string_view value) override;
+    void writeFloatLazily(std::string_view key, float value) override;
+    void writeStringLazily(std::string_view key, std::string_view value) override;
 
     bool hasKey(std::string_view key) const override;
     // Removing a key that is not there does nothing.
     void deleteKey(std::string_view key) override;
     // Removes every key in one transaction.
     void deleteAll() override;
+
+    // From now on commits at endFrame() instead of in each write (see above).
+    void batchWritesByFrame();
+    // The end of a frame: commits its writes, or the lazy ones that are due, or, after a
+    // failure, retries when kRetrySeconds have passed. `now` is in seconds on a clock that never
+    // goes back (the session's game time).
+    void endFrame(double now);
+    // Commits everything waiting, now (the game pauses, goes to the background or quits). False
+    // if something is still not on disk afterwards.
+    bool flush();
 
     std::vector<Entry> entries() const override;
 
@@ -108,10 +139,14 @@ class SqliteSaveStore final : public engine::SaveStore {
     void closeDatabase();
 
     Value& slotFor(std::string_view key, ValueMap::iterator it);
-    void persist(std::string_view key, const Value* value);
+    void persist(std::string_view key, const Value* value, bool lazy = false);
+    void writeFloatValue(std::string_view key, float value, bool lazy);
+    void writeStringValue(std::string_view key, std::string_view value, bool lazy);
     int writeRow(std::string_view key, const Value* value);
-    void flushPending();
+    bool flushPending();
+    int commitPending(std::string& what);
     void reportFailure(const std::string& what);
+    void reportRecovery();
     void notice(std::string message);
 
     NoticeSink sink_;
@@ -133,6 +168,17 @@ class SqliteSaveStore final : public engine::SaveStore {
     bool dirtyAll_ = false;
     // A failure was reported and no write has succeeded since: stay quiet until one does.
     bool failing_ = false;
+
+    // Batching by frame: set by batchWritesByFrame().
+    bool batching_ = false;
+    // Some waiting write is not lazy: it goes with the end of the frame.
+    bool urgent_ = false;
+    // The end of the frame before the oldest waiting lazy write; negative while none waits.
+    double lazySince_ = -1;
+    // The last endFrame() time.
+    double now_ = 0;
+    // After a failure while batching: no retry before this time.
+    double retryAt_ = 0;
 };
 
 }  // namespace records

@@ -46,7 +46,7 @@ struct HoverProbe : engine::Component, engine::IPointerEnterHandler, engine::IPo
 // A small scene: a button with a counter label, a draggable kite, a target beyond it and a
 // hidden panel.
 class DriverTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> log;
     int clicks = 0;
     std::unique_ptr<GameSession> session;
@@ -63,9 +63,8 @@ protected:
             b->rect().place({0, 0}, {300, 300}, {200, 100});
             b->addComponent<engine::Image>();
             auto* label = s.createObject("count_Text", b)->addComponent<engine::Text>("0");
-            b->addComponent<engine::Button>()->onClick.add([this, label] {
-                label->text = std::to_string(++clicks);
-            });
+            b->addComponent<engine::Button>()->onClick.add(
+                [this, label] { label->text = std::to_string(++clicks); });
             for (const char* row : {"Row A", "Row B"}) {
                 GameObject* r = s.createObject(row, root);
                 s.createObject("Item", r);
@@ -245,6 +244,7 @@ TEST(GameSessionClose, ClosingWithProgressThatCouldNotBeSavedSaysSo) {
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     session->store().writeInt("playerCoinsPlayer", 5);
+    session->step();  // the write goes to the disk with the end of its frame
     EXPECT_EQ(session->takeNotices().size(), 1u) << "the failed write is reported";
     ::testing::internal::CaptureStderr();
     session.reset();

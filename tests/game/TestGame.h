@@ -14,7 +14,7 @@
 // The real game scene on an in-memory store, a seeded random source and a hand-set clock,
 // stepped one fixed frame at a time and played through the pointer, as a player would.
 class TestGame : public ::testing::Test {
-protected:
+  protected:
     // Hears every sound the game starts, by clip name, with the frame it started in.
     struct SoundLog final : engine::AudioDevice {
         struct Played {
@@ -41,6 +41,8 @@ protected:
     std::unique_ptr<app::GameSession> session;
     // The ad service a test hands in before start(); null: the game's own house adverts.
     engine::AdService* adService = nullptr;
+    // A folder for a real save file, set before start(); empty: the in-memory store.
+    std::string saveDir;
 
     void SetUp() override { start(); }
     // The session goes first: services a test hands in (an ad service, say) are told goodbye
@@ -49,7 +51,8 @@ protected:
 
     void start(bool skipTutorials = true) {
         app::GameSession::Config c;
-        c.inMemoryStore = true;
+        c.inMemoryStore = saveDir.empty();
+        c.saveDir = saveDir;
         c.seed = 11;
         c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
         c.skipTutorials = skipTutorials;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -459,6 +461,54 @@ TEST_F(SqliteSaveStoreTest, EveryWriteReportedBeforeSigkillSurvives) {
     EXPECT_TRUE(notices_.got.empty());
 }
 
+// The same with the game's batching: the actions of every frame that ended before the kill are
+// on disk, and the income (a lazy write every frame) at most five seconds behind.
+TEST_F(SqliteSaveStoreTest,
+       EveryFrameEndedBeforeSigkillSurvivesWithItsIncomeAtMostFiveSecondsLate) {
+    constexpr double kFrame = 1.0 / 60;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string error;
+        auto store = SqliteSaveStore::open(dir_.path(), nullptr, &error);
+        if (!store) _exit(2);
+        store->batchWritesByFrame();
+        for (uint32_t frame = 1;; ++frame) {
+            // Stretches of frames with no action, where only the income moves.
+            if (frame % 400 < 200) put(*store, nthWrite(frame));
+            store->writeFloatLazily("coins", static_cast<float>(frame));
+            store->endFrame(frame * kFrame);
+            if (::write(fds[1], &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame))
+                _exit(3);
+        }
+    }
+    ::close(fds[1]);
+    uint32_t reported = 0;
+    uint32_t count = 0;
+    while (reported < 2000 && readCount(fds[0], count)) reported = count;
+    ::kill(pid, SIGKILL);
+    while (readCount(fds[0], count)) reported = count;
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_GE(reported, 2000u);
+
+    auto store = openSave(dir_.path(), &notices_);
+    ASSERT_NE(store, nullptr);
+    for (uint32_t frame = 1; frame <= reported; ++frame) {
+        if (frame % 400 >= 200) continue;
+        Entry e = nthWrite(frame);
+        ASSERT_TRUE(store->hasKey(e.key)) << "frame " << frame << " of " << reported << " was lost";
+        expectHolds(*store, e);
+    }
+    EXPECT_GE(store->readFloat("coins"), static_cast<float>(reported) - 5 * 60)
+        << reported << " frames ended";
+}
+
 // --- unreadable files -------------------------------------------------------------------------
 
 // Builds a real save with enough in it to span many pages.
@@ -730,13 +780,16 @@ TEST_F(SqliteSaveStoreTest, FailedWritesStayReadableAreReportedOnceAndRetried) {
         blocker->release();
         store->writeInt("d", 4);  // carries the waiting writes with it
         EXPECT_FALSE(store->hasUnsavedChanges());
-        EXPECT_EQ(notices_.got.size(), 1u);
+        ASSERT_EQ(notices_.got.size(), 2u) << "and saving again is news once";
+        EXPECT_EQ(notices_.got[1], "Zephyra is saving your progress again.");
+        store->writeInt("d", 5);
+        EXPECT_EQ(notices_.got.size(), 2u);
 
         // A new failure after a success is news again.
         blocker = std::make_unique<WriteBlocker>(dir_.save());
         store->writeInt("e", 5);
         store->writeInt("e", 6);
-        EXPECT_EQ(notices_.got.size(), 2u);
+        EXPECT_EQ(notices_.got.size(), 3u);
         blocker.reset();
         // No further write: closing writes what is still waiting.
     }
@@ -744,8 +797,9 @@ TEST_F(SqliteSaveStoreTest, FailedWritesStayReadableAreReportedOnceAndRetried) {
     ASSERT_NE(reopened, nullptr);
     expectSameEntries(reopened->entries(),
                       {intEntry("a", 10), floatEntry("b", 0.25f), stringEntry("c", "kite"),
-                       intEntry("d", 4), intEntry("e", 6), intEntry("kept", 3)});
-    EXPECT_EQ(notices_.got.size(), 2u);
+                       intEntry("d", 5), intEntry("e", 6), intEntry("kept", 3)});
+    EXPECT_EQ(notices_.got.size(), 4u);
+    EXPECT_EQ(notices_.got[3], "Zephyra is saving your progress again.");
 }
 
 TEST_F(SqliteSaveStoreTest, FailedDeleteAllIsRedoneWithTheNextWrite) {
@@ -765,7 +819,208 @@ TEST_F(SqliteSaveStoreTest, FailedDeleteAllIsRedoneWithTheNextWrite) {
     auto reopened = openSave(dir_.path(), &notices_);
     ASSERT_NE(reopened, nullptr);
     expectSameEntries(reopened->entries(), {intEntry("c", 3), intEntry("d", 4)});
-    EXPECT_EQ(notices_.got.size(), 1u);
+    EXPECT_EQ(notices_.got.size(), 2u) << "failed once, saving again once";
+}
+
+// --- batching by frame ------------------------------------------------------------------------
+
+TEST_F(SqliteSaveStoreTest, BatchedWritesGoAtTheEndOfTheirFrameAndLazyOnesWithinFiveSeconds) {
+    auto store = openSave(dir_.path(), &notices_);
+    ASSERT_NE(store, nullptr);
+    store->writeInt("slot", 0);
+    store->writeFloat("coins", 0);
+    store->batchWritesByFrame();
+    RawConnection file(dir_.save());
+    auto onDisk = [&](const char* key) {
+        return file.queryInt(std::string("SELECT ival FROM kv WHERE key = '") + key + "'");
+    };
+    auto coinsOnDisk = [&] {
+        return file.queryInt("SELECT CAST(fval AS INTEGER) FROM kv WHERE key = 'coins'");
+    };
+    auto commits = [&] { return file.queryInt("PRAGMA data_version"); };
+
+    // An action: on disk once its frame has ended, with the income waiting beside it. Frame k
+    // ends at k / 60 s.
+    auto frameEnd = [](int k) { return k / 60.0; };
+    store->endFrame(frameEnd(59));
+    store->writeFloatLazily("coins", 10);
+    store->writeInt("slot", 1);
+    EXPECT_EQ(onDisk("slot"), 0);
+    store->endFrame(frameEnd(60));
+    EXPECT_EQ(onDisk("slot"), 1);
+    EXPECT_EQ(coinsOnDisk(), 10);
+
+    // Income alone, in every frame from frame 120 on: one commit, when the first unsaved
+    // payout is five seconds old (its frame began at the end of frame 119).
+    for (int k = 61; k < 120; ++k) store->endFrame(frameEnd(k));
+    const int64_t before = commits();
+    for (int k = 120; k < 419; ++k) {
+        store->writeFloatLazily("coins", static_cast<float>(k));
+        store->endFrame(frameEnd(k));
+    }
+    EXPECT_EQ(commits(), before) << "nothing was due yet";
+    EXPECT_EQ(coinsOnDisk(), 10);
+    store->writeFloatLazily("coins", 419);
+    store->endFrame(frameEnd(419));
+    EXPECT_EQ(commits(), before + 1);
+    EXPECT_EQ(coinsOnDisk(), 419);
+
+    // Pausing or quitting: at once.
+    store->writeFloatLazily("coins", 600);
+    store->endFrame(frameEnd(420));
+    EXPECT_EQ(coinsOnDisk(), 419);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(coinsOnDisk(), 600);
+    EXPECT_FALSE(store->hasUnsavedChanges());
+
+    // A reset of all progress is an action like any other.
+    store->deleteAll();
+    EXPECT_EQ(onDisk("slot"), 1);
+    store->endFrame(frameEnd(421));
+    EXPECT_EQ(onDisk("slot"), -1);
+    EXPECT_TRUE(notices_.got.empty());
+}
+
+TEST_F(SqliteSaveStoreTest, BatchedWritesThatFailAreRetriedEveryTenSecondsAndRecoveryIsTold) {
+    auto store = openSave(dir_.path(), &notices_);
+    ASSERT_NE(store, nullptr);
+    store->batchWritesByFrame();
+    auto blocker = std::make_unique<WriteBlocker>(dir_.save());
+    store->writeInt("a", 1);
+    store->endFrame(1.0);
+    ASSERT_EQ(notices_.got.size(), 1u);
+    EXPECT_NE(notices_.got[0].find("could not save your progress (database is locked)"),
+              std::string::npos)
+        << notices_.got[0];
+    blocker->release();
+    // Not tried in every frame: a full disk would be asked 60 times a second.
+    for (double t = 1.5; t < 10.95; t += 0.5) {
+        store->writeInt("b", static_cast<int32_t>(t * 10));
+        store->endFrame(t);
+        ASSERT_TRUE(store->hasUnsavedChanges()) << "retried at " << t;
+    }
+    store->endFrame(11.0);
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    ASSERT_EQ(notices_.got.size(), 2u);
+    EXPECT_EQ(notices_.got[1], "Zephyra is saving your progress again.");
+    store.reset();
+    auto reopened = openSave(dir_.path(), &notices_);
+    ASSERT_NE(reopened, nullptr);
+    expectSameEntries(reopened->entries(), {intEntry("a", 1), intEntry("b", 105)});
+    EXPECT_EQ(notices_.got.size(), 2u);
+}
+
+// --- a nearly full disk -----------------------------------------------------------------------
+
+// A tmpfs of `megabytes` on a fresh folder, so a disk can be filled without filling the machine.
+class SmallDisk {
+  public:
+    explicit SmallDisk(int megabytes) {
+        const std::string options = "size=" + std::to_string(megabytes) + "m";
+        mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const TempDir& dir() const { return dir_; }
+
+    // Writes a file until the disk takes no more byte.
+    void fill() {
+        std::FILE* f = std::fopen(dir_.file("filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::string chunk(4096, 'x');
+        while (std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size()) {
+        }
+        while (std::fwrite("x", 1, 1, f) == 1) {
+        }
+        std::fclose(f);
+    }
+    void makeRoom() { fs::remove(dir_.file("filler")); }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+TEST_F(SqliteSaveStoreTest, AFullDiskKeepsSavingOnTheRoomOfTheLog) {
+    SmallDisk disk(2);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    constexpr int kKeys = 100;
+    {
+        auto store = openSave(folder, &notices_);
+        ASSERT_NE(store, nullptr);
+        for (int n = 0; n < kKeys; ++n) store->writeString("k" + std::to_string(n), "kite");
+        for (int n = 0; n < kKeys; ++n) store->writeInt("k" + std::to_string(n), n);
+        {
+            // A log grown long, as one that was never folded back would be.
+            RawConnection other(store->path());
+            other.exec("PRAGMA wal_autocheckpoint=0");
+            for (int n = 0; n < 200; ++n)
+                other.exec("UPDATE kv SET ival = " + std::to_string(-n) + " WHERE key = 'k" +
+                           std::to_string(n % kKeys) + "'");
+        }
+        ASSERT_GT(fs::file_size(store->path() + "-wal"), 400000u);
+        disk.fill();
+        // Every later write has to find its room in what the save already holds.
+        store->batchWritesByFrame();
+        for (int frame = 1; frame <= 3000; ++frame) {
+            store->writeInt("k" + std::to_string(frame % kKeys), frame);
+            store->endFrame(frame / 60.0);
+            ASSERT_FALSE(store->hasUnsavedChanges()) << "frame " << frame;
+        }
+        EXPECT_LE(fs::file_size(store->path() + "-wal"),
+                  static_cast<uintmax_t>(SqliteSaveStore::kLogLimitBytes +
+                                         SqliteSaveStore::kCheckpointPages * 5000))
+            << "the log stays small";
+    }
+    EXPECT_TRUE(notices_.got.empty()) << notices_.got.front();
+    auto reopened = openSave(folder, &notices_);
+    ASSERT_NE(reopened, nullptr);
+    for (int n = 0; n < kKeys; ++n) {
+        const int last = 3000 - (3000 - n) % kKeys;
+        EXPECT_EQ(reopened->readInt("k" + std::to_string(n)), last) << n;
+    }
+}
+
+TEST_F(SqliteSaveStoreTest, ADiskThatStaysFullIsToldOnceAndTheSaveCatchesUpWhenThereIsRoom) {
+    SmallDisk disk(2);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    {
+        auto first = openSave(folder);
+        ASSERT_NE(first, nullptr);
+        first->writeInt("a", 1);
+    }  // closing empties the log
+    auto store = openSave(folder, &notices_);
+    ASSERT_NE(store, nullptr);
+    store->batchWritesByFrame();
+    disk.fill();
+    for (int frame = 1; frame <= 600; ++frame) {
+        store->writeInt("a", frame);
+        store->writeFloatLazily("coins", static_cast<float>(frame));
+        store->endFrame(frame / 60.0);
+    }
+    ASSERT_EQ(notices_.got.size(), 1u);
+    EXPECT_NE(notices_.got[0].find("Zephyra could not save your progress"), std::string::npos)
+        << notices_.got[0];
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->readInt("a"), 600) << "the game goes on";
+
+    disk.makeRoom();
+    EXPECT_TRUE(store->flush());
+    ASSERT_EQ(notices_.got.size(), 2u);
+    EXPECT_EQ(notices_.got[1], "Zephyra is saving your progress again.");
+    store.reset();
+    auto reopened = openSave(folder, &notices_);
+    ASSERT_NE(reopened, nullptr);
+    expectSameEntries(reopened->entries(), {intEntry("a", 600), floatEntry("coins", 600.0f)});
+    EXPECT_EQ(notices_.got.size(), 2u);
 }
 
 // --- writes that change nothing ---------------------------------------------------------------
