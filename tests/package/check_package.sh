@@ -45,6 +45,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in fonts-dejavu-core libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsqlite3-0; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
+# Each dependency is a package of the archive, so a fresh machine can fetch it.
+for p in $(sed 's/([^)]*)//g; s/,/ /g' <<<"$depends"); do
+    apt-cache show --no-all-versions "$p" >/dev/null 2>&1 || fail "$p is not in the archive"
+done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is not games"
 done_group "depends: $depends"
 # Every dependency resolves from the archive (a dry run of apt's own install of the file).
