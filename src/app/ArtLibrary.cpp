@@ -1,5 +1,7 @@
 #include "app/ArtLibrary.h"
 
+#include "app/MipChain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -1379,6 +1381,73 @@ Bitmap drawSprite(std::string_view name) {
     for (const Recipe& r : recipes())
         if (r.name == name) return r.draw();
     throw std::invalid_argument("no sprite named '" + std::string(name) + "'");
+}
+
+namespace {
+
+// `src` scaled by `scale` with its top left corner at `origin`, composited over `dst`: bilinear,
+// on premultiplied colour so the emblem's soft edges do not darken.
+void drawScaled(Bitmap& dst, const Bitmap& src, Vec2 origin, float scale) {
+    auto premultiplied = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= src.w || y >= src.h) return Color{0, 0, 0, 0};
+        const Rgba8 p = src.at(x, y);
+        const float a = p.a / 255.0f;
+        return Color{p.r / 255.0f * a, p.g / 255.0f * a, p.b / 255.0f * a, a};
+    };
+    for (int y = 0; y < dst.h; ++y)
+        for (int x = 0; x < dst.w; ++x) {
+            const float sx = (x + 0.5f - origin.x) / scale - 0.5f;
+            const float sy = (y + 0.5f - origin.y) / scale - 0.5f;
+            if (sx < -1 || sy < -1 || sx > src.w || sy > src.h) continue;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            Color c{0, 0, 0, 0};
+            const std::pair<Color, float> taps[4] = {{premultiplied(x0, y0), (1 - fx) * (1 - fy)},
+                                                     {premultiplied(x0 + 1, y0), fx * (1 - fy)},
+                                                     {premultiplied(x0, y0 + 1), (1 - fx) * fy},
+                                                     {premultiplied(x0 + 1, y0 + 1), fx * fy}};
+            for (const auto& [t, w] : taps) {
+                c.r += t.r * w;
+                c.g += t.g * w;
+                c.b += t.b * w;
+                c.a += t.a * w;
+            }
+            if (c.a <= 0) continue;
+            const Color straight{c.r / c.a, c.g / c.a, c.b / c.a, 1};
+            std::uint32_t& px = dst.px[static_cast<std::size_t>(y) * dst.w + x];
+            px = blendOver(px, straight, std::min(c.a, 1.0f));
+        }
+}
+
+}  // namespace
+
+Bitmap drawAppIcon(int size) {
+    if (size != 512 && size != 256 && size != 128 && size != 64 && size != 32 && size != 16)
+        throw std::invalid_argument("no icon of " + std::to_string(size) +
+                                    " px (512, 256, 128, 64, 32 or 16)");
+    Bitmap b = makeBitmap(512, 512);
+    Canvas cv(b);
+    // A tile with a margin, as desktop icon themes expect, in the game's own sky.
+    const Path tile = roundRectPath(28, 28, 456, 456, 100);
+    softShadow(cv, tile, {0, 8}, 10, 0.35f, rgb(0x1B2A44));
+    cv.fill(tile,
+            Paint::linear({0, 28}, {0, 484},
+                          {{0.0f, rgb(0x2F86DA)}, {0.55f, rgb(0x7DC4F6)}, {1.0f, rgb(0xD9F0FF)}}));
+    cv.pushClip(tile);
+    Path cloud;
+    for (const Puff& p : std::vector<Puff>{
+             {120, 470, 70}, {210, 440, 80}, {310, 452, 74}, {400, 470, 66}, {40, 500, 60}})
+        cloud.add(circlePath({p.x, p.y}, p.r));
+    cv.fill(cloud, withAlpha(kWhite, 0.9f));
+    cv.fill(
+        rectPath(0, 0, 512, 512),
+        Paint::radial({150, 90}, 320, {{0, withAlpha(kWhite, 0.3f)}, {1, withAlpha(kWhite, 0)}}));
+    cv.popClip();
+    cv.stroke(tile, 6, withAlpha(rgb(0x1B4F8A), 0.6f));
+    // The emblem's kite and tail fill the tile's middle; its glow and sparkles stay inside.
+    drawScaled(b, drawLogo(), {44, 62}, 0.78f);
+    while (b.w > size) b = halve(b);
+    return b;
 }
 
 ArtLibrary::ArtLibrary() : ArtLibrary(buildArt()) {}

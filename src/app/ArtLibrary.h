@@ -41,6 +41,12 @@ std::vector<std::string> artNames();
 // Draws one sprite by name. Throws std::invalid_argument for a name artNames() doesn't list.
 Bitmap drawSprite(std::string_view name);
 
+// The application icon for desktop menus: the emblem on a rounded sky tile, `size` x `size`
+// pixels. Drawn at 512 and halved down (so small icons are averaged, not aliased); `size` is 512,
+// 256, 128, 64, 32 or 16, anything else throws std::invalid_argument. Not a sprite: the game
+// never shows it, so it is drawn only when asked for (at package build time).
+Bitmap drawAppIcon(int size);
+
 // All sprites, looked up by name.
 class ArtLibrary {
   public:

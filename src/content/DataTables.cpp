@@ -95,8 +95,12 @@ std::string dataDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path() / ".." / "share" / "zephyra" / "data";
-        if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
+        // Debian puts games in /usr/games and their data in /usr/share/games/<name>; other
+        // installs (a plain prefix/bin) use prefix/share/<name>.
+        for (const fs::path& installed :
+             {exe.parent_path() / ".." / "share" / "games" / "zephyra" / "data",
+              exe.parent_path() / ".." / "share" / "zephyra" / "data"})
+            if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
     }
 #ifdef ZEPHYRA_DATA_DIR
     return ZEPHYRA_DATA_DIR;

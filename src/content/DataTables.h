@@ -13,9 +13,9 @@
 // table. On failure each function returns nothing and, if `error` is not null, sets it.
 namespace content {
 
-// The folder holding the data files: $ZEPHYRA_DATA_DIR if set; else "../share/zephyra/data"
-// beside the executable, if that folder exists (an installed game); else the source tree's data
-// folder, as compiled in.
+// The folder holding the data files: $ZEPHYRA_DATA_DIR if set; else "../share/games/zephyra/data"
+// or "../share/zephyra/data" beside the executable, if that folder exists (an installed or
+// unpacked game); else the source tree's data folder, as compiled in (not in a packaged build).
 std::string dataDir();
 
 // The kite catalogue in id order (id == position), each sprite set to "kite/<id>".

@@ -331,6 +331,43 @@ TEST(ArtSprites, NamesAndLookups) {
     EXPECT_THROW(ArtLibrary{twice}, std::invalid_argument);
 }
 
+TEST(ArtSprites, TheAppIconIsOneTileAtEverySizeADesktopAsksFor) {
+    // Premultiplied mean colour: what the icon looks like from afar, the same at every size.
+    auto mean = [](const Bitmap& b) {
+        double r = 0, g = 0, bl = 0;
+        for (std::uint32_t p : b.px) {
+            const Rgba8 c = unpackPixel(p);
+            r += c.r * c.a / 255.0;
+            g += c.g * c.a / 255.0;
+            bl += c.b * c.a / 255.0;
+        }
+        const double n = static_cast<double>(b.px.size());
+        return std::vector<double>{r / n, g / n, bl / n};
+    };
+    const Bitmap big = drawAppIcon(512);
+    const std::vector<double> bigMean = mean(big);
+    for (int size : {512, 256, 128, 64}) {
+        SCOPED_TRACE(size);
+        const Bitmap b = size == 512 ? big : drawAppIcon(size);
+        ASSERT_EQ(b.w, size);
+        ASSERT_EQ(b.h, size);
+        // A clear margin round a rounded tile, as icon themes expect.
+        for (auto [x, y] : std::vector<std::pair<int, int>>{
+                 {0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}, {size / 2, 0}})
+            EXPECT_EQ(b.at(x, y).a, 0) << x << "," << y;
+        EXPECT_EQ(b.at(size / 2, size * 3 / 4).a, 255) << "the tile is solid";
+        // The emblem's gold medal sits in the middle of the sky-blue tile.
+        const Rgba8 medal = b.at(size / 2 - size / 16, size * 31 / 100);
+        const Rgba8 sky = b.at(size * 9 / 10, size / 2);
+        EXPECT_GT(medal.r, medal.b + 60) << "gold";
+        EXPECT_GT(sky.b, sky.r + 30) << "sky";
+        const std::vector<double> m = mean(b);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[c], bigMean[c], 2.0) << "channel " << c;
+    }
+    EXPECT_EQ(drawAppIcon(64).px, drawAppIcon(64).px) << "drawing is deterministic";
+    for (int bad : {0, 48, 100, 1024, -64}) EXPECT_THROW(drawAppIcon(bad), std::invalid_argument);
+}
+
 TEST(ArtSprites, NineSliceCornersHoldTheRoundingAndEdgesAreUniform) {
     // With the corners cut at 48 px, the middle band of a button/panel must not change along
     // its length, or stretching it would show.

@@ -1,0 +1,79 @@
+# The Debian package (scripts/package): install rules for the game, its data, its desktop entry,
+# AppStream metainfo, icons and man page, and CPack's DEB settings. Included when ZEPHYRA_PACKAGE
+# is on. Paths follow Debian's layout for games, relative to the install prefix (/usr):
+#   games/zephyra                          the executable
+#   share/games/zephyra/data               the tables it reads (content::dataDir finds them)
+#   share/applications, share/metainfo     desktop entry and AppStream metainfo
+#   share/icons/hicolor/NxN/apps           the icon, drawn by our art code at build time
+#   share/man/man6/zephyra.6.gz            made from --help by help2man
+#   share/doc/zephyra/copyright
+set(ZEPHYRA_APP_ID com.quorvane.zephyra)  # the game's package id (engine/Services.h)
+set(ZEPHYRA_MAINTAINER "Zephyra developers" CACHE STRING "The package's Maintainer field")
+set(ZEPHYRA_BINDIR games)
+set(ZEPHYRA_DATADIR share/games/zephyra/data)
+set(pkg_src ${PROJECT_SOURCE_DIR}/packaging)
+set(pkg_out ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${pkg_out})
+
+find_program(HELP2MAN help2man REQUIRED)
+find_program(GZIP gzip REQUIRED)
+
+add_executable(zephyra_icon ${pkg_src}/write_icon.cpp)
+target_compile_options(zephyra_icon PRIVATE ${ZEPHYRA_WARNINGS})
+target_link_libraries(zephyra_icon PRIVATE zephyra_app)
+
+set(icon_files)
+foreach(size 64 128 256 512)
+  set(png ${pkg_out}/icon-${size}.png)
+  add_custom_command(OUTPUT ${png} COMMAND zephyra_icon ${size} ${png} DEPENDS zephyra_icon
+                     COMMENT "Drawing the ${size} px icon")
+  list(APPEND icon_files ${png})
+  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME ${ZEPHYRA_APP_ID}.png)
+endforeach()
+
+# gzip -n: no name or time stamp inside, so the same build makes the same file.
+add_custom_command(
+  OUTPUT ${pkg_out}/zephyra.6.gz
+  COMMAND ${HELP2MAN} --no-info --section=6 --name "an idle merge game with kites"
+          --version-string=${PROJECT_VERSION} --output=${pkg_out}/zephyra.6 $<TARGET_FILE:zephyra>
+  COMMAND ${GZIP} -9nf ${pkg_out}/zephyra.6
+  DEPENDS zephyra COMMENT "Writing the man page from --help")
+add_custom_target(zephyra_package_files ALL DEPENDS ${icon_files} ${pkg_out}/zephyra.6.gz)
+
+# The guided tutorials are not in the game yet and the board waits for the first of them, so the
+# menu entry starts on the board directly, as scripts/play does.
+set(ZEPHYRA_EXEC "${CMAKE_INSTALL_PREFIX}/${ZEPHYRA_BINDIR}/zephyra --skip-tutorials")
+configure_file(${pkg_src}/zephyra.desktop.in ${pkg_out}/${ZEPHYRA_APP_ID}.desktop @ONLY)
+configure_file(${pkg_src}/metainfo.xml.in ${pkg_out}/${ZEPHYRA_APP_ID}.metainfo.xml @ONLY)
+
+install(TARGETS zephyra RUNTIME DESTINATION ${ZEPHYRA_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${ZEPHYRA_DATADIR})
+install(FILES ${pkg_out}/${ZEPHYRA_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${pkg_out}/${ZEPHYRA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${pkg_out}/zephyra.6.gz DESTINATION share/man/man6)
+install(FILES ${pkg_src}/copyright DESTINATION share/doc/zephyra)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zephyra)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quorvane")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "idle merge game with kites")
+# CPack writes the summary as the first line and this, indented, as the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Crates drop onto a board on a countdown; open them into kites and drag a kite onto its twin \
+to merge them into the next level. Every kite earns coins on its own timer; coins buy more kites \
+and player levels open more of the board.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRA_MAINTAINER}")
+# Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary)
+# and the font, which the game looks up at run time instead of carrying a copy.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+include(CPack)
