@@ -4,6 +4,7 @@
 
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
+#include "content/AchievementsContent.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
 #include "content/LevelContent.h"
@@ -272,7 +273,8 @@ void replayTweensOnShow(GameObject* o) {
     if (!o->getComponent<ReplayTweens>()) o->addComponent<ReplayTweens>();
 }
 
-void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records) {
+void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records,
+                  const std::vector<Zephyra::AchievementSetSpec>& achievements) {
     // The large kite pictures of the new-kite dialog are the kites' own sprites, drawn big.
     if (GameObject* managers = canvas->find("Managers"))
         if (auto* um = managers->getComponent<Zephyra::UnitManager>()) {
@@ -293,7 +295,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildGiftTimer(s, canvas);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
-    buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");
+    buildAchievements(s, canvas, achievements);
     buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
     buildShell(s, canvas, ScreenName::DoubleCoin, false, "2X COINS");
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
@@ -308,7 +310,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildLevelUp(s, canvas);
     buildNewUnit(s, canvas, kiteMaterial);
     buildRateUs(s, canvas);
-    buildShell(s, canvas, ScreenName::AchievementUnlocked, false, "ACHIEVEMENT UNLOCKED");
+    buildAchievementUnlocked(s, canvas);
     buildMessagePanel(s, canvas);
     buildLoader(s, canvas);
 
