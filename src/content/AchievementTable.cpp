@@ -14,9 +14,9 @@ namespace {
 using namespace content::jsonfile;
 namespace fs = std::filesystem;
 
-// The list item's lines: a name on one line, a description on at most two.
+// Each must fit its one line of a list item.
 constexpr std::size_t kLongestName = 24;
-constexpr std::size_t kLongestDescription = 48;
+constexpr std::size_t kLongestDescription = 34;
 
 std::size_t letters(const std::string& s) {
     // Characters, not bytes.

@@ -55,21 +55,22 @@ GameObject* buildAchievementItem(engine::Scene& s, GameObject* parent) {
     ri->preserveAspect = true;
     ri->raycastTarget = false;
 
-    itemText(s, "Text_AchievementName", item, {450, 58}, {460, 60}, 44, kTitleBlue, true);
-    itemText(s, "Text_AchivementDescription", item, {450, 115}, {460, 56}, 32, kInk, false);
+    itemText(s, "Text_AchievementName", item, {465, 58}, {530, 60}, 44, kTitleBlue, true);
+    itemText(s, "Text_AchivementDescription", item, {465, 115}, {530, 50}, 30, kInk, false);
 
-    GameObject* barBack = makeObject(s, "ProgressBg", item, {0, 0}, {450, 188}, {460, 52});
+    GameObject* barBack = makeObject(s, "ProgressBg", item, {0, 0}, {465, 188}, {530, 52});
     auto* bb = addImage(barBack, "", Color::rgb(0x1d4e89, 0.25f));
     bb->cornerRadius = 26;
     bb->raycastTarget = false;
-    GameObject* fillObj =
-        makeObject(s, "Image_ProgressFg", barBack, {0.5f, 0.5f}, {0, 0}, {452, 44});
+    // The bar's fill and label are the item's own children (drawn over the back), so a script
+    // names them from the item.
+    GameObject* fillObj = makeObject(s, "Image_ProgressFg", item, {0, 0}, {465, 188}, {522, 44});
     auto* fill = addImage(fillObj, "", Color::rgb(0x4cc35a));
     fill->cornerRadius = 22;
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->raycastTarget = false;
-    GameObject* label = makeFull(s, "Text_Label_Progress", barBack);
+    GameObject* label = makeObject(s, "Text_Label_Progress", item, {0, 0}, {465, 188}, {530, 52});
     auto* lt = addText(label, "", 32, Color::white());
     lt->bold = true;
     lt->outline = Color::rgb(0x1d4e89, 0.9f);
@@ -87,13 +88,13 @@ GameObject* buildAchievementItem(engine::Scene& s, GameObject* parent) {
     GameObject* button = makeObject(s, "Button_Reward", item, {1, 0}, {-150, 168}, {240, 120});
     addImage(button, "ui/button/grey");
     button->addComponent<engine::Button>();
-    GameObject* coin = makeObject(s, "Icon", button, {0, 0}, {52, 80}, {44, 44});
+    GameObject* coin = makeObject(s, "Icon", button, {0, 0}, {42, 80}, {44, 44});
     addImage(coin, "ui/coin")->raycastTarget = false;
     GameObject* caption = makeObject(s, "Text", button, {0.5f, 0}, {0, 36}, {220, 44});
     auto* ct = addText(caption, "CLAIM", 34);
     ct->bold = true;
     ct->outline = Color{0, 0, 0, 0.35f};
-    GameObject* amount = makeObject(s, "Amount", button, {0, 0}, {148, 80}, {168, 40});
+    GameObject* amount = makeObject(s, "Amount", button, {0, 0}, {152, 80}, {160, 40});
     auto* at = addText(amount, "0", 32, Color::white(), engine::Text::Align::MiddleLeft);
     at->bold = true;
     at->outline = Color{0, 0, 0, 0.35f};
@@ -202,7 +203,7 @@ GameObject* buildAchievementUnlocked(engine::Scene& s, GameObject* canvas) {
     ti->preserveAspect = true;
     ti->raycastTarget = false;
     GameObject* title = makeObject(s, "title_Text", container, {0.5f, 0}, {110, 130}, {600, 80});
-    auto* tt = addText(title, "ACHIEVEMENT UNLOCKED!", 40, kTitleBlue);
+    auto* tt = addText(title, "ACHIEVEMENT UNLOCKED!", 38, kTitleBlue);
     tt->bold = true;
     GameObject* body = makeObject(s, "message_Text", container, {0.5f, 0}, {110, 225}, {580, 100});
     addText(body, "Well done! A reward is waiting for you.", 36, kInk);

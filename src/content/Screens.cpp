@@ -11,6 +11,7 @@
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "crates/Script_GiftBoxSuccess.h"
+#include "progression/AchievementsManager.h"
 #include "engine/Tween.h"
 #include "ui/GUIManager.h"
 #include "ui/GameManager.h"
@@ -177,6 +178,9 @@ void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
             s, "achievementsButton", top, {1, 0}, {-88, 204}, 108, "ui/button/orange",
             "ui/trophy", "", [] {
                 if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Achievements);
+                // The list is built afresh, so its rewards follow the board's income now.
+                if (auto* m = Zephyra::AchievementsManager::instance.get())
+                    m->AchivementsManagerWorker();
             });
         // The count badge is the button's first child and holds its number in its own first
         // child; it shows once there are rewards to collect.
