@@ -58,19 +58,19 @@ GameObject* buildAchievementItem(engine::Scene& s, GameObject* parent) {
     itemText(s, "Text_AchievementName", item, {465, 58}, {530, 60}, 44, kTitleBlue, true);
     itemText(s, "Text_AchivementDescription", item, {465, 115}, {530, 50}, 30, kInk, false);
 
-    GameObject* barBack = makeObject(s, "ProgressBg", item, {0, 0}, {465, 188}, {530, 52});
+    GameObject* barBack = makeObject(s, "ProgressBg", item, {0, 0}, {455, 188}, {510, 52});
     auto* bb = addImage(barBack, "", Color::rgb(0x1d4e89, 0.25f));
     bb->cornerRadius = 26;
     bb->raycastTarget = false;
     // The bar's fill and label are the item's own children (drawn over the back), so a script
     // names them from the item.
-    GameObject* fillObj = makeObject(s, "Image_ProgressFg", item, {0, 0}, {465, 188}, {522, 44});
+    GameObject* fillObj = makeObject(s, "Image_ProgressFg", item, {0, 0}, {455, 188}, {502, 44});
     auto* fill = addImage(fillObj, "", Color::rgb(0x4cc35a));
     fill->cornerRadius = 22;
     fill->type = engine::Image::Type::Filled;
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->raycastTarget = false;
-    GameObject* label = makeObject(s, "Text_Label_Progress", item, {0, 0}, {465, 188}, {530, 52});
+    GameObject* label = makeObject(s, "Text_Label_Progress", item, {0, 0}, {455, 188}, {510, 52});
     auto* lt = addText(label, "", 32, Color::white());
     lt->bold = true;
     lt->outline = Color::rgb(0x1d4e89, 0.9f);

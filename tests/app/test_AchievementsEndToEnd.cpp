@@ -101,3 +101,26 @@ TEST_F(AchievementsEndToEnd, TenMergesShowThePopupAndTheClaimAddsTheRewardToTheS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AchievementsEndToEnd, ABadAchievementTableStopsTheStartNamingTheFileAndTheField) {
+    namespace fs = std::filesystem;
+    fs::path data = dir / "data";
+    fs::copy(ZEPHYRA_DATA_DIR, data, fs::copy_options::recursive);
+    std::string text = slurp(fs::path(ZEPHYRA_DATA_DIR) / "achievements.json");
+    const std::string from = R"("record": "Tap1")";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), R"("record": "Merge1")");
+    std::ofstream(data / "achievements.json", std::ios::trunc) << text;
+
+    Outcome r = zephyra("wait 0.1\n", "", "ZEPHYRA_DATA_DIR='" + data.string() + "'");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("achievements.json: sets[4].ACHIEVEMENTS[0].record: \"Merge1\" is "
+                         "already the record of sets[3].ACHIEVEMENTS[0]"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
