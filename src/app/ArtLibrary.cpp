@@ -426,8 +426,9 @@ Bitmap drawAchievementRibbon(int tier) {
     const Path left = polygonPath({{70, 110}, {100, 124}, {70, 246}, {54, 222}, {34, 234}});
     const Path right = polygonPath({{122, 110}, {92, 124}, {122, 246}, {138, 222}, {158, 234}});
     softShadow(cv, Path(left).add(right), {0, 3}, 3, 0.25f);
-    inked(cv, {{left, vertical(110, 246, lighten(m.tail, 0.15f), darken(m.tail, 0.25f))},
-               {right, vertical(110, 246, lighten(m.tail, 0.05f), darken(m.tail, 0.35f))}},
+    inked(cv,
+          {{left, vertical(110, 246, lighten(m.tail, 0.15f), darken(m.tail, 0.25f))},
+           {right, vertical(110, 246, lighten(m.tail, 0.05f), darken(m.tail, 0.35f))}},
           6);
     std::vector<Vec2> scallops;
     for (int i = 0; i < 48; ++i) {
@@ -442,8 +443,9 @@ Bitmap drawAchievementRibbon(int tier) {
     cv.fill(starPath({96, 95}, 36, 16, 5), withAlpha(m.dark, 0.6f));
     cv.fill(starPath({96, 92}, 36, 16, 5), vertical(56, 128, kWhite, m.light));
     cv.pushClip(circlePath(c, 58));
-    cv.fill(transformed(ellipsePath({0, 0}, 40, 16), Affine::translate(74, 58) * Affine::rotate(-0.6f)),
-            withAlpha(kWhite, 0.35f));
+    cv.fill(
+        transformed(ellipsePath({0, 0}, 40, 16), Affine::translate(74, 58) * Affine::rotate(-0.6f)),
+        withAlpha(kWhite, 0.35f));
     cv.popClip();
     return b;
 }
