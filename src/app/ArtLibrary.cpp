@@ -395,6 +395,81 @@ Bitmap drawTrophy() {
     return b;
 }
 
+// A star not yet earned: the same shape as the gold one, in flat stone grey.
+Bitmap drawGreyStar() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Path star = starPath({64, 68}, 58, 27, 5);
+    softShadow(cv, star, {0, 3}, 3, 0.2f);
+    cv.stroke(star, 9, rgb(0x8C96A6));
+    cv.fill(star, vertical(10, 124, rgb(0xDCE2EA), rgb(0xB4BDCA)));
+    cv.pushClip(star);
+    cv.fill(starPath({64, 66}, 44, 19, 5), withAlpha(kWhite, 0.25f));
+    cv.popClip();
+    return b;
+}
+
+// The rosette of an achievement tier: a scalloped medal over two ribbon tails, bronze for the
+// first tier, silver for the second, gold for the third and a finished set.
+Bitmap drawAchievementRibbon(int tier) {
+    struct Metal {
+        Color light, mid, dark, tail;
+    };
+    static const Metal kMetals[3] = {
+        {rgb(0xF6C79A), rgb(0xCD7F32), rgb(0x7A4316), rgb(0x3D93F0)},
+        {rgb(0xFFFFFF), rgb(0xC3CCD8), rgb(0x6E7A8C), rgb(0xFF4D5E)},
+        {rgb(0xFFF4B0), rgb(0xFFC93A), rgb(0xB8780C), rgb(0x8E44D6)},
+    };
+    const Metal& m = kMetals[std::clamp(tier, 1, 3) - 1];
+    Bitmap b = makeBitmap(192, 256);
+    Canvas cv(b);
+    const Vec2 c{96, 92};
+    // Tails first, so the medal covers their tops; each ends in a swallow-tail notch.
+    const Path left = polygonPath({{70, 110}, {100, 124}, {70, 246}, {54, 222}, {34, 234}});
+    const Path right = polygonPath({{122, 110}, {92, 124}, {122, 246}, {138, 222}, {158, 234}});
+    softShadow(cv, Path(left).add(right), {0, 3}, 3, 0.25f);
+    inked(cv,
+          {{left, vertical(110, 246, lighten(m.tail, 0.15f), darken(m.tail, 0.25f))},
+           {right, vertical(110, 246, lighten(m.tail, 0.05f), darken(m.tail, 0.35f))}},
+          6);
+    std::vector<Vec2> scallops;
+    for (int i = 0; i < 48; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 48;
+        scallops.push_back(polar(c, (i % 2) ? 70 : 80, a));
+    }
+    const Path rosette = polygonPath(scallops);
+    softShadow(cv, rosette, {0, 4}, 4, 0.3f);
+    inked(cv, {{rosette, vertical(12, 172, m.mid, m.dark)}}, 6);
+    cv.fill(circlePath(c, 58), vertical(34, 150, m.light, m.mid));
+    cv.fill(ringPath(c, 50, 3), withAlpha(m.dark, 0.55f));
+    cv.fill(starPath({96, 95}, 36, 16, 5), withAlpha(m.dark, 0.6f));
+    cv.fill(starPath({96, 92}, 36, 16, 5), vertical(56, 128, kWhite, m.light));
+    cv.pushClip(circlePath(c, 58));
+    cv.fill(
+        transformed(ellipsePath({0, 0}, 40, 16), Affine::translate(74, 58) * Affine::rotate(-0.6f)),
+        withAlpha(kWhite, 0.35f));
+    cv.popClip();
+    return b;
+}
+
+// The reward button of a finished set: a gold plate with a white check mark.
+Bitmap drawAchievementComplete() {
+    Bitmap b = makeBitmap(256, 128);
+    Canvas cv(b);
+    const Path edge = roundRectPath(4, 10, 248, 114, 40);
+    const Path face = roundRectPath(4, 4, 248, 110, 40);
+    softShadow(cv, edge, {0, 2}, 2, 0.3f);
+    cv.fill(edge, rgb(0x8A5A06));
+    cv.fill(face, gold(4, 114));
+    cv.fill(roundRectPath(16, 10, 224, 46, 24),
+            vertical(10, 56, withAlpha(kWhite, 0.55f), withAlpha(kWhite, 0.08f)));
+    cv.stroke(face, 2.5f, withAlpha(rgb(0x8A5A06), 0.8f));
+    const std::vector<Vec2> tick = {{96, 62}, {120, 86}, {164, 38}};
+    cv.fill(strokePolyline(tick, 24), withAlpha(rgb(0x8A5A06), 0.9f));
+    cv.fill(strokePolyline(tick, 14), kWhite);
+    return b;
+}
+
 Bitmap drawShop() {
     Bitmap b = makeBitmap(128, 128);
     Canvas cv(b);
@@ -1320,8 +1395,10 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"ui/button", [] { return drawButton(rgb(0x4CC35A)); }});
         r.push_back({"ui/button/blue", [] { return drawButton(rgb(0x3D93F0)); }});
         r.push_back({"ui/button/orange", [] { return drawButton(rgb(0xFF9A2E)); }});
+        r.push_back({"ui/button/grey", [] { return drawButton(rgb(0xA3ADBB)); }});
         r.push_back({"ui/coin", drawCoin});
         r.push_back({"ui/star", drawStar});
+        r.push_back({"ui/star/grey", drawGreyStar});
         r.push_back({"ui/logo", drawLogo});
         r.push_back({"ui/hand", drawHand});
         r.push_back({"ui/badge", drawBadge});
@@ -1331,6 +1408,10 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"ui/bin", drawBin});
         r.push_back({"ui/gear", drawGear});
         r.push_back({"ui/trophy", drawTrophy});
+        for (int i = 1; i <= 3; ++i)
+            r.push_back({"achievement/ribbon/" + std::to_string(i),
+                         [i] { return drawAchievementRibbon(i); }});
+        r.push_back({"achievement/complete", drawAchievementComplete});
         r.push_back({"ui/shop", drawShop});
         r.push_back({"ui/video", drawVideo});
         r.push_back({"ui/particle", drawParticle});

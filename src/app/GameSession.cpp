@@ -9,6 +9,7 @@
 #include "app/SdlAudioDevice.h"
 #include "app/SoundLibrary.h"
 #include "content/BoardContent.h"
+#include "content/AchievementTable.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
 #include "content/LevelTable.h"
@@ -129,9 +130,11 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     // Every table is read and checked here, so a bad one stops the start, named.
     auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
     auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
-    if (layout) {
-        g->tables_ = std::make_unique<content::GameTables>(
-            content::GameTables{std::move(*levels), std::move(*layout)});
+    auto achievements =
+        layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
+    if (achievements) {
+        g->tables_ = std::make_unique<content::GameTables>(content::GameTables{
+            std::move(*levels), std::move(*layout), std::move(*achievements)});
         std::vector<std::string> sprites;
         for (const auto& u : *units) sprites.push_back(u.sprite);
         g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);

@@ -11,6 +11,7 @@
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
 #include "crates/BoxManager.h"
+#include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
@@ -243,7 +244,7 @@ void DragableUnit::OnEndDragWorker() {
 
 void DragableUnit::Merge(Slot* target) {
     SFXManager::Play(Sound::Merge);
-    // The merge is counted for the achievements here once they exist.
+    AchievementsManager::Count(AchievementType::MERGE);
     scene().destroy(target->item());
     placeIn(target);
     // While the first tutorial runs, the merge completes its task here once tutorials exist.
@@ -261,8 +262,7 @@ void DragableUnit::Merge(Slot* target) {
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);
-        // The event report and the unlock achievement are left out until the service hub and
-        // the achievements exist.
+        AchievementsManager::Count(AchievementType::UNLOCK);
         if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) {
             gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit);
             if (engine::GameObject* panel = gui->CURRENTPANEL())

@@ -3,6 +3,7 @@
 
 #include "content/LayoutTable.h"
 #include "engine/Scene.h"
+#include "progression/Achievement.h"
 #include "records/GameRecords.h"
 #include "records/PlayerLevel.h"
 
@@ -12,6 +13,7 @@ namespace content {
 struct GameTables {
     std::vector<Zephyra::PlayerLevel> levels;
     LayoutTable layout;
+    std::vector<Zephyra::AchievementSetSpec> achievements;
 };
 
 // The game's one scene: sky, main screen with the board, the delete target and the managers.

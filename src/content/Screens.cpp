@@ -4,6 +4,7 @@
 
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
+#include "content/AchievementsContent.h"
 #include "content/BoosterContent.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
@@ -11,6 +12,7 @@
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "crates/Script_GiftBoxSuccess.h"
+#include "progression/AchievementsManager.h"
 #include "engine/Tween.h"
 #include "ui/GUIManager.h"
 #include "ui/GameManager.h"
@@ -177,6 +179,9 @@ void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
             s, "achievementsButton", top, {1, 0}, {-88, 204}, 108, "ui/button/orange",
             "ui/trophy", "", [] {
                 if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Achievements);
+                // The list is built afresh, so its rewards follow the board's income now.
+                if (auto* m = Zephyra::AchievementsManager::instance.get())
+                    m->AchivementsManagerWorker();
             });
         // The count badge is the button's first child and holds its number in its own first
         // child; it shows once there are rewards to collect.
@@ -273,7 +278,8 @@ void replayTweensOnShow(GameObject* o) {
     if (!o->getComponent<ReplayTweens>()) o->addComponent<ReplayTweens>();
 }
 
-void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records) {
+void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records,
+                  const std::vector<Zephyra::AchievementSetSpec>& achievements) {
     // The large kite pictures of the new-kite dialog are the kites' own sprites, drawn big.
     if (GameObject* managers = canvas->find("Managers"))
         if (auto* um = managers->getComponent<Zephyra::UnitManager>()) {
@@ -294,7 +300,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildGiftTimer(s, canvas);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
-    buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");
+    buildAchievements(s, canvas, achievements);
     buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
     buildDoubleCoin(s, canvas);
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
@@ -309,7 +315,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildLevelUp(s, canvas);
     buildNewUnit(s, canvas, kiteMaterial);
     buildRateUs(s, canvas);
-    buildShell(s, canvas, ScreenName::AchievementUnlocked, false, "ACHIEVEMENT UNLOCKED");
+    buildAchievementUnlocked(s, canvas);
     buildMessagePanel(s, canvas);
     buildLoader(s, canvas);
 

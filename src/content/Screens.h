@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "engine/Scene.h"
+#include "progression/Achievement.h"
 #include "records/GameRecords.h"
 
 namespace content {
@@ -9,7 +12,9 @@ namespace content {
 // badge and the crate button free.
 void buildMainScreenFrame(engine::Scene& s, engine::GameObject* main);
 
-// Every screen panel of the game under `canvas`, above the main screen, and the screen manager.
-void buildScreens(engine::Scene& s, engine::GameObject* canvas, Zephyra::GameRecords& records);
+// Every screen panel of the game under `canvas`, above the main screen, and the screen manager
+// (with the achievements over `achievements`).
+void buildScreens(engine::Scene& s, engine::GameObject* canvas, Zephyra::GameRecords& records,
+                  const std::vector<Zephyra::AchievementSetSpec>& achievements);
 
 }  // namespace content

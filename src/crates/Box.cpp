@@ -10,6 +10,7 @@
 #include "crates/BoxManager.h"
 #include "crates/GiftboxPanel.h"
 #include "engine/Scene.h"
+#include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
@@ -71,16 +72,17 @@ void Box::BoxClick_Button() {
     GUIManager* gui = GUIManager::Instance.get();
     switch (boxType) {
         case BoxType::Normal: {
-            // The service hub hears "BoxOpened" ("NormalBox" + saved level) and the achievements
-            // count OPENCRATE here once they exist.
+            // The service hub hears "BoxOpened" ("NormalBox" + saved level) here once it exists,
+            // before the count.
+            AchievementsManager::Count(AchievementType::OPENCRATE);
             openInto(boxlevel, true, boxlevel);
             break;
         }
         case BoxType::Mystry:
         case BoxType::Gift: {
             const bool mystery = boxType == BoxType::Mystry;
-            // The service hub hears "BoxOpened" ("MysteryBox" / "GiftBox") and, for a mystery
-            // crate, the achievements count OPENMYSTERY here once they exist.
+            // The service hub hears "BoxOpened" ("MysteryBox" / "GiftBox") here once it exists.
+            if (mystery) AchievementsManager::Count(AchievementType::OPENMYSTERY);
             if (gui) gui->OpenScreenExplicitly(ScreenName::MystryGiftBox);
             int lo = um ? um->MinItemID() : 0;
             int id = drawId(services(), lo, um ? um->MaxItemID() : lo);

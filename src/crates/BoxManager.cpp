@@ -8,6 +8,7 @@
 #include "board/SFXManager.h"
 #include "crates/Box.h"
 #include "engine/Scene.h"
+#include "progression/AchievementsManager.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
@@ -106,8 +107,9 @@ void BoxManager::CreateBox() {
 
 void BoxManager::CreateBox_Button() {
     SFXManager::Play(Sound::BoxButtonTap);
-    // The achievements count TAP and the service hub hears "BoxButtonTapped" here once they
-    // exist; so does the first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
+    AchievementsManager::Count(AchievementType::TAP);
+    // The service hub hears "BoxButtonTapped" here once it exists; so does the first tutorial's
+    // own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
     if (startTimer) remainingTime -= 1;
 }

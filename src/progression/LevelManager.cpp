@@ -9,6 +9,7 @@
 #include "board/SFXManager.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
@@ -82,8 +83,7 @@ void LevelManager::IncLevelValue(int inc) {
             AnimateLevelNo();
             UpgradeLevel();
             DoLevelCompleteAction();
-            // AchievementsManager.IncrementAchievementEvent(REACH) counts the level here once
-            // achievements exist.
+            AchievementsManager::Count(AchievementType::REACH);
         }
     } else {
         // A value equal to the range does not level up: the bar shows full until the next point.

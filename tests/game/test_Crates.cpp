@@ -497,8 +497,11 @@ TEST_F(Crates, CratesFitTheirCellsOnSmallAndFullBoardsAndRefitWhenACellOpens) {
 // A player quick enough to tap COLLECT in the panel's first tenth of a second still gets the
 // kite and the board back, not a panel whose crate is gone.
 TEST_F(Crates, ACollectTheMomentTheGiftPanelOpensClosesIt) {
-    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6,
-              [&] { gameData().setHighestUnitUnlocked(20); });
+    // The first mystery crate's achievement was announced before: only the panel opens.
+    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6, [&] {
+        gameData().setHighestUnitUnlocked(20);
+        store().writeInt("isAchievementOpenMystery1Reported", 1);
+    });
     tapCell(1);
     tap("Card/Button_Cancel");
     EXPECT_EQ(boxAt(1), nullptr);

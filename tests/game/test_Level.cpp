@@ -134,7 +134,8 @@ TEST_F(LevelTest, MergesRaiseTheLevelWhichOpensACellAndShowsTheDialog) {
 }
 
 TEST_F(LevelTest, ReachingLevelThreeAsksForARatingAboveTheLevelUpDialog) {
-    startAt(0, 10);
+    // The level-3 achievement was announced before: only the level's own dialogs open here.
+    startAt(0, 10, 6, {0, 0}, [&] { store().writeInt("isAchievementReach1Reported", 1); });
     level().IncLevelValue(1);  // to level 2: the dialog alone
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
     wait(0.2);
@@ -163,7 +164,8 @@ TEST_F(LevelTest, ReachingLevelThreeAsksForARatingAboveTheLevelUpDialog) {
 }
 
 TEST_F(LevelTest, TheLastCellsLevelUpsOpenNoDialog) {
-    startAt(10, 0, 39);
+    // No level achievement is announced between the level-ups.
+    startAt(10, 0, 39, {0, 0}, [&] { store().writeInt("isAchievementReach1Reported", 1); });
     wait(6);
     const int range = level().currentLevel().MaxRange;
     level().IncLevelValue(range + 1);  // opens the 40th cell

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ScreensFixture.h"
+#include "progression/AchievementsManager.h"
 #include "ui/Screen.h"
 
 using Quorvane::UI::ScreenName;
@@ -65,6 +66,10 @@ TEST_F(ScreensTest, OverlaysKeepTheScreenBeneathAndFullScreensHideIt) {
     tap("Settings/Header/Button_Back");
     EXPECT_EQ(top(), ScreenName::MainMenu);
     wait(0.2);
+    // The trophy button shows from level 2 on, as the level-up's refresh finds.
+    EXPECT_FALSE(shown("achievementsButton"));
+    atLevel(2);
+    Zephyra::AchievementsManager::instance->CaterAchivementsButton();
     tap("achievementsButton");
     EXPECT_EQ(top(), ScreenName::Achievements);
 }
