@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/Controls.h"
+#include "engine/Scene.h"
+#include "records/GameRecords.h"
+
+namespace content {
+
+// The unit store panel ("Store"): its header with the coin total and the close button, and a
+// scrolled list of the gift crate entry, the 4X coins entry and one row per kite
+// ("Item_UnitStore - (N)"). The gift timer that drives the gift entry goes onto "Managers".
+engine::GameObject* buildStore(engine::Scene& s, engine::GameObject* canvas,
+                               Zephyra::GameRecords& records);
+
+// The "new" badge ("storeChangeIcon") on the main screen's store button; opening the store
+// from the button lowers it.
+void decorateStoreButton(engine::Scene& s, engine::Button* storeButton);
+
+}  // namespace content
