@@ -93,7 +93,11 @@ void UnitStore::ShowNotice(const std::string& title, const std::string& message)
 }
 
 void UnitStore::Button_CrossClicked() {
-    if (VideoAds* ads = VideoAds::instance.get()) ads->ShowInter();
+    // The full-screen advert only when the service has one ready: closing the store must not
+    // wait on one or fail loudly.
+    engine::AdService* service = services().ads;
+    if (VideoAds* ads = VideoAds::instance.get(); ads && service && service->isReady(""))
+        ads->ShowInter();
     if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
 }
 
