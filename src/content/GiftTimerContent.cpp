@@ -31,8 +31,8 @@ GameObject* buildGiftTimer(engine::Scene& s, GameObject* canvas, GameObject* lis
             engine::Text::Align::MiddleLeft);
 
     // The video gift: a crate at once for a video.
-    engine::Button* video = makeButton(s, "Button_giftBoxVideoClicked", item, {0, 0.5f},
-                                       {400, 68}, {260, 96}, "GIFT", "ui/button/blue");
+    engine::Button* video = makeButton(s, "Button_giftBoxVideoClicked", item, {0, 0.5f}, {400, 68},
+                                       {260, 96}, "GIFT", "ui/button/blue");
     video->onClick.add([] {
         if (Zephyra::UnitStore* st = Zephyra::UnitStore::instance.get())
             st->Button_giftBoxVideoClicked();

@@ -291,7 +291,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     // Children draw in order, so full-screen pages come first and every dialog can open over
     // them; the message dialog and the loader sit above the other dialogs. Once the game runs,
     // the screen manager raises each panel it opens above the others.
-    buildStore(s, canvas, records);
+    buildStore(s, canvas, records, kiteMaterial);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");

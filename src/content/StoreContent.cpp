@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "board/ResetStoreGridPosition.h"
 #include "content/GiftTimerContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
-#include "board/ResetStoreGridPosition.h"
 #include "economy/Item_UnitStore.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "economy/StoreChangeIcon.h"
@@ -63,10 +63,10 @@ engine::Text* addLine(engine::Scene& s, const std::string& name, GameObject* par
 }
 
 // A button with a small picture at its left and a caption beside it.
-engine::Button* makeIconCaptionButton(engine::Scene& s, const std::string& name,
-                                      GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                                      const std::string& face, const std::string& icon,
-                                      const std::string& caption, std::function<void()> fn) {
+engine::Button* makeIconCaptionButton(engine::Scene& s, const std::string& name, GameObject* parent,
+                                      Vec2 anchor, Vec2 pos, Vec2 size, const std::string& face,
+                                      const std::string& icon, const std::string& caption,
+                                      std::function<void()> fn) {
     engine::Button* b = makeButton(s, name, parent, anchor, pos, size, caption, face);
     b->onClick.add(std::move(fn));
     const float side = size.y * 0.62f;
@@ -75,6 +75,7 @@ engine::Button* makeIconCaptionButton(engine::Scene& s, const std::string& name,
         // The caption takes the room right of the picture.
         t->rect().sizeDelta = {-(side + 30), 0};
         t->rect().anchoredPosition = {(side + 30) * 0.5f, 0};
+        t->getComponent<engine::Text>()->fontSize = size.y * 0.3f;
     }
     return b;
 }
@@ -88,9 +89,9 @@ GameObject* buildCash4x(engine::Scene& s, GameObject* list) {
     t->bold = true;
     t->outline = Color::rgb(0x6a3000, 0.9f);
     addLine(s, "Cash4x_Title", item, {470, -40}, {420, 70}, "4X COINS", 54, kTitleBlue, true);
-    addLine(s, "Cash4x_Note", item, {470, 30}, {420, 60}, "Four times the coins for 3 minutes",
-            32, kNoteInk, false);
-    makeIconCaptionButton(s, "Button_FreeCash4xAdClicked", item, {1, 0.5f}, {-150, 0}, {250, 120},
+    addLine(s, "Cash4x_Note", item, {470, 30}, {420, 60}, "Four times the coins for 3 minutes", 32,
+            kNoteInk, false);
+    makeIconCaptionButton(s, "Button_FreeCash4xAdClicked", item, {1, 0.5f}, {-150, 0}, {260, 120},
                           "ui/button/blue", "ui/play", "WATCH",
                           onStore([](UnitStore& st) { st.Button_FreeCash4xAdClicked(); }));
     return item;
@@ -98,12 +99,14 @@ GameObject* buildCash4x(engine::Scene& s, GameObject* list) {
 
 // One kite's row: picture, name and income on the left, the buy button (price on it) and the
 // video button on the right.
-Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit) {
+Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit,
+                         const std::shared_ptr<engine::Material>& kiteMaterial) {
     GameObject* row =
         makeEntry(s, "Item_UnitStore - (" + std::to_string(unit.id) + ")", list, kRowHeight);
     auto* item = row->addComponent<Item_UnitStore>();
     item->unit = &unit;
     item->item_Image = addPicture(s, "item_Image", row, {0, 0.5f}, {130, 0}, 190, unit.sprite);
+    item->item_Image->material = kiteMaterial;
     item->default_Image =
         addPicture(s, "default_Image", row, {0, 0.5f}, {130, 0}, 170, "ui/kite/locked")
             ->gameObject();
@@ -112,8 +115,8 @@ Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit
     addImage(badge, "ui/badge", Color::rgb(0x1d4e89))->raycastTarget = false;
     addText(makeFull(s, "level_Text", badge), std::to_string(unit.id + 1), 32)->bold = true;
 
-    item->itemName_Text = addLine(s, "itemName_Text", row, {480, -42}, {440, 70}, "", 44,
-                                  kTitleBlue, true);
+    item->itemName_Text =
+        addLine(s, "itemName_Text", row, {480, -42}, {440, 70}, "", 44, kTitleBlue, true);
     item->itemIncome_Text =
         addLine(s, "itemIncome_Text", row, {480, 28}, {440, 56}, "", 34, kNoteInk, false);
 
@@ -128,14 +131,14 @@ Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit
     item->buySprites = {"ui/button", "ui/button/orange", "ui/button/grey"};
     GameObject* price = makeFull(s, "Price", buy->gameObject());
     item->Price = price;
-    item->Coin = addPicture(s, "Coin", price, {0, 0.5f}, {52, -2}, 62, "ui/coin")->gameObject();
-    GameObject* pt = makeObject(s, "price_Text", price, {0.5f, 0.5f}, {30, -2}, {170, 80});
-    auto* ptext = addText(pt, "", 44);
+    item->Coin = addPicture(s, "Coin", price, {0, 0.5f}, {46, -2}, 56, "ui/coin")->gameObject();
+    GameObject* pt = makeObject(s, "price_Text", price, {0.5f, 0.5f}, {38, -2}, {176, 80});
+    auto* ptext = addText(pt, "", 40);
     ptext->bold = true;
     ptext->outline = Color{0, 0, 0, 0.35f};
     item->price_Text = ptext;
-    GameObject* bt = makeObject(s, "buyText", price, {0.5f, 0.5f}, {30, -2}, {170, 80});
-    auto* btext = addText(bt, "", 44, Color::rgb(0x4a5466));
+    GameObject* bt = makeObject(s, "buyText", price, {0.5f, 0.5f}, {38, -2}, {176, 80});
+    auto* btext = addText(bt, "", 40, Color::rgb(0x4a5466));
     btext->bold = true;
     item->buyText = btext;
     bt->setActive(false);
@@ -148,11 +151,12 @@ Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit
     addPicture(s, "Lock", locked, {0.5f, 0.5f}, {0, -4}, 76, "ui/lock");
     item->locked_Button = locked;
 
-    engine::Button* video = makeIconCaptionButton(
-        s, "FreeItem_Unit", row, {1, 0.5f}, {-150, 70}, {260, 78}, "ui/button/blue", "ui/play",
-        "FREE", [h = engine::Handle<Item_UnitStore>(item)] {
-            if (Item_UnitStore* it = h.get()) it->FreeItem_Unit();
-        });
+    engine::Button* video = makeIconCaptionButton(s, "FreeItem_Unit", row, {1, 0.5f}, {-150, 70},
+                                                  {260, 78}, "ui/button/blue", "ui/play", "FREE",
+                                                  [h = engine::Handle<Item_UnitStore>(item)] {
+                                                      if (Item_UnitStore* it = h.get())
+                                                          it->FreeItem_Unit();
+                                                  });
     video->gameObject()->setActive(false);
     item->videoButton = video->gameObject();
     return item;
@@ -160,7 +164,8 @@ Item_UnitStore* buildRow(engine::Scene& s, GameObject* list, Zephyra::Unit& unit
 
 }  // namespace
 
-GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records) {
+GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& records,
+                       std::shared_ptr<engine::Material> kiteMaterial) {
     GameObject* panel = makePanel(s, canvas, Quorvane::UI::ScreenName::Store, true);
     addImage(makeFull(s, "Background", panel), "ui/sky");
 
@@ -180,8 +185,8 @@ GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecord
     scroll->content = list;
 
     // Header, drawn over the list's top edge.
-    GameObject* header = makeObject(s, "Header", panel, {0.5f, 0}, {0, kHeaderHeight / 2},
-                                    {1080, kHeaderHeight});
+    GameObject* header =
+        makeObject(s, "Header", panel, {0.5f, 0}, {0, kHeaderHeight / 2}, {1080, kHeaderHeight});
     addImage(header, "", Color::rgb(0x3d93f0));
     GameObject* title = makeObject(s, "title_Text", header, {0, 0.5f}, {510, 0}, {460, 110});
     auto* tt = addText(title, "KITE STORE", 64, Color::white());
@@ -204,7 +209,7 @@ GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecord
     store->giftBoxItem = buildGiftTimer(s, canvas, list);
     store->cash4xBooster = buildCash4x(s, list);
     for (Zephyra::Unit& u : records.units()) {
-        store->lockedItems.emplace_back(buildRow(s, list, u));
+        store->lockedItems.emplace_back(buildRow(s, list, u, kiteMaterial));
         store->storeItemSprites.push_back(u.sprite);
     }
     return panel;

@@ -71,7 +71,8 @@ void GiftBoxTimer::ResetTimer() {
 }
 
 void GiftBoxTimer::ShowStoreBadge() {
-    if (StoreChangeIcon* badge = StoreChangeIcon::Instance.get(); badge && !badge->storeItemStatus())
+    if (StoreChangeIcon* badge = StoreChangeIcon::Instance.get();
+        badge && !badge->storeItemStatus())
         badge->ShowStoreChangeIcon(true);
 }
 

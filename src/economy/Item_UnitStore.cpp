@@ -74,7 +74,8 @@ void Item_UnitStore::update(float) {
     affordable_ = affordable;
     shownPrice_ = price;
     const size_t face = affordable ? kAffordableSprite : kUnaffordableSprite;
-    if (auto* img = button->gameObject()->getComponent<engine::Image>(); img && face < buySprites.size())
+    if (auto* img = button->gameObject()->getComponent<engine::Image>();
+        img && face < buySprites.size())
         img->sprite = buySprites[face];
     const std::string text = CurrencyShortHand::ToShortHandString(price);
     if (affordable) {

@@ -13,7 +13,9 @@ void StoreChangeIcon::awake() {
     ShowStoreChangeIcon(storeItemStatus());
 }
 
-void StoreChangeIcon::onDestroy() { Instance.release(this); }
+void StoreChangeIcon::onDestroy() {
+    Instance.release(this);
+}
 
 bool StoreChangeIcon::storeItemStatus() const {
     engine::SaveStore* store = services().store;

@@ -25,15 +25,21 @@ void UnitStore::awake() {
     hideRowsBelowCrateLevel();
 }
 
-void UnitStore::onDestroy() { instance.release(this); }
+void UnitStore::onDestroy() {
+    instance.release(this);
+}
 
-void UnitStore::onEnable() { refresh(); }
+void UnitStore::onEnable() {
+    refresh();
+}
 
 void UnitStore::onDisable() {
     if (BoxManager* boxes = BoxManager::instance.get()) boxes->IsShopOpen = false;
 }
 
-void UnitStore::CallOnEnable() { refresh(); }
+void UnitStore::CallOnEnable() {
+    refresh();
+}
 
 void UnitStore::refresh() {
     GUIManager* gui = GUIManager::Instance.get();
@@ -43,7 +49,8 @@ void UnitStore::refresh() {
     if (engine::GameObject* o = giftBoxItem.get()) o->setActive(levelNo > kGiftBoxAboveLevelNo);
     if (engine::GameObject* o = cash4xBooster.get()) o->setActive(levelNo > kCash4xAboveLevelNo);
     if (gameObject()->activeInHierarchy())
-        if (GridManager* grid = GridManager::instance.get()) grid->CheckForUniqueItemsAfterDelay(0.1f);
+        if (GridManager* grid = GridManager::instance.get())
+            grid->CheckForUniqueItemsAfterDelay(0.1f);
     GameData* g = DataProvider::CurrentGameData();
     if (!g) return;
     // The shop's interstitial (ShopManager::ShowInterstitialAd) is asked for here once the shop

@@ -70,7 +70,7 @@ TEST_F(UnitStoreTest, BuyingAtExactlyThePriceLeavesNothingAndDropsTheKitesCrate)
     openStore();
     EXPECT_EQ(says(1, "itemName_Text"), "SKY DART");
     EXPECT_EQ(says(1, "price_Text"), "7.51K");
-    wait(5.1);  // past the quiet start, so the purchase is heard
+    wait(5.1);                                   // past the quiet start, so the purchase is heard
     gameData().setPlayerCoins(kite(1).price());  // 7510, the catalogue's price
     tap(row(1) + "/buy_Button");
     EXPECT_FLOAT_EQ(gameData().playerCoins(), 0);
@@ -221,8 +221,7 @@ TEST_F(UnitStoreTest, TheVideoRowGivesItsKiteInAFreeCrateAndKeepsThePrice) {
     useScriptedAds();
     unlockUpTo(7);  // the video row is 7 - 5 = 2
     openStore();
-    for (int id : {1, 2, 3, 7})
-        EXPECT_EQ(shows(id, "FreeItem_Unit"), id == 2) << id;
+    for (int id : {1, 2, 3, 7}) EXPECT_EQ(shows(id, "FreeItem_Unit"), id == 2) << id;
     tap(row(2) + "/FreeItem_Unit");
     ASSERT_EQ(ads.shown, std::vector<std::string>{"rewardedVideo"});
     ads.finish(engine::AdResult::Skipped);
@@ -258,7 +257,8 @@ TEST_F(UnitStoreTest, TheFreeGiftDropsACrateAndStartsTheNextHour) {
     EXPECT_EQ(gifts, 1);
     EXPECT_EQ(store().readString("giftboxTime"), "2026-12-22 11:00:01");
     EXPECT_TRUE(active("Button_FreeGiftBox")) << "stays, closed, for the next hour";
-    EXPECT_FALSE(scene().find("Button_FreeGiftBox")->getComponent<engine::Button>()->interactable());
+    EXPECT_FALSE(
+        scene().find("Button_FreeGiftBox")->getComponent<engine::Button>()->interactable());
     tap("Button_FreeGiftBox");  // a second tap gives nothing
     gifts = 0;
     for (int n = 1; n <= gameData().maxGridSlots(); ++n)
