@@ -506,6 +506,48 @@ Bitmap drawVideo() {
     return b;
 }
 
+// A round video sign: a play triangle in a white ring on a dark disc, as on the video crate.
+Bitmap drawPlay() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Vec2 c{64, 64};
+    softShadow(cv, circlePath(c, 58), {0, 3}, 3, 0.3f);
+    cv.fill(circlePath(c, 58), vertical(6, 122, rgb(0x3A4668), rgb(0x1D2540)));
+    cv.fill(ringPath(c, 52, 8), kWhite);
+    const Path tri = polygonPath({{50, 38}, {92, 64}, {50, 90}});
+    cv.fill(strokePath(tri, 8), kWhite);
+    cv.fill(tri, kWhite);
+    return b;
+}
+
+// The store's stand-in for a kite not yet discovered: a plain grey kite with a question mark,
+// so a locked row still reads as a kite to come.
+Bitmap drawLockedKite() {
+    Bitmap b = makeBitmap(256, 256);
+    Canvas cv(b);
+    const Vec2 top{128, 20}, right{214, 104}, bottom{128, 236}, left{42, 104};
+    const Path kite = polygonPath({top, right, bottom, left});
+    softShadow(cv, kite, {4, 6}, 4, 0.25f);
+    cv.fill(strokePath(kite, 8), rgb(0x6B778A));
+    cv.fill(kite, vertical(20, 236, rgb(0xC9D2DE), rgb(0x98A4B6)));
+    cv.fill(polygonPath({top, {128, 104}, left}), withAlpha(kWhite, 0.3f));
+    cv.line({top, bottom}, 3, withAlpha(rgb(0x6B778A), 0.7f));
+    cv.line({left, right}, 3, withAlpha(rgb(0x6B778A), 0.7f));
+    // The question mark: a hook and a dot.
+    std::vector<Vec2> hook;
+    for (int i = 0; i <= 20; ++i) {
+        const float a = kPi * (1.05f + 1.35f * static_cast<float>(i) / 20);
+        hook.push_back(polar({128, 96}, 26, a));
+    }
+    hook.push_back({128, 132});
+    hook.push_back({128, 148});
+    cv.fill(strokePolyline(hook, 22), rgb(0x56627A));
+    cv.fill(strokePolyline(hook, 13), kWhite);
+    cv.fill(circlePath({128, 178}, 12), rgb(0x56627A));
+    cv.fill(circlePath({128, 178}, 7), kWhite);
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Kites
 
@@ -1415,6 +1457,8 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"ui/shop", drawShop});
         r.push_back({"ui/video", drawVideo});
         r.push_back({"ui/particle", drawParticle});
+        r.push_back({"ui/play", drawPlay});
+        r.push_back({"ui/kite/locked", drawLockedKite});
         for (int i = 0; i < kKiteLevels; ++i)
             r.push_back({kiteSpriteName(i), [i] { return drawKite(i); }});
         for (int i = 0; i < kCrateLevels; ++i)

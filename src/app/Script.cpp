@@ -174,6 +174,17 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::string_view text, std
             c.kind = w[1] == "down" ? K::PointerDown : w[1] == "move" ? K::PointerMove : K::PointerUp;
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
+        } else if (cmd == "wheel") {
+            // The mouse wheel over X Y: NOTCHES > 0 rolls away from the player (up a list).
+            if (!needArgs(3, "wheel X Y NOTCHES")) return fail(why);
+            double x, y;
+            if (!number(w[1], "X", x) || !number(w[2], "Y", y) ||
+                !number(w[3], "NOTCHES", c.number))
+                return fail(why);
+            if (std::fabs(c.number) > 1000) return fail("NOTCHES must be within -1000..1000");
+            c.kind = K::Wheel;
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
         } else {
             return fail("unknown command \"" + cmd + "\"");
         }

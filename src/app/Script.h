@@ -11,12 +11,12 @@ struct ScriptCommand {
     enum class Kind {
         Wait, Frames, Tap, Press, Release, Drag, Back, Pause, Resume, Clock, Shot, DumpStore,
         DumpTree, AssertText, AssertActive, AssertInactive, Quit, PointerDown, PointerMove,
-        PointerUp
+        PointerUp, Wheel
     };
     Kind kind;
     int line = 0;                   // 1-based line in the script file
     std::vector<std::string> args;  // paths, file names, expected text
-    double number = 0;              // seconds, frames, clock offset
+    double number = 0;              // seconds, frames, clock offset, wheel notches
     float x = 0, y = 0;             // pointer commands
 };
 

@@ -238,6 +238,11 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
         case K::PointerDown: pointer(InputEvent::Kind::Down, {c.x, c.y}); return true;
         case K::PointerMove: pointer(InputEvent::Kind::Move, {c.x, c.y}); return true;
         case K::PointerUp: pointer(InputEvent::Kind::Up, {c.x, c.y}); return true;
+        case K::Wheel: {
+            const InputEvent e{InputEvent::Kind::Wheel, {c.x, c.y}, static_cast<float>(c.number)};
+            ops_.push_back([this, e] { applyInput(session_.scene(), e); });
+            return true;
+        }
     }
     return true;
 }
@@ -246,6 +251,9 @@ void InputQueue::push(InputEvent e) {
     e.pos = {std::round(e.pos.x), std::round(e.pos.y)};
     if (e.kind == InputEvent::Kind::Move && !q_.empty() && q_.back().kind == InputEvent::Kind::Move)
         q_.back() = e;
+    else if (e.kind == InputEvent::Kind::Wheel && !q_.empty() &&
+             q_.back().kind == InputEvent::Kind::Wheel && q_.back().pos == e.pos)
+        q_.back().notches += e.notches;
     else
         q_.push_back(e);
 }
@@ -263,6 +271,7 @@ void applyInput(engine::Scene& scene, const InputEvent& e) {
         case InputEvent::Kind::Move: scene.pointerMove(e.pos); break;
         case InputEvent::Kind::Up: scene.pointerUp(e.pos); break;
         case InputEvent::Kind::Back: scene.backKey(); break;
+        case InputEvent::Kind::Wheel: scene.pointerScroll(e.pos, {0, e.notches}); break;
     }
 }
 
@@ -292,6 +301,9 @@ void ScriptRecorder::step(const std::optional<InputEvent>& e) {
         case InputEvent::Kind::Move: out_ << "pointer move " << xy() << "\n"; break;
         case InputEvent::Kind::Up: out_ << "pointer up " << xy() << "\n"; break;
         case InputEvent::Kind::Back: out_ << "back\n"; break;
+        case InputEvent::Kind::Wheel:
+            out_ << "wheel " << xy() << " " << fmtSeconds(e->notches) << "\n";
+            break;
     }
 }
 

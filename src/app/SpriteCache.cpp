@@ -23,11 +23,11 @@ std::unique_ptr<Bitmap> drawOrNull(std::string_view name) {
 }
 
 void collect(const engine::GameObject& o, std::set<std::string>& seen,
-             std::vector<std::string>& out) {
-    if (!o.activeSelf()) return;
+             std::vector<std::string>& out, bool activeOnly = true) {
+    if (activeOnly && !o.activeSelf()) return;
     if (const auto* img = o.getComponent<engine::Image>())
         if (!img->sprite.empty() && seen.insert(img->sprite).second) out.push_back(img->sprite);
-    for (const engine::GameObject* c : o.children()) collect(*c, seen, out);
+    for (const engine::GameObject* c : o.children()) collect(*c, seen, out, activeOnly);
 }
 
 }  // namespace
@@ -108,6 +108,13 @@ std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject
     std::set<std::string> seen;
     std::vector<std::string> out;
     for (const engine::GameObject* root : roots) collect(*root, seen, out);
+    return out;
+}
+
+std::vector<std::string> allSpriteNames(const std::vector<engine::GameObject*>& roots) {
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const engine::GameObject* root : roots) collect(*root, seen, out, false);
     return out;
 }
 

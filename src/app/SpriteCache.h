@@ -52,5 +52,7 @@ class SpriteCache {
 // The sprite names of the images the player sees in the trees under `roots` (active ones only),
 // each once: what the first frame will draw.
 std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject*>& roots);
+// The sprite names of every image in the trees under `roots`, shown or not, each once.
+std::vector<std::string> allSpriteNames(const std::vector<engine::GameObject*>& roots);
 
 }  // namespace app

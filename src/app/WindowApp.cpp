@@ -181,6 +181,7 @@ int runWindow(const Options& options) {
     int exitCode = 0;
     bool running = true;
     bool shotRequested = false;
+    bool panelsPrewarmed = false;
 
     auto toCanvas = [&](float wx, float wy) {
         // Window points -> output pixels (high-DPI) -> canvas units.
@@ -241,6 +242,17 @@ int runWindow(const Options& options) {
                                     toCanvas(static_cast<float>(ev.motion.x),
                                              static_cast<float>(ev.motion.y))});
                     break;
+                case SDL_MOUSEWHEEL: {
+                    if (ev.wheel.which == SDL_TOUCH_MOUSEID || ev.wheel.y == 0) break;
+                    int mx = 0, my = 0;
+                    SDL_GetMouseState(&mx, &my);
+                    const int sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+                    InputEvent e{InputEvent::Kind::Wheel,
+                                 toCanvas(static_cast<float>(mx), static_cast<float>(my))};
+                    e.notches = static_cast<float>(sign * ev.wheel.y);
+                    input.push(e);
+                    break;
+                }
                 case SDL_FINGERDOWN:
                 case SDL_FINGERUP:
                 case SDL_FINGERMOTION: {
@@ -325,6 +337,14 @@ int runWindow(const Options& options) {
             if (!saveSpriteCache(spriteFile, spriteStamp, made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
+        }
+        if (!panelsPrewarmed && running) {
+            // Once the first frame is out, the pictures of the panels not shown yet (the store's
+            // 45 kites above all) are drawn on workers, so opening a panel does not stall the
+            // window while its pictures are drawn one by one. A run that ends now skips it.
+            panelsPrewarmed = true;
+            sprites.prewarm(allSpriteNames(session->scene().roots()),
+                            std::clamp(usableCores() - 1, 1u, 4u));
         }
         if (!vsync) {
             auto spent = Clock::now() - now;

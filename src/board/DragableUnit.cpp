@@ -10,6 +10,8 @@
 #include "board/ParticleManager.h"
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
+#include "economy/StoreChangeIcon.h"
+#include "economy/UnitStore.h"
 #include "crates/BoxManager.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
@@ -269,7 +271,10 @@ void DragableUnit::Merge(Slot* target) {
                 if (auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>())
                     dialog->ShowMessage(unit);
         }
-        // The store badge and the store refresh follow here once the unit store exists.
+        // A kite well above what crates give is news for the store.
+        if (GameData* g = DataProvider::CurrentGameData(); g && g->currentBoxLevel() + 4 < unit->id)
+            StoreChangeIcon::Show(true);
+        if (UnitStore* store = UnitStore::instance.get()) store->CallOnEnable();
     }
     // Otherwise, while the first tutorial runs, its new-kite dialog closes here once tutorials
     // exist.

@@ -11,6 +11,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "content/StoreContent.h"
 #include "crates/Script_GiftBoxSuccess.h"
 #include "progression/AchievementsManager.h"
 #include "engine/Tween.h"
@@ -198,10 +199,12 @@ void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
     // 720), with the unit store at its left and the land fill at its right.
     GameObject* bottom = makeObject(s, "BottomBar", main, {0.5f, 0}, {0, 1720}, {1080, 400});
     addBand(s, bottom, {16, 14});
-    makeIconButton(s, "storeButton", bottom, {0, 0}, {180, 250}, 240, "ui/button/orange",
-                   "ui/shop", "STORE", [] {
-                       if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Store);
-                   });
+    engine::Button* store = makeIconButton(
+        s, "storeButton", bottom, {0, 0}, {180, 250}, 240, "ui/button/orange", "ui/shop", "STORE",
+        [] {
+            if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Store);
+        });
+    decorateStoreButton(s, store);
     // The land-fill count and FillLand() arrive with the land fills; until then the button only
     // holds its place.
     makeIconButton(s, "FillLand_Button", bottom, {1, 0}, {-180, 250}, 240, "ui/button/blue",
@@ -296,8 +299,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     // Children draw in order, so full-screen pages come first and every dialog can open over
     // them; the message dialog and the loader sit above the other dialogs. Once the game runs,
     // the screen manager raises each panel it opens above the others.
-    buildShell(s, canvas, ScreenName::Store, true, "KITE STORE");
-    buildGiftTimer(s, canvas);
+    buildStore(s, canvas, records, kiteMaterial);
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildAchievements(s, canvas, achievements);

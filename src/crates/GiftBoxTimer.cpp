@@ -4,6 +4,7 @@
 #include <string>
 
 #include "economy/CurrencyShortHand.h"
+#include "economy/StoreChangeIcon.h"
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
 
@@ -70,8 +71,9 @@ void GiftBoxTimer::ResetTimer() {
 }
 
 void GiftBoxTimer::ShowStoreBadge() {
-    // Raising the store badge (StoreChangeIcon::ShowStoreChangeIcon(true), unless it already
-    // shows) is left out: the unit store's badge does not exist yet.
+    if (StoreChangeIcon* badge = StoreChangeIcon::Instance.get();
+        badge && !badge->storeItemStatus())
+        badge->ShowStoreChangeIcon(true);
 }
 
 void GiftBoxTimer::WorkerStep() {

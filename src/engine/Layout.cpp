@@ -39,6 +39,7 @@ void VerticalLayoutGroup::calculateLayoutInputVertical() {
 }
 
 void VerticalLayoutGroup::setLayoutVertical() {
+    if (fitHeight) rect().setSize({rect().size().x, preferred_});
     Vec2 own = rect().size();
     float y = paddingTop;
     for (GameObject* c : layoutChildren()) {

@@ -33,6 +33,8 @@ protected:
 class VerticalLayoutGroup : public LayoutGroup {
 public:
     bool centerChildren = true;
+    // The own height becomes what the children need, so a scrolled list ends where they do.
+    bool fitHeight = false;
     void setLayoutVertical() override;
     // Total height the children need (valid after the input passes).
     float preferredHeight() const { return preferred_; }

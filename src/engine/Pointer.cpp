@@ -157,4 +157,11 @@ void EventSystem::pointerUp(Vec2 p) {
     updateHover(raycast(p));
 }
 
+void EventSystem::pointerScroll(Vec2 p, Vec2 notches) {
+    ev_.scrollDelta = notches;
+    GameObject* target = handlerObject<IScrollHandler>(raycast(p));
+    send<IScrollHandler>(target, [&](IScrollHandler& x) { x.onScroll(ev_); });
+    ev_.scrollDelta = {};
+}
+
 }  // namespace engine

@@ -17,6 +17,9 @@ struct PointerEvent {
     Handle<GameObject> pointerDrag;   // object being dragged
     Handle<GameObject> pointerEnter;  // topmost object under the pointer
     bool dragging = false;
+    // Wheel notches of the latest scroll: y > 0 rolls away from the player (towards the top of
+    // a list), x > 0 to the right.
+    Vec2 scrollDelta;
 };
 
 // A component implements the interfaces of the events it wants. Events go to the topmost
@@ -28,6 +31,7 @@ struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual
 struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void onBeginDrag(PointerEvent& e) = 0; };
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void onDrag(PointerEvent& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void onEndDrag(PointerEvent& e) = 0; };
+struct IScrollHandler { virtual ~IScrollHandler() = default; virtual void onScroll(PointerEvent& e) = 0; };
 struct IDropHandler { virtual ~IDropHandler() = default; virtual void onDrop(PointerEvent& e) = 0; };
 // The back key while the pointer holds a press on the object (or drags it): the object lets go
 // of what the press was doing. The press is forgotten first, so the rest of it (moves, the
@@ -48,6 +52,9 @@ public:
     void pointerDown(Vec2 p);
     void pointerMove(Vec2 p);
     void pointerUp(Vec2 p);
+    // A mouse wheel turned by `notches` with the pointer at `p`: goes to the first scroll
+    // handler from the topmost object there up its parents.
+    void pointerScroll(Vec2 p, Vec2 notches);
 
     // Topmost object under `p` that catches the pointer (null when none).
     GameObject* raycast(Vec2 p) const;

@@ -308,6 +308,7 @@ void Scene::dispatchInput() {
             case InputEvent::Down: events_.pointerDown(e.pos); break;
             case InputEvent::Move: events_.pointerMove(e.pos); break;
             case InputEvent::Up: events_.pointerUp(e.pos); break;
+            case InputEvent::Scroll: events_.pointerScroll(e.pos, e.notches); break;
             case InputEvent::Back:
                 // A copy: the taker may remove itself while it runs.
                 // Then a press in progress may let go (a kite in the hand goes home).

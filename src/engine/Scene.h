@@ -73,6 +73,10 @@ public:
     void pointerMove(Vec2 canvasPos) { input_.push_back({InputEvent::Move, canvasPos}); }
     void pointerUp(Vec2 canvasPos) { input_.push_back({InputEvent::Up, canvasPos}); }
     void backKey() { input_.push_back({InputEvent::Back, {}}); }
+    // A mouse wheel turned by `notches` (y > 0: away from the player) over `canvasPos`.
+    void pointerScroll(Vec2 canvasPos, Vec2 notches) {
+        input_.push_back({InputEvent::Scroll, canvasPos, notches});
+    }
     // True during the frame in which the device back key was pressed.
     bool backKeyPressed() const { return backThisFrame_; }
     // Something drawn over the whole game (an advert) takes the back key first: while `taker`
@@ -108,8 +112,9 @@ public:
 
 private:
     struct InputEvent {
-        enum Kind { Down, Move, Up, Back } kind;
+        enum Kind { Down, Move, Up, Back, Scroll } kind;
         Vec2 pos;
+        Vec2 notches{};
     };
     struct InvokeEntry {
         uint64_t id;

@@ -64,6 +64,22 @@ void ScrollView::onDrag(PointerEvent& e) {
 
 void ScrollView::onEndDrag(PointerEvent&) { dragging_ = false; }
 
+void ScrollView::onScroll(PointerEvent& e) {
+    GameObject* c = content.get();
+    if (!c || dragging_) return;
+    // A wheel rolled away from the player brings the top of the list back into view, so the
+    // content moves down the screen; a wheel tilted right shows more on the right. A list that
+    // scrolls only sideways takes the plain wheel too, as desktop lists do.
+    Vec2 n = e.scrollDelta * scrollSensitivity;
+    Vec2 d{-n.x, n.y};
+    if (horizontal && !vertical && d.x == 0) d.x = d.y;
+    if (!horizontal) d.x = 0;
+    if (!vertical) d.y = 0;
+    velocity_ = {};
+    c->rect().anchoredPosition += d;
+    clampContent();
+}
+
 void ScrollView::update(float) {
     GameObject* c = content.get();
     if (!c || dragging_) return;

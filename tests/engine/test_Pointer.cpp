@@ -2,6 +2,7 @@
 #include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "engine/Pointer.h"
+#include "engine/ScrollView.h"
 
 using engine::GameObject;
 using engine::PointerEvent;
@@ -204,4 +205,44 @@ TEST_F(PointerTest, BackKeyDuringAPressOnACancelHandlerEndsThePressInsteadOfReac
     EXPECT_TRUE(scene.backKeyPressed());
     up({800, 300});
     EXPECT_EQ(count(log, "plain.click"), 1);
+}
+
+// A list taller than its window: dragging and the wheel both move it, never past either end,
+// and a press on a row's button that turns into a drag scrolls instead of clicking.
+TEST_F(PointerTest, ScrollViewFollowsDragAndWheelWithinItsEnds) {
+    GameObject* view = box("View", {0, 0}, {400, 400});
+    view->rect().place({0, 0}, {300, 300}, {400, 400}, {0, 0});  // canvas (300, 300) .. (700, 700)
+    auto* sv = view->addComponent<engine::ScrollView>();
+    GameObject* content = scene.createObject("Content", view);
+    content->rect().place({0, 0}, {0, 0}, {400, 1000}, {0, 0});
+    sv->content = content;
+    GameObject* row = box("Row", {200, 100}, {300, 100}, content);
+    auto* button = row->addComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.add([&] { ++clicks; });
+    steps(1);
+    auto top = [&] { return content->rect().anchoredPosition.y; };
+
+    scene.pointerScroll({500, 500}, {0, -1});  // towards the player: further down the list
+    steps(1);
+    EXPECT_FLOAT_EQ(top(), -sv->scrollSensitivity);
+    scene.pointerScroll({500, 500}, {0, -20});
+    steps(1);
+    EXPECT_FLOAT_EQ(top(), -600) << "stops at the end of the list";
+    scene.pointerScroll({500, 500}, {0, 30});
+    steps(1);
+    EXPECT_FLOAT_EQ(top(), 0) << "and at its start";
+    scene.pointerScroll({900, 900}, {0, -1});  // outside the list
+    steps(1);
+    EXPECT_FLOAT_EQ(top(), 0);
+
+    // The row sits at canvas (350, 350) .. (650, 450); drag it up by 200.
+    down({500, 420});
+    for (int y = 400; y >= 220; y -= 20) move({500, static_cast<float>(y)});
+    up({500, 220});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NEAR(top(), -200, 1);
+    steps(120);  // the fling dies out inside the ends
+    EXPECT_GE(top(), -600);
+    EXPECT_LE(top(), 0);
 }

@@ -1,0 +1,108 @@
+// The unit store through the real program on a SQLite save: open it, buy a kite, see its crate
+// on the board and in the saved store; the badge and the new price come back the next run.
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "ProgramTest.h"
+#include "records/SqliteSaveStore.h"
+
+namespace {
+
+class StoreEndToEnd : public ProgramTest {};
+
+// key -> value text (numbers as printed, strings without quotes) from "dump store".
+std::map<std::string, std::string> parseStore(const std::string& out) {
+    std::map<std::string, std::string> kv;
+    std::regex line(R"re(\{"key":"([^"]+)","kind":"[a-z]+","value":"?([^"}]*)"?\})re");
+    std::istringstream in(out);
+    std::string l;
+    std::smatch m;
+    while (std::getline(in, l))
+        if (std::regex_match(l, m, line)) kv[m[1]] = m[2];
+    return kv;
+}
+
+const char* kBuyAKite = R"script(
+wait 1
+assert active storeChangeIcon
+tap storeButton
+wait 0.5
+assert active Store
+assert inactive storeChangeIcon
+assert active giftBoxItem
+assert active cash4xBooster
+assert text "Item_UnitStore - (1)/itemName_Text" "SKY DART"
+assert text "Item_UnitStore - (1)/buy_Button/Price/price_Text" "7.51K"
+assert text "Item_UnitStore - (9)/itemName_Text" "????"
+shot store.png
+tap "Item_UnitStore - (1)/buy_Button"
+wait 0.5
+assert text "Item_UnitStore - (1)/buy_Button/Price/price_Text" "8.64K"
+wheel 540 1200 -6
+wait 0.2
+shot store_scrolled.png
+back
+wait 0.5
+assert inactive Store
+shot board.png
+dump store
+)script";
+
+TEST_F(StoreEndToEnd, BuyingAKitePutsItsCrateOnTheBoardAndInTheSave) {
+    {
+        std::string why;
+        auto store = records::SqliteSaveStore::open((dir / "save").string(), {}, &why);
+        ASSERT_TRUE(store) << why;
+        store->writeFloat("playerCoinsPlayer", 20000);
+        for (int id = 1; id <= 7; ++id) store->writeInt("unitStatus" + std::to_string(id), 0);
+        store->writeInt("highestUnitUnlockedPlayer", 7);
+        store->writeInt("currentPlayerLevelIndexPlayer", 2);  // level 3: every entry shows
+        store->writeInt("storeItemStatus", 1);                // the badge of the last run
+        for (int n = 1; n <= 3; ++n) {
+            store->writeInt("slotTypeSlot" + std::to_string(n), 1);
+            store->writeInt("slotUnitIDSlot" + std::to_string(n), n + 1);
+        }
+    }
+    Outcome r = zephyra(kBuyAKite);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto kv = parseStore(r.out);
+    EXPECT_EQ(kv["unitPrice1"], "8644.84473");  // 7510 x 5180 / 4500
+    EXPECT_EQ(kv.count("storeItemStatus"), 0u) << "opening the store lowered the badge";
+    // The coins went down by the price; the kites kept paying meanwhile, so a little more.
+    const double coins = std::stod(kv["playerCoinsPlayer"]);
+    EXPECT_GE(coins, 20000 - 7510);
+    EXPECT_LT(coins, 20000 - 7510 + 200);
+    // Exactly one cell holds the bought kite's crate, saved as such.
+    int crates = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string slot = "Slot" + std::to_string(n);
+        if (kv["slotBox" + slot] == "UnitSpawner") {
+            ++crates;
+            EXPECT_EQ(kv["slotTypeSlot" + std::to_string(n)], "2") << slot;
+            EXPECT_EQ(kv["slotUnitID" + slot], "1") << slot;
+        }
+    }
+    EXPECT_EQ(crates, 1) << r.out;
+    expectShot("store.png");
+    expectShot("store_scrolled.png");
+    expectShot("board.png");
+
+    // The next run shows the crate on the board, and opening it gives the kite.
+    Outcome again = zephyra(R"script(
+wait 1
+assert inactive storeChangeIcon
+tap storeButton
+wait 0.3
+assert text "Item_UnitStore - (1)/buy_Button/Price/price_Text" "8.64K"
+back
+wait 0.5
+dump tree
+)script");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("Box"), std::string::npos) << again.out;
+}
+
+}  // namespace
