@@ -6,6 +6,7 @@
 #include "content/GiftTimerContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "economy/Coin2XManager.h"
 #include "economy/Item_UnitStore.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "economy/StoreChangeIcon.h"
@@ -91,9 +92,20 @@ GameObject* buildCash4x(engine::Scene& s, GameObject* list) {
     addLine(s, "Cash4x_Title", item, {470, -40}, {420, 70}, "4X COINS", 54, kTitleBlue, true);
     addLine(s, "Cash4x_Note", item, {470, 30}, {420, 60}, "Four times the coins for 3 minutes", 32,
             kNoteInk, false);
+    // The countdown sits where the video button is: the booster manager hides the button while
+    // 4X runs, and the time left shows in its place.
+    GameObject* timer =
+        makeObject(s, "text_label_coin4xItemTimer", item, {1, 0.5f}, {-150, 0}, {260, 120});
+    auto* timerText = addText(timer, "00:00:00", 44, Color::rgb(0xff9a2e));
+    timerText->bold = true;
     makeIconCaptionButton(s, "Button_FreeCash4xAdClicked", item, {1, 0.5f}, {-150, 0}, {260, 120},
                           "ui/button/blue", "ui/play", "WATCH",
                           onStore([](UnitStore& st) { st.Button_FreeCash4xAdClicked(); }));
+    if (GameObject* managers = s.find("Managers"))
+        if (auto* boosters = managers->getComponent<Zephyra::Coin2XManager>()) {
+            boosters->text_label_coin4xItemTimer = timerText;
+            boosters->coins4xItemfreeAdButton = item->find("Button_FreeCash4xAdClicked");
+        }
     return item;
 }
 

@@ -6,6 +6,7 @@
 #include "crates/BoxManager.h"
 #include "economy/CurrencyShortHand.h"
 #include "economy/UnitStore.h"
+#include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "services/VideoAds.h"
 
@@ -109,7 +110,7 @@ void Item_UnitStore::BuyItem_Unit() {
     unit->BuyUnit();
     SetNameAndImage();
     SFXManager::Play(Sound::ItemPurchased);
-    // The achievements count BUY here once they exist.
+    AchievementsManager::Count(AchievementType::BUY);
 }
 
 void Item_UnitStore::FreeItem_Unit() {

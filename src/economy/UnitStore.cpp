@@ -3,6 +3,7 @@
 #include "board/GridManager.h"
 #include "crates/BoxManager.h"
 #include "crates/GiftBoxTimer.h"
+#include "economy/Coin2XManager.h"
 #include "engine/Controls.h"
 #include "engine/Layout.h"
 #include "engine/Scene.h"
@@ -151,7 +152,8 @@ void UnitStore::Button_FreeCash4xAdClicked() {
         return;
     }
     ads->OnAdRewardedCallBack = [] {
-        // Starts the 4X booster through the booster manager once it exists.
+        if (Coin2XManager* boosters = Coin2XManager::instance.get())
+            boosters->EnableCoin4xOverride();
         // The service hub hears "Cash4xAvailed" here once it exists.
     };
     ads->ShowRewardVideo();

@@ -312,3 +312,30 @@ TEST_F(UnitStoreTest, TheListScrollsByDragAndWheelToItsLastRow) {
 }
 
 }  // namespace
+
+// The 4X entry's video starts the 4X booster: the kites pay four times, the entry shows the time
+// left where its video button was, and buying a kite counts for the achievements.
+TEST_F(UnitStoreTest, The4XVideoStartsTheBoosterAndTheEntryCountsItDown) {
+    useScriptedAds();
+    setPlayerLevel(2);
+    unlockUpTo(1);
+    openStore();
+    engine::GameObject* button = scene().find("cash4xBooster")->find("Button_FreeCash4xAdClicked");
+    EXPECT_TRUE(button->activeInHierarchy());
+    tap("Button_FreeCash4xAdClicked");
+    ASSERT_EQ(ads.shown, std::vector<std::string>{"rewardedVideo"});
+    ads.finish(engine::AdResult::Finished);
+    wait(2.1);
+    EXPECT_EQ(gameData().playerCoinsMultiplier(), 4);
+    EXPECT_FALSE(button->activeInHierarchy());
+    const std::string left = scene()
+                                 .find("cash4xBooster")
+                                 ->find("text_label_coin4xItemTimer")
+                                 ->getComponent<engine::Text>()
+                                 ->text;
+    EXPECT_EQ(left.substr(0, 7), "00:02:5") << left;
+
+    gameData().setPlayerCoins(1e6f);
+    tap(row(1) + "/buy_Button");
+    EXPECT_EQ(store().readInt("ACH_DATA_ITEMSBOUGHT", -1), 1);
+}
