@@ -31,7 +31,9 @@ void GUIManager::start() {
     startRoutine(KiteShineManage());
 }
 
-void GUIManager::onDestroy() { Instance.release(this); }
+void GUIManager::onDestroy() {
+    Instance.release(this);
+}
 
 engine::GameObject* GUIManager::panelOf(ScreenName name) const {
     for (const auto& h : panels)
@@ -46,6 +48,12 @@ engine::GameObject* GUIManager::CURRENTPANEL() const {
 ScreenName GUIManager::CURRENTSCREENNAME() const {
     Screen* s = screenOf(CURRENTPANEL());
     return s ? s->screenName : defaultScreenName;
+}
+
+bool GUIManager::IsOpen(ScreenName screenName) const {
+    for (const auto& h : navPanel)
+        if (Screen* s = screenOf(h.get()); s && s->screenName == screenName) return true;
+    return false;
 }
 
 void GUIManager::showCurrentPanel() {

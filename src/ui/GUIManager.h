@@ -20,7 +20,7 @@ class Screen;
 // whether to quit, shows the kite information popup and drives the kites' shine. Every panel
 // exists in the scene from the start; showing one means making it active.
 class GUIManager final : public engine::Component {
-public:
+  public:
     static inline engine::InstanceSlot<GUIManager> Instance;
     // The screen placed above the first screen at start.
     static constexpr ScreenName defaultScreenName = ScreenName::MainMenu;
@@ -57,6 +57,8 @@ public:
     engine::GameObject* CURRENTPANEL() const;
     // The top panel's screen; defaultScreenName while the stack is empty.
     ScreenName CURRENTSCREENNAME() const;
+    // Whether the screen is open anywhere on the stack, on top or under the panels above it.
+    bool IsOpen(ScreenName screenName) const;
 
     void showCurrentPanel();
     void hideCurrentPanel();
@@ -85,7 +87,7 @@ public:
     void update(float dt) override;
     void onDestroy() override;
 
-private:
+  private:
     static Screen* screenOf(const engine::GameObject* panel);
     static void raiseAmongPanels(engine::GameObject* panel);
     engine::Routine setAnyPanelLater();
