@@ -253,12 +253,16 @@ void DragableUnit::Merge(Slot* target) {
         unit->setStatus(UnitStatus::unlocked);
         // The event report and the unlock achievement are left out until the service hub and
         // the achievements exist.
-        if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) {
-            gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit);
-            if (engine::GameObject* panel = gui->CURRENTPANEL())
-                if (auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>())
-                    dialog->ShowMessage(unit);
-        }
+        // Filled as it opens: it may have to wait for a dialog that is showing, so the kite is
+        // looked up again then.
+        const size_t id = static_cast<size_t>(unit->id);
+        auto fill = [id](engine::GameObject* panel) {
+            UnitManager* m = UnitManager::instance.get();
+            auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>();
+            if (m && dialog && id < m->units.size()) dialog->ShowMessage(&m->units[id]);
+        };
+        if (auto* gui = Quorvane::UI::GUIManager::Instance.get())
+            gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit, fill);
         // The store badge and the store refresh follow here once the unit store exists.
     }
     // Otherwise, while the first tutorial runs, its new-kite dialog closes here once tutorials
