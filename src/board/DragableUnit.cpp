@@ -163,6 +163,9 @@ void DragableUnit::onDrag(engine::PointerEvent& e) {
     rect().setPosition({e.position.x, e.position.y + kHangBelow});
     if (!g) return;
     targetSlot = g->GetDestination(e.position);
+    // Over the delete target the kite would land in no cell: none is marked as the drop target.
+    if (DeleteItemManager* del = DeleteItemManager::Instance.get(); del && del->isDraggedOnTrashCan)
+        g->HideDestinations();
     g->HighlightTargets(unit ? unit->id : -1, startSlot.get());
 }
 

@@ -233,6 +233,9 @@ TEST_F(ScreensTest, DroppingOnTheDeleteTargetAsksFirst) {
     }
     auto* del = Zephyra::DeleteItemManager::Instance.get();
     EXPECT_TRUE(del->isDraggedOnTrashCan);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_FALSE(slot(n)->destinationMarker()->activeSelf())
+            << "cell " << n << " marked as the drop target while the kite is over the bin";
     EXPECT_FLOAT_EQ(
         Zephyra::DragableUnit::itemBeingDraged->getComponent<engine::CanvasGroup>()->alpha, 0.4f)
         << "the kite fades over the target";
