@@ -86,7 +86,22 @@ void HouseAdService::initialize(const std::string& gameId, bool testMode,
 
 bool HouseAdService::isReady(const std::string& placement) const {
     auto it = placements_.find(placement);
-    return initialized_ && it != placements_.end() && it->second.state == Placement::State::Ready;
+    return initialized_ && it != placements_.end() && it->second.state == Placement::State::Ready &&
+           !capped(placement);
+}
+
+bool HouseAdService::fullScreen(const std::string& placement) const {
+    return placement != settings_.rewardedPlacement && placement != settings_.bannerPlacement;
+}
+
+const char* HouseAdService::capped(const std::string& placement) const {
+    if (!fullScreen(placement)) return nullptr;
+    if (runSeconds_ < settings_.fullScreenFirstAfterSeconds)
+        return "no full-screen advert this early in the run";
+    if (lastFullScreenAt_ >= 0 &&
+        runSeconds_ - lastFullScreenAt_ < settings_.fullScreenEverySeconds)
+        return "a full-screen advert was shown a short while ago";
+    return nullptr;
 }
 
 void HouseAdService::load(const std::string& placement) {
@@ -95,7 +110,7 @@ void HouseAdService::load(const std::string& placement) {
                      placement.c_str());
         return;
     }
-    if (placements_.count(placement)) return;  // loading, ready or showing already
+    if (placements_.count(placement)) return;  // loading or ready already
     startLoad(placement);
 }
 
@@ -106,6 +121,7 @@ void HouseAdService::startLoad(const std::string& placement) {
 }
 
 void HouseAdService::advance(double seconds) {
+    runSeconds_ += seconds;
     if (!initialized_) return;
     std::vector<std::string> becameReady;
     for (auto& [name, p] : placements_) {
@@ -145,9 +161,12 @@ void HouseAdService::show(const std::string& placement) {
     if (placement == settings_.bannerPlacement)
         return fail(placement, "a banner is shown with showBanner");
     if (playing_) return fail(placement, "another advert is playing");
+    if (const char* why = capped(placement)) return fail(placement, why);
     if (!isReady(placement)) return fail(placement, "the placement is not ready");
     if (!scene_) return fail(placement, "there is no scene to draw on");
-    placements_[placement].state = Placement::State::Showing;
+    // The next one loads while this one plays, so it is ready again soon after it closes.
+    startLoad(placement);
+    if (fullScreen(placement)) lastFullScreenAt_ = runSeconds_;
     playing_ = true;
     showing_ = placement;
     shownFor_ = 0;
@@ -168,7 +187,6 @@ void HouseAdService::finish(engine::AdResult result) {
     if (scene_) scene_->setBackKeyTaker(nullptr);
     overlay_.reset();
     parts_ = {};
-    startLoad(placement);
     if (listener_) listener_->onAdFinish(placement, result);
 }
 

@@ -14,8 +14,12 @@ namespace app {
 // ("HouseAd_Close", result Finished); the skip button during the countdown ("HouseAd_Skip") ends
 // it Skipped; the back key does what the button on show does and never reaches the game
 // beneath. A show that cannot play (not initialised, not ready, no scene, another advert
-// playing) is reported Failed at once. After a show the placement loads again. The banner
-// ("HouseAd_Banner") is a strip at the bottom centre. In test mode every advert says "TEST AD".
+// playing) is reported Failed at once. As a real network preloads, the next advert of a
+// placement starts loading the moment one starts playing, so it is usually ready when the
+// player closes this one. Full-screen adverts (every placement but the rewarded one and the
+// banner) are capped as a network caps them: none early in a run and at most one per interval;
+// while capped the placement is simply not ready. The banner ("HouseAd_Banner") is a strip at
+// the bottom centre. In test mode every advert says "TEST AD".
 //
 // Time is real time handed in by advance(), so adverts play on while game time is held and stop
 // while the session is in the background. Reports reach the listener on the main thread, from
@@ -25,6 +29,10 @@ class HouseAdService final : public engine::AdService {
     struct Settings {
         double loadSeconds = 1.5;     // from a load request to ready
         double countdownSeconds = 5;  // before the advert can be closed as watched
+        // Full-screen cap: no such advert in the first seconds of a run (of time the session
+        // is in the foreground), and at least this long from the start of one to the next.
+        double fullScreenFirstAfterSeconds = 120;
+        double fullScreenEverySeconds = 180;
         std::string rewardedPlacement = "rewardedVideo";
         std::string bannerPlacement = "bannerPlacement";
     };
@@ -36,8 +44,10 @@ class HouseAdService final : public engine::AdService {
     // The scene adverts are drawn in; null between scenes. An advert playing when its scene goes
     // away ends Failed; a shown banner goes with its scene.
     void setScene(engine::Scene* scene);
-    // Moves loads and the playing advert on by `seconds` of real time.
+    // Moves loads, the playing advert and the run's clock on by `seconds` of real time.
     void advance(double seconds);
+    // Readable and settable at any time; a change applies from the next call.
+    Settings& settings() { return settings_; }
 
     // Starts the service and loads the default full-screen advert (placement ""), the rewarded
     // placement and the banner. Initialising again only changes the listener (null: no
@@ -67,8 +77,9 @@ class HouseAdService final : public engine::AdService {
     static constexpr const char* kBanner = "HouseAd_Banner";
 
   private:
+    // The next advert of a placement; the one playing is apart (showing_).
     struct Placement {
-        enum class State { Loading, Ready, Showing } state = State::Loading;
+        enum class State { Loading, Ready } state = State::Loading;
         double loadLeft = 0;  // seconds until ready while loading
     };
     // The parts of the playing advert that change while it plays.
@@ -81,6 +92,9 @@ class HouseAdService final : public engine::AdService {
     };
 
     void startLoad(const std::string& placement);
+    bool fullScreen(const std::string& placement) const;
+    // Why a full-screen advert may not be shown now; null when it may.
+    const char* capped(const std::string& placement) const;
     void fail(const std::string& placement, const std::string& why);
     void finish(engine::AdResult result);
     void buildOverlay();
@@ -96,6 +110,9 @@ class HouseAdService final : public engine::AdService {
     bool testMode_ = true;
     bool initialized_ = false;
     std::map<std::string, Placement> placements_;
+
+    double runSeconds_ = 0;
+    double lastFullScreenAt_ = -1;  // run time of the last full-screen show; -1: none yet
 
     bool playing_ = false;
     std::string showing_;

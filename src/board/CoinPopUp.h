@@ -9,8 +9,9 @@ namespace Zephyra {
 // The coin amount that rises and fades above a kite when it pays.
 class CoinPopUp final : public engine::Component {
 public:
-    // Start and end of the rise, relative to the kite's centre, for a cell 200 units wide. The
-    // canvas runs y down: the amount starts 20 below the centre and ends 60 above it. Only the
+    // Start and end of the rise, relative to where the pop-up is anchored on the kite (the
+    // scene anchors it at the kite's top edge), for a cell 200 units wide. The canvas runs y
+    // down: by default the amount starts 20 below the anchor and ends 60 above it. Only the
     // heights follow the cell size.
     engine::Vec2 _from{-30, 20};
     engine::Vec2 _to{-30, -60};

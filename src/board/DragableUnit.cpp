@@ -165,6 +165,9 @@ void DragableUnit::onDrag(engine::PointerEvent& e) {
     rect().setPosition({e.position.x, e.position.y + kHangBelow});
     if (!g) return;
     targetSlot = g->GetDestination(e.position);
+    // Over the delete target the kite would land in no cell: none is marked as the drop target.
+    if (DeleteItemManager* del = DeleteItemManager::Instance.get(); del && del->isDraggedOnTrashCan)
+        g->HideDestinations();
     g->HighlightTargets(unit ? unit->id : -1, startSlot.get());
 }
 
@@ -265,12 +268,16 @@ void DragableUnit::Merge(Slot* target) {
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);
         AchievementsManager::Count(AchievementType::UNLOCK);
-        if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) {
-            gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit);
-            if (engine::GameObject* panel = gui->CURRENTPANEL())
-                if (auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>())
-                    dialog->ShowMessage(unit);
-        }
+        // Filled as it opens: it may have to wait for a dialog that is showing, so the kite is
+        // looked up again then.
+        const size_t id = static_cast<size_t>(unit->id);
+        auto fill = [id](engine::GameObject* panel) {
+            UnitManager* m = UnitManager::instance.get();
+            auto* dialog = panel->getComponent<Quorvane::UI::NewUnitMessage>();
+            if (m && dialog && id < m->units.size()) dialog->ShowMessage(&m->units[id]);
+        };
+        if (auto* gui = Quorvane::UI::GUIManager::Instance.get())
+            gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit, fill);
         // A kite well above what crates give is news for the store.
         if (GameData* g = DataProvider::CurrentGameData(); g && g->currentBoxLevel() + 4 < unit->id)
             StoreChangeIcon::Show(true);

@@ -100,6 +100,11 @@ void GridManager::ResetGrid() {
         }
 }
 
+void GridManager::HideDestinations() {
+    for (auto& h : gridSlots)
+        if (Slot* s = h.get()) s->ShowDestination(false);
+}
+
 bool GridManager::hasFreeSlot() const {
     for (auto& h : slots)
         if (Slot* s = h.get(); s && !s->item() && !(h == slotNotFree)) return true;

@@ -31,6 +31,8 @@ public:
     Slot* GetDestination(engine::Vec2 pos);
     void HighlightTargets(int id, Slot* currentSlot);
     void ResetGrid();
+    // Hides every cell's drop-target marker (a kite over the delete target lands in no cell).
+    void HideDestinations();
     bool hasFreeSlot() const;
     Slot* GetRandomFreeSlot();
     void UnlockNewGridSlot();

@@ -153,12 +153,19 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     // The first tutorial's crate goes to the first cell a new board leaves free.
     buildTutorialCrateOverlay(s, main, 3);
 
-    // The delete target sits over the top bar while a kite is dragged.
-    GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});
-    GameObject* bin = makeObject(s, "deleteItemObject", del, {0.5f, 0.5f}, {0, 0}, {200, 200});
-    addImage(bin, "ui/bin");
+    // The delete target shows over the crate button while a kite is dragged: the top bar's
+    // coins and level stay in view, nothing on the bottom bar is of use mid-drag, and a thumb
+    // reaches the bottom of a phone most easily.
+    GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 1730}, {260, 260});
+    // A round plate under the bin sets it apart from the button beneath; the plate is what
+    // turns red while a kite is over it.
+    GameObject* bin = makeObject(s, "deleteItemObject", del, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    addImage(bin, "ui/circle");
+    GameObject* icon = makeObject(s, "Bin", bin, {0.5f, 0.5f}, {0, 0}, {170, 170});
+    addImage(icon, "ui/bin")->raycastTarget = false;
     auto* dm = del->addComponent<Zephyra::DeleteItemManager>();
     dm->deleteItemObject = bin;
+    dm->normalSprite = dm->hoverSprite = "ui/circle";
 
     buildEffects(s, canvas, main);
 

@@ -266,8 +266,9 @@ void buildEffects(engine::Scene& s, GameObject* canvas, GameObject* main) {
 }
 
 GameObject* buildCoinPopUp(engine::Scene& s, GameObject* kite) {
+    // The amount rises from the kite's top edge, so the kite that pays stays in view.
     GameObject* pop = s.createObject("CoinPopUp", kite, false);
-    pop->rect().place({0.5f, 0.5f}, {-30, 20}, {220, 60});
+    pop->rect().place({0.5f, 0}, {-20, -20}, {220, 60});
     auto* group = pop->addComponent<engine::CanvasGroup>();
     group->blocksRaycasts = false;
     GameObject* textObj = makeObject(s, "coinText", pop, {0.5f, 0.5f}, {0, 0}, {160, 60});
@@ -289,6 +290,8 @@ GameObject* buildCoinPopUp(engine::Scene& s, GameObject* kite) {
     fade->setEnabled(false);
 
     auto* cp = pop->addComponent<Zephyra::CoinPopUp>();
+    cp->_from = {-20, -20};
+    cp->_to = {-20, -65};
     cp->coinText = text;
     cp->positionTween = rise;
     cp->alphaTween = fade;

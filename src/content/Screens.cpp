@@ -214,7 +214,11 @@ void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
 GameObject* makePanel(engine::Scene& s, GameObject* canvas, ScreenName name, bool fullScreen) {
     GameObject* p = s.createObject(std::string(Quorvane::UI::screenNameText(name)), canvas, false);
     p->rect().stretchToParent();
-    p->addComponent<Quorvane::UI::Screen>(name, fullScreen);
+    auto* screen = p->addComponent<Quorvane::UI::Screen>(name, fullScreen);
+    // These answer a tap on whatever is showing (a refusal or question, the crate just tapped)
+    // and come at once; every other dialog waits until the one showing has closed.
+    if (name == ScreenName::MessagePanel || name == ScreenName::MystryGiftBox)
+        screen->waitsItsTurn = false;
     return p;
 }
 

@@ -68,11 +68,10 @@ bool BoxManager::CanUpgradeBox() const {
 bool BoxManager::frozen() const {
     if (!services().store || !TutorialFlags::TUT_1_COMPLETE(*services().store)) return true;
     if (IsShopOpen) return true;
-    // The unit store will set IsShopOpen itself; until it does, its screen being the top one
-    // holds the countdown.
+    // The store's screen holds it too, also while a dialog (a refusal, a level-up) covers the
+    // store: the player has not gone back to the board.
     if (Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get())
-        if (gui->CURRENTPANEL() && gui->CURRENTSCREENNAME() == Quorvane::UI::ScreenName::Store)
-            return true;
+        if (gui->IsOpen(Quorvane::UI::ScreenName::Store)) return true;
     return false;
 }
 

@@ -65,6 +65,59 @@ void addCoins(float amount) {
     if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoins(g->playerCoins() + amount);
 }
 
+// What the welcome-back dialog offers: the earnings for the time paid, or the notice that the
+// clock went back.
+void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, double paid,
+                     float reward) {
+    // An offer still open from an earlier resume is paid before this one replaces it.
+    if (screen.closedAction) {
+        WelcomeBackScreen::Action earlier = std::move(screen.closedAction);
+        screen.closedAction = nullptr;
+        earlier();
+    }
+
+    if (wentBack > 0) {
+        screen.ShowClockWentBack(wentBack, [] { closeWelcomeBack(); });
+        return;
+    }
+
+    // One answer per offer: taking it, the doubled video reward and closing the dialog any
+    // other way all pay from the same offer, which pays once.
+    auto open = std::make_shared<bool>(true);
+    auto pay = [open](float amount) {
+        if (!*open) return false;
+        *open = false;
+        addCoins(amount);
+        return true;
+    };
+    auto take = [pay, reward] {
+        pay(reward);
+        closeWelcomeBack();
+    };
+    auto doubled = [pay, reward] {
+        const float twice = reward * 2;
+        // The service hub hears "DoubleRewardEarned" ("AmmountEarned" = twice) here once it
+        // exists.
+        if (!pay(twice)) return;
+        closeWelcomeBack();
+        message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
+    };
+    auto dbl = [doubled] {
+        // The service hub hears "DoubleRewardButtonClicked" here once it exists.
+        VideoAds* ads = VideoAds::instance.get();
+        if (ads && ads->IsRewardVideoAvailable()) {
+            ads->OnAdRewardedCallBack = doubled;
+            ads->ShowRewardVideo();
+            return;
+        }
+        videoNotAvailable();
+        // The service hub hears "VideoNotAvailableDoubleReward" here once it exists.
+    };
+    screen.ShowMessage(reward, dbl, take);
+    screen.ShowTimeAway(away, paid);
+    screen.closedAction = [pay, reward] { pay(reward); };
+}
+
 }  // namespace
 
 void Coin2XManager::awake() {
@@ -463,59 +516,17 @@ engine::Routine Coin2XManager::ShowEarnings() {
     co_await engine::wait(0.05);
     GUIManager* gui = GUIManager::Instance.get();
     if (!gui) co_return;
-    gui->OpenScreenExplicitly(ScreenName::WelcomeBack);
-    engine::GameObject* top = gui->CURRENTPANEL();
-    auto* screen = top ? top->getComponent<WelcomeBackScreen>() : nullptr;
-    if (!screen || gui->CURRENTSCREENNAME() != ScreenName::WelcomeBack) co_return;
-    // An offer still open from an earlier resume is paid before this one replaces it.
-    if (screen->closedAction) {
-        WelcomeBackScreen::Action earlier = std::move(screen->closedAction);
-        screen->closedAction = nullptr;
-        earlier();
-    }
-
-    if (clockWentBackSeconds > 0) {
-        screen->ShowClockWentBack(clockWentBackSeconds, [] { closeWelcomeBack(); });
-        co_return;
-    }
-
+    // The offer is fixed now; the dialog may have to wait for one that is showing, and is
+    // filled when it opens.
+    const double wentBack = clockWentBackSeconds;
+    const double away = awaySeconds;
+    const double paid = rewardSeconds;
     GridManager* grid = GridManager::instance.get();
-    const float reward = static_cast<float>(rewardSeconds) * (grid ? grid->CoinsPerSec() : 0.0f);
-    // One answer per offer: taking it, the doubled video reward and closing the dialog any
-    // other way all pay from the same offer, which pays once.
-    auto open = std::make_shared<bool>(true);
-    auto pay = [open](float amount) {
-        if (!*open) return false;
-        *open = false;
-        addCoins(amount);
-        return true;
-    };
-    auto take = [pay, reward] {
-        pay(reward);
-        closeWelcomeBack();
-    };
-    auto doubled = [pay, reward] {
-        const float twice = reward * 2;
-        // The service hub hears "DoubleRewardEarned" ("AmmountEarned" = twice) here once it
-        // exists.
-        if (!pay(twice)) return;
-        closeWelcomeBack();
-        message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
-    };
-    auto dbl = [doubled] {
-        // The service hub hears "DoubleRewardButtonClicked" here once it exists.
-        VideoAds* ads = VideoAds::instance.get();
-        if (ads && ads->IsRewardVideoAvailable()) {
-            ads->OnAdRewardedCallBack = doubled;
-            ads->ShowRewardVideo();
-            return;
-        }
-        videoNotAvailable();
-        // The service hub hears "VideoNotAvailableDoubleReward" here once it exists.
-    };
-    screen->ShowMessage(reward, dbl, take);
-    screen->ShowTimeAway(awaySeconds, rewardSeconds);
-    screen->closedAction = [pay, reward] { pay(reward); };
+    const float reward = static_cast<float>(paid) * (grid ? grid->CoinsPerSec() : 0.0f);
+    gui->OpenScreenExplicitly(ScreenName::WelcomeBack, [=](engine::GameObject* top) {
+        if (auto* screen = top ? top->getComponent<WelcomeBackScreen>() : nullptr)
+            fillWelcomeBack(*screen, wentBack, away, paid, reward);
+    });
 }
 
 }  // namespace Zephyra

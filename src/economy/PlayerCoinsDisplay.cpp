@@ -21,7 +21,7 @@ void PlayerCoinsDisplay::update(float) {
     }
     GridManager* grid = GridManager::instance.get();
     if (!grid) return;
-    label->text = CurrencyShortHand::ToShortHandString(grid->CoinsPerSec());
+    label->text = CurrencyShortHand::ToShortHandString(grid->CoinsPerSec()) + "/s";
     // The rate shows the running coin booster by its colour; the colours are the booster
     // manager's settings. Any other multiplier keeps the last tint.
     Coin2XManager* boosters = Coin2XManager::instance.get();

@@ -125,10 +125,12 @@ int AchievementsManager::GetRewardsAvailable() {
         // A popup already on top is not opened again: tiers reached meanwhile are marked
         // without one of their own.
         if (GUIManager* gui = GUIManager::Instance.get()) {
-            gui->OpenScreenExplicitly(ScreenName::AchievementUnlocked);
-            if (engine::GameObject* panel = gui->CURRENTPANEL())
-                if (auto* popup = panel->getComponent<Script_AchievementUnlocked>())
-                    popup->SetAchivementName(tier.NAME());
+            // Named as it opens: it may wait its turn behind a dialog that is showing.
+            gui->OpenScreenExplicitly(
+                ScreenName::AchievementUnlocked, [name = tier.NAME()](engine::GameObject* panel) {
+                    if (auto* popup = panel->getComponent<Script_AchievementUnlocked>())
+                        popup->SetAchivementName(name);
+                });
         }
         // The service hub hears "Achievements" with "AchivementReported" = the tier's NAME here
         // once it exists.

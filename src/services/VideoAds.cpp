@@ -29,7 +29,9 @@ void VideoAds::onDestroy() {
     instance.release(this);
 }
 
-engine::AdService* VideoAds::service() const { return services().ads; }
+engine::AdService* VideoAds::service() const {
+    return services().ads;
+}
 
 bool VideoAds::initialized() const {
     engine::AdService* ads = service();
@@ -53,7 +55,9 @@ void VideoAds::ShowRewardVideo() {
 
 void VideoAds::ShowInter() {
     // A player who bought the removal of adverts sees none that they did not ask for.
-    if (!initialized() || adsRemoved()) return;
+    // A full-screen advert the service has not ready (still loading, or held back by its cap
+    // on how often they may come) is simply not shown.
+    if (!initialized() || adsRemoved() || !service()->isReady("")) return;
     service()->show("");
 }
 

@@ -13,7 +13,7 @@ namespace Zephyra {
 // OnAdRewardedCallBack and calls ShowRewardVideo(); the action runs when the service reports the
 // reward placement Finished. One provider per run; it survives scene reloads.
 class VideoAds final : public engine::Component, public engine::AdListener {
-public:
+  public:
     using OnAdRewarded = std::function<void()>;
 
     static inline engine::InstanceSlot<VideoAds> instance;
@@ -27,7 +27,8 @@ public:
 
     bool IsRewardVideoAvailable() const;
     void ShowRewardVideo();
-    // Shows the default full-screen advert. Nothing once the player has removed ads.
+    // Shows the default full-screen advert when the service has one ready (it holds them back
+    // early in a run and between two of them). Nothing once the player has removed ads.
     void ShowInter();
     // Shows the banner at the bottom centre once it is ready. Nothing once ads are removed.
     void ShowBanner();
@@ -42,8 +43,7 @@ public:
     void onAdStart(const std::string& placement) override;
     void onAdFinish(const std::string& placement, engine::AdResult result) override;
 
-
-private:
+  private:
     engine::AdService* service() const;
     bool initialized() const;
     bool adsRemoved() const;

@@ -31,7 +31,9 @@ void GUIManager::start() {
     startRoutine(KiteShineManage());
 }
 
-void GUIManager::onDestroy() { Instance.release(this); }
+void GUIManager::onDestroy() {
+    Instance.release(this);
+}
 
 engine::GameObject* GUIManager::panelOf(ScreenName name) const {
     for (const auto& h : panels)
@@ -48,6 +50,12 @@ ScreenName GUIManager::CURRENTSCREENNAME() const {
     return s ? s->screenName : defaultScreenName;
 }
 
+bool GUIManager::IsOpen(ScreenName screenName) const {
+    for (const auto& h : navPanel)
+        if (Screen* s = screenOf(h.get()); s && s->screenName == screenName) return true;
+    return false;
+}
+
 void GUIManager::showCurrentPanel() {
     if (engine::GameObject* p = CURRENTPANEL()) p->setActive(true);
 }
@@ -57,6 +65,7 @@ void GUIManager::hideCurrentPanel() {
 }
 
 void GUIManager::clearStack() {
+    waiting.clear();
     while (!navPanel.empty()) {
         hideCurrentPanel();
         navPanel.pop_back();
@@ -65,6 +74,7 @@ void GUIManager::clearStack() {
 
 void GUIManager::StartGUI() {
     navPanel.clear();
+    waiting.clear();
     for (const auto& h : panels)
         if (Screen* s = screenOf(h.get()); s && s->firstScreen) {
             navPanel.push_back(h);
@@ -80,7 +90,7 @@ void GUIManager::StartGUI() {
     showCurrentPanel();
 }
 
-void GUIManager::OpenScreenExplicitly(ScreenName screenName) {
+void GUIManager::OpenScreenExplicitly(ScreenName screenName, OnOpen onOpen) {
     engine::GameObject* found = panelOf(screenName);
     if (!found) {
         std::fprintf(stderr, "zephyra: no panel for the screen \"%s\"\n",
@@ -89,8 +99,43 @@ void GUIManager::OpenScreenExplicitly(ScreenName screenName) {
     }
     if (navPanel.empty()) return;
     engine::GameObject* top = CURRENTPANEL();
-    if (top && top->name() == found->name()) return;  // already the current screen
+    if (top && top->name() == found->name()) {  // already the current screen: refilled
+        if (onOpen) onOpen(top);
+        return;
+    }
+    Screen* s = screenOf(found);
+    if (!s->fullScreen && s->waitsItsTurn && dialogShowing()) {
+        if (IsOpen(screenName)) {  // open beneath the current dialog already: refilled there
+            if (onOpen) onOpen(found);
+            return;
+        }
+        for (Waiting& w : waiting)
+            if (w.panel.get() == found) {
+                if (onOpen) w.onOpen = std::move(onOpen);
+                return;
+            }
+        waiting.push_back({engine::Handle<engine::GameObject>(found), std::move(onOpen)});
+        return;
+    }
     OpenScreen(found);
+    if (onOpen) onOpen(found);
+}
+
+bool GUIManager::dialogShowing() const {
+    if (navPanel.size() < 2) return false;
+    Screen* s = screenOf(CURRENTPANEL());
+    return s && !s->fullScreen;
+}
+
+void GUIManager::openNextWaiting() {
+    while (!waiting.empty() && !dialogShowing()) {
+        Waiting next = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        engine::GameObject* panel = next.panel.get();
+        if (!panel) continue;
+        OpenScreen(panel);
+        if (next.onOpen) next.onOpen(panel);
+    }
 }
 
 void GUIManager::OpenScreen(engine::GameObject* screenToOpen) {
@@ -106,10 +151,10 @@ void GUIManager::OpenScreen(engine::GameObject* screenToOpen) {
 }
 
 void GUIManager::raiseAmongPanels(engine::GameObject* panel) {
-    // The current screen draws (and takes the pointer) above every other panel: a dialog opened
-    // over another one, such as the level-up dialog over the new-kite dialog, must not open
-    // beneath it. What stands beside the stack (the information popup, the quit dialog) stays
-    // above all panels.
+    // The current screen draws (and takes the pointer) above every other panel: a panel opened
+    // over another one, such as the level-up dialog over the store, or after the new-kite
+    // dialog, must not open beneath it. What stands beside the stack (the information popup,
+    // the quit dialog) stays above all panels.
     engine::GameObject* parent = panel->parent();
     if (!parent) return;
     int after = 0, i = 0;  // counted without `panel`: just past the last other panel
@@ -130,6 +175,9 @@ void GUIManager::Back() {
     navPanel.pop_back();
     startRoutine(clearAnyPanelLater());
     showCurrentPanel();
+    // Opened now, in the same frame: the stack never stands empty of dialogs for a moment in
+    // which the back key would ask to quit over the dialog about to come.
+    openNextWaiting();
 }
 
 engine::Routine GUIManager::setAnyPanelLater() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,10 @@ class Screen;
 // whether to quit, shows the kite information popup and drives the kites' shine. Every panel
 // exists in the scene from the start; showing one means making it active.
 class GUIManager final : public engine::Component {
-public:
+  public:
     static inline engine::InstanceSlot<GUIManager> Instance;
+    // Fills a panel as it opens.
+    using OnOpen = std::function<void(engine::GameObject* panel)>;
     // The screen placed above the first screen at start.
     static constexpr ScreenName defaultScreenName = ScreenName::MainMenu;
     // Name of the shared material's float that places the shine band (0..1, 1: past the end).
@@ -33,6 +36,12 @@ public:
     std::vector<engine::Handle<engine::GameObject>> panels;
     // The open panels; back() is the top.
     std::vector<engine::Handle<engine::GameObject>> navPanel;
+    // Dialogs asked for while another dialog was showing, first asked first; not on the stack.
+    struct Waiting {
+        engine::Handle<engine::GameObject> panel;
+        OnOpen onOpen;
+    };
+    std::vector<Waiting> waiting;
     // The kite information popup and the quit dialog; neither is on the stack.
     engine::Handle<engine::GameObject> itemInformationScreen;
     engine::Handle<engine::GameObject> OutPanel;
@@ -45,24 +54,34 @@ public:
     bool pTutorial = false;     // a tutorial runs: the back key closes nothing
 
     // Opens the panel of that screen unless it is already on top. A name with no panel opens
-    // nothing (and says so on the debug log).
-    void OpenScreenExplicitly(ScreenName screenName);
+    // nothing (and says so on the debug log). A dialog that waits its turn (Screen::
+    // waitsItsTurn) asked while another dialog is the current screen joins the queue of
+    // `waiting` dialogs instead, and opens when the dialogs above the page beneath have closed.
+    // `onOpen` runs on the panel when it opens, now or later, and also on the panel already on
+    // top; asked again while it waits, the dialog keeps its place and takes the newer `onOpen`.
+    // A caller that fills the dialog through `onOpen` rather than CURRENTPANEL() reaches it
+    // even when it has to wait.
+    void OpenScreenExplicitly(ScreenName screenName, OnOpen onOpen = {});
     // Pushes and shows a panel, drawn above the other panels; with a full-screen panel the one
     // beneath is hidden.
     void OpenScreen(engine::GameObject* screenToOpen);
     // Closes the top panel. The bottom panel is never popped, so a quick second Back() (the
-    // back key pressed twice while AnyPanel is still set) stops there.
+    // back key pressed twice while AnyPanel is still set) stops there. When no dialog is left
+    // above the page beneath, the first waiting dialog opens at once.
     void Back();
     // The top panel, null while the stack is empty.
     engine::GameObject* CURRENTPANEL() const;
     // The top panel's screen; defaultScreenName while the stack is empty.
     ScreenName CURRENTSCREENNAME() const;
+    // Whether the screen is open anywhere on the stack, on top or under the panels above it.
+    bool IsOpen(ScreenName screenName) const;
 
     void showCurrentPanel();
     void hideCurrentPanel();
+    // Also forgets the waiting dialogs.
     void clearStack();
     // Rebuilds the stack as at start: the first screen, with defaultScreenName above it when the
-    // two differ; only the top is shown.
+    // two differ; only the top is shown. No dialog waits.
     void StartGUI();
 
     // The quit dialog: ShowPanel opens it, ExitYes quits (while it is shown), ExitNo closes it.
@@ -85,9 +104,12 @@ public:
     void update(float dt) override;
     void onDestroy() override;
 
-private:
+  private:
     static Screen* screenOf(const engine::GameObject* panel);
     static void raiseAmongPanels(engine::GameObject* panel);
+    // A dialog (a panel that is not full-screen) above the bottom of the stack is current.
+    bool dialogShowing() const;
+    void openNextWaiting();
     engine::Routine setAnyPanelLater();
     engine::Routine clearAnyPanelLater();
     engine::Routine setQPanelLater(bool value);

@@ -6,7 +6,7 @@ namespace Quorvane::UI {
 
 // What a panel is to the screen manager. Set per panel when the scene is built.
 class Screen final : public engine::Component {
-public:
+  public:
     // Panels shown before this much game time has passed (the start screens) are not reported.
     static constexpr double kReportAfterSeconds = 5.0;
 
@@ -19,6 +19,11 @@ public:
     bool fullScreen = false;
     // The panel placed at the bottom of the stack at start.
     bool firstScreen = false;
+    // For a dialog (not full-screen): asked to open while another dialog is the current screen,
+    // it waits until that one has closed, so the player never gets two cards at once. Off for
+    // the dialogs that answer a tap on the dialog beneath (a refusal, a question) and must
+    // come at once. A full-screen page never waits: the player asked for it.
+    bool waitsItsTurn = true;
 
     void onEnable() override;
 };

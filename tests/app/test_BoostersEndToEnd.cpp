@@ -75,15 +75,16 @@ pause
 clock +7200
 resume
 wait 1
+assert active NewUnit
+assert inactive WelcomeBack
+tap "NewUnit/Card/Button_Back"
+wait 0.5
 assert active WelcomeBack
 assert text "WelcomeBack/Card/awayText" "Away 2 h - all of it paid"
 tap "WelcomeBack/Card/Button_Cancel"
 wait 0.5
 assert inactive WelcomeBack
-assert active NewUnit
 dump store
-tap "NewUnit/Card/Button_Back"
-wait 0.5
 tap Button_OpenDoubleCoin
 wait 0.5
 assert text "DoubleCoin/Card/text_label_timer2x" "00:00:00"

@@ -162,22 +162,22 @@ TEST_F(Achievements, OnePassReachingTwoSetsMarksBothButShowsOnePopup) {
     EXPECT_EQ(popupsOnStack(), 0);
 }
 
-TEST_F(Achievements, APopupCoveredByTheNewKiteDialogClosesOnceThatDialogCloses) {
-    // The merge that reaches the tier also makes the first kite of level 1, whose dialog opens
-    // over the popup and outlasts it.
+TEST_F(Achievements, TheNewKiteDialogOfTheSameMergeWaitsForThePopupToCloseItself) {
+    // The merge that reaches the tier also makes the first kite of level 1: one dialog at a
+    // time, the popup first.
     layBoard({0, 0}, 6, [&] {
         gameData().setCurrentPlayerLevelIndex(1);
         store().writeInt("ACH_DATA_MERGES", 9);
     });
     wait(0.6);
     drag(1, 2);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::AchievementUnlocked);
+    EXPECT_EQ(popupsOnStack(), 1);
+    wait(2);
+    EXPECT_EQ(popupsOnStack(), 0);
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::NewUnit);
-    EXPECT_EQ(popupsOnStack(), 1);
-    wait(3);
-    EXPECT_EQ(popupsOnStack(), 1);
     gui().Back();
     steps(2);
-    EXPECT_EQ(popupsOnStack(), 0);
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
 }
 

@@ -234,6 +234,9 @@ TEST_F(ScreensTest, DroppingOnTheDeleteTargetAsksFirst) {
     }
     auto* del = Zephyra::DeleteItemManager::Instance.get();
     EXPECT_TRUE(del->isDraggedOnTrashCan);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_FALSE(slot(n)->destinationMarker()->activeSelf())
+            << "cell " << n << " marked as the drop target while the kite is over the bin";
     EXPECT_FLOAT_EQ(
         Zephyra::DragableUnit::itemBeingDraged->getComponent<engine::CanvasGroup>()->alpha, 0.4f)
         << "the kite fades over the target";
@@ -356,6 +359,33 @@ TEST_F(ScreensTest, TheBackKeyWhileAKiteIsHeldSendsItHomeAndOpensNothing) {
         backKey();
         EXPECT_TRUE(shown("OutPanel")) << c.what;
     }
+}
+
+// The bin shows while a kite is dragged; the player still sees the coins, the income and the
+// level on the top bar, and every cell the kite could be dropped in.
+TEST_F(ScreensTest, TheBinCoversNeitherTheTopBarsFiguresNorACell) {
+    layBoard({2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 40);
+    atLevel(2);
+    engine::Vec2 from = centre(1);
+    scene().pointerDown(from);
+    steps(1);
+    scene().pointerMove(from + engine::Vec2{0, 60});
+    steps(1);
+    engine::GameObject* bin = scene().find("deleteItemObject");
+    ASSERT_TRUE(bin->activeInHierarchy());
+    const engine::Rect b = bin->rect().canvasBounds();
+    auto overlaps = [&](const engine::Rect& r) {
+        return b.x < r.x + r.w && r.x < b.x + b.w && b.y < r.y + r.h && r.y < b.y + b.h;
+    };
+    for (const char* name :
+         {"LevelNoObject", "LevelBar", "CoinIcon", "playerCoins_Text", "coinPerSec_Text"})
+        EXPECT_FALSE(overlaps(object(name)->rect().canvasBounds())) << name;
+    for (int n = 1; n <= 40; ++n) EXPECT_FALSE(overlaps(cell(n)->rect().canvasBounds())) << n;
+    EXPECT_GE(b.x, 0);
+    EXPECT_LE(b.x + b.w, 1080);
+    EXPECT_LE(b.y + b.h, 1920);
+    scene().pointerUp(from);
+    steps(1);
 }
 
 TEST_F(TestGame, KitesPayOnTheirOwnTimersStaggeredAtStart) {

@@ -205,7 +205,7 @@ TEST_F(BoosterTest, FourXHoldsTheTwoXCountdownForThreeMinutes) {
     // The kites pay four times, and the rate says so by its colour.
     wait(0.1);
     auto* rate = scene().find("coinPerSec_Text")->getComponent<engine::Text>();
-    EXPECT_EQ(rate->text, "3.20");
+    EXPECT_EQ(rate->text, "3.20/s");
     EXPECT_EQ(rate->color, boosters().coins4xColor);
 
     std::string seen;  // one letter a second: the multiplier

@@ -181,12 +181,23 @@ TEST_F(Crates, CountdownHoldsStillBeforeTheFirstTutorialAndWhileTheStoreIsOpen) 
     EXPECT_FLOAT_EQ(boxes().remainingTime, left);
     boxes().IsShopOpen = false;
 
-    gui().OpenScreenExplicitly(Quorvane::UI::ScreenName::Store);
+    tap("storeButton");
+    ASSERT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::Store);
+    const float inStore = boxes().remainingTime;  // the tap's own frame still counted
     wait(20);
-    EXPECT_FLOAT_EQ(boxes().remainingTime, left);
-    gui().Back();
+    EXPECT_FLOAT_EQ(boxes().remainingTime, inStore);
+    // A refusal of the store covers it; the store is still open beneath, so the crates wait.
+    gui().OpenScreenExplicitly(Quorvane::UI::ScreenName::MessagePanel);
+    gui().CURRENTPANEL()->getComponent<Quorvane::UI::MessagePanel>()->ShowMessage(
+        "SORRY", "NOT ENOUGH SPACE!", "", nullptr, nullptr, false);
+    wait(20);
+    EXPECT_FLOAT_EQ(boxes().remainingTime, inStore) << "the dialog over the store";
+    tap("MessagePanel/Card/defaultButton/Button_Confirm");
+    wait(0.2);
+    EXPECT_FLOAT_EQ(boxes().remainingTime, inStore);
+    scene().backKey();  // the store's own page is built elsewhere: left as every player can
     wait(1);
-    EXPECT_NEAR(boxes().remainingTime, left - 1, 0.05f);
+    EXPECT_NEAR(boxes().remainingTime, inStore - 1, 0.05f);
     EXPECT_EQ(crateCount(), 0);
 }
 
@@ -447,8 +458,7 @@ TEST_F(Crates, UpgradeBoxStopsAtTheLastTemplate) {
 }
 
 TEST_F(Crates, ARewardArrivingUnderAnOverlayStillUpgradesTheOpenPanel) {
-    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6,
-              [&] { gameData().setHighestUnitUnlocked(20); });
+    layCrates({}, {{1, BoxType::Mystry, 0, -1}}, 6, [&] { gameData().setHighestUnitUnlocked(20); });
     useScriptedAds();
     tapCell(1);
     wait(1.1);

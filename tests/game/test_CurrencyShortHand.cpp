@@ -252,11 +252,24 @@ TEST_F(TestGame, TopBarShowsCoinsAndRateInShortHand) {
     const float perSecond = grid().CoinsPerSec();
     ASSERT_GT(perSecond, 0.0f);
     EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
-              CurrencyShortHand::ToShortHandString(perSecond));
+              CurrencyShortHand::ToShortHandString(perSecond) + "/s");
     layBoard({30, 30, 30, 30, 30, 30});
     ASSERT_GT(grid().CoinsPerSec(), perSecond);
     EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
-              CurrencyShortHand::ToShortHandString(grid().CoinsPerSec()));
+              CurrencyShortHand::ToShortHandString(grid().CoinsPerSec()) + "/s");
+}
+
+TEST_F(TestGame, TheIncomeLabelSaysItIsPerSecond) {
+    // Paper Diamond pays 1 coin every 2.5 s; Meadow Delta 45.90.
+    const struct {
+        std::vector<int> board;
+        const char* text;
+    } cases[] = {{{}, "0/s"}, {{0, 0, 0, 0, 0}, "2/s"}, {{5, 5}, "36.72/s"}};
+    for (const auto& c : cases) {
+        layBoard(c.board);
+        steps(1);
+        EXPECT_EQ(labelText(scene(), "coinPerSec_Text"), c.text);
+    }
 }
 
 TEST_F(TestGame, WalletFollowsKitePayouts) {

@@ -1,5 +1,7 @@
 // The board's feedback as the player meets it: sounds, the coin pop-up, crate bursts and the
 // level points that fly to the badge.
+#include <algorithm>
+
 #include "TestGame.h"
 #include "ui/GUIManager.h"
 #include "board/CoinPopUp.h"
@@ -127,17 +129,38 @@ TEST_F(TestGame, PayoutsShowTheirAmountRisingButTheCoinSoundNeverStacks) {
         EXPECT_TRUE(pop->gameObject()->activeSelf());
         EXPECT_EQ(pop->coinText->text,
                   Zephyra::CurrencyShortHand::ToShortHandString(kite(n)->unit->rewardCoins()));
-        // Only the height of the rise follows the cell: (-30, 20) to (-30, -60) for a cell
-        // 200 wide, y running down the screen.
+        // Only the height of the rise follows the cell: (-20, -20) to (-20, -65) from the
+        // kite's top edge for a cell 200 wide, y running down the screen.
         const float k = Zephyra::CustomGridLayout::CURRENT_BOXSIZE().x / 200.0f;
-        EXPECT_EQ(pop->positionTween->from, (engine::Vec2{-30, 20 * k}));
-        EXPECT_EQ(pop->positionTween->to, (engine::Vec2{-30, -60 * k}));
+        EXPECT_EQ(pop->positionTween->from, (engine::Vec2{-20, -20 * k}));
+        EXPECT_EQ(pop->positionTween->to, (engine::Vec2{-20, -65 * k}));
     }
     // Once the clip is over the next payout sounds again.
     wait(0.5);
     kite(3)->RewardPlayer();
     steps(1);
     EXPECT_EQ(sounds.count("coin"), before + 2);
+}
+
+// The amount a kite pays rises above its picture, on every size of board, so the kite itself
+// stays in view while it pays.
+TEST_F(TestGame, APayoutsAmountRisesAboveItsKite) {
+    for (int open : {6, 9, 12, 16, 20, 25, 30, 35, 40}) {
+        layBoard({3}, open);
+        wait(0.5);
+        auto* kite = slot(1)->item()->getComponent<Zephyra::DragableUnit>();
+        kite->RewardPlayer();
+        Zephyra::CoinPopUp* pop = kite->coinPopUp.get();
+        const engine::Rect pic = kite->gameObject()->find("Image")->rect().canvasBounds();
+        float lowest = -1e9f;
+        for (int f = 0; f < 50; ++f) {  // while the amount can still be read
+            steps(1);
+            ASSERT_TRUE(pop->gameObject()->activeInHierarchy()) << open;
+            const engine::Rect t = pop->coinText->gameObject()->rect().canvasBounds();
+            lowest = std::max(lowest, t.y + t.h * 0.75f);  // the digits end a quarter up the box
+        }
+        EXPECT_LE(lowest, pic.y) << open << " cells: the amount covers the kite";
+    }
 }
 
 TEST_F(TestGame, CoinPopUpRiseFollowsTheCellHeightOnly) {
@@ -147,8 +170,8 @@ TEST_F(TestGame, CoinPopUpRiseFollowsTheCellHeightOnly) {
     Zephyra::CoinPopUp* pop =
         slot(1)->item()->getComponent<Zephyra::DragableUnit>()->coinPopUp.get();
     pop->SetPoition();
-    EXPECT_EQ(pop->positionTween->from, (engine::Vec2{-30, 10}));
-    EXPECT_EQ(pop->positionTween->to, (engine::Vec2{-30, -30}));
+    EXPECT_EQ(pop->positionTween->from, (engine::Vec2{-20, -10}));
+    EXPECT_EQ(pop->positionTween->to, (engine::Vec2{-20, -32.5f}));
 }
 
 TEST_F(TestGame, ACrateBurstIsSmallerOnABoardOfMoreThanSixteenCells) {

@@ -133,34 +133,52 @@ TEST_F(LevelTest, MergesRaiseTheLevelWhichOpensACellAndShowsTheDialog) {
     EXPECT_FALSE(store().hasKey(LevelManager::kAutoFillTutorialShown)) << "only from level 9";
 }
 
-TEST_F(LevelTest, ReachingLevelThreeAsksForARatingAboveTheLevelUpDialog) {
+TEST_F(LevelTest, ReachingLevelThreeAsksForARatingOnceTheLevelUpDialogIsClosed) {
     // The level-3 achievement was announced before: only the level's own dialogs open here.
     startAt(0, 10, 6, {0, 0}, [&] { store().writeInt("isAchievementReach1Reported", 1); });
     level().IncLevelValue(1);  // to level 2: the dialog alone
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
     wait(0.2);
-    gui().Back();
 
+    // Rising again while the level-up dialog is still up: it stays, showing the newer level,
+    // and the rate question waits behind it.
     level().IncLevelValue(26);  // to level 3
-    EXPECT_EQ(level().currentLevel().levelNo, 3);
-    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp,
-                                                ScreenName::RateUs}));
-    EXPECT_TRUE(gui().panelOf(ScreenName::LevelUp)->activeSelf()) << "the dialog stays beneath";
-    EXPECT_TRUE(gui().panelOf(ScreenName::RateUs)->activeSelf());
-
-    // Rising again while the level-up dialog is still up: it stays, showing the newer level.
-    wait(0.2);
-    gui().Back();
-    level().IncLevelValue(48);
     steps(1);
-    EXPECT_EQ(level().currentLevel().levelNo, 4);
+    EXPECT_EQ(level().currentLevel().levelNo, 3);
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
     EXPECT_EQ(gui()
                   .panelOf(ScreenName::LevelUp)
                   ->findDeep("levelNo_Text")
                   ->getComponent<engine::Text>()
                   ->text,
-              "4");
+              "3");
+    EXPECT_FALSE(gui().panelOf(ScreenName::RateUs)->activeSelf()) << "one dialog at a time";
+
+    runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\nwait 0.2\n");
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::RateUs}));
+    EXPECT_FALSE(gui().panelOf(ScreenName::LevelUp)->activeSelf());
+    EXPECT_TRUE(gui().panelOf(ScreenName::RateUs)->activeSelf());
+    runScript("tap RateUs/Card/Button_Back\nwait 0.2\n");
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu}));
+    EXPECT_TRUE(gui().waiting.empty());
+}
+
+// A merge that brings a new kite and the points that end the level: the new-kite card first,
+// the level-up card when the player has closed it.
+TEST_F(LevelTest, ANewKiteAndALevelFromOneMergeComeOneAfterTheOther) {
+    startAt(0, 10, 6, {6, 6});
+    wait(1);
+    drag(1, 2);
+    ASSERT_EQ(gui().CURRENTSCREENNAME(), ScreenName::NewUnit);
+    EXPECT_EQ(
+        scene().find("NewUnit")->findDeep("unitName_Text")->getComponent<engine::Text>()->text,
+        session->records()->units()[7].name);
+    wait(3);  // the merge's level points land on the badge
+    ASSERT_EQ(level().currentLevel().levelNo, 2);
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::NewUnit}));
+    EXPECT_FALSE(gui().panelOf(ScreenName::LevelUp)->activeSelf());
+    runScript("tap NewUnit/Card/Button_Back\nwait 0.2\n");
+    EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
 }
 
 TEST_F(LevelTest, TheLastCellsLevelUpsOpenNoDialog) {

@@ -246,13 +246,43 @@ TEST_F(ScreensTest, KiteShineCrossesInTwentyStepsAndRestsTwoSeconds) {
     EXPECT_NEAR(frameOf[21] - frameOf[0], 183, 2);
 }
 
-TEST_F(ScreensTest, TheDialogOnTopIsTheOneDrawnOnTopAndTouched) {
-    // A level reached while the new-kite dialog is up opens the level-up dialog over it, even
-    // though the level-up panel comes first in the scene.
+TEST_F(ScreensTest, ADialogAskedForWhileAnotherShowsWaitsItsTurn) {
+    // Announcements that arrive while the new-kite card is up: a level, then the rate question,
+    // then the same level again. They wait, in the order asked, each once.
     gui().OpenScreenExplicitly(ScreenName::NewUnit);
     wait(0.2);
     gui().OpenScreenExplicitly(ScreenName::LevelUp);
+    gui().OpenScreenExplicitly(ScreenName::RateUs);
+    // A caller that fills its dialog as it opens: the newer fill is the one that runs, later.
+    engine::GameObject* filled = nullptr;
+    gui().OpenScreenExplicitly(ScreenName::LevelUp, [&](engine::GameObject* p) { filled = p; });
     wait(0.2);
+    EXPECT_FALSE(filled);
+    EXPECT_EQ(top(), ScreenName::NewUnit);
+    EXPECT_EQ(gui().navPanel.size(), 2u);
+    EXPECT_FALSE(shown("LevelUp"));
+    EXPECT_FALSE(shown("RateUs"));
+    engine::GameObject* hit = scene().events().raycast({540, 960});
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->isChildOf(scene().find("NewUnit"))) << "the player touches the one card";
+
+    // An answer to the card on top (a refusal) comes at once, and the others go on waiting
+    // until no dialog is left above the board.
+    gui().OpenScreenExplicitly(ScreenName::MessagePanel);
+    EXPECT_EQ(top(), ScreenName::MessagePanel);
+    wait(0.2);
+    tap("MessagePanel/Card/defaultButton/Button_Confirm");
+    EXPECT_EQ(top(), ScreenName::NewUnit);
+    EXPECT_FALSE(shown("LevelUp"));
+
+    // The back key closes the new-kite card; the level-up card opens in its place, drawn and
+    // touched above every other panel though it comes first in the scene.
+    wait(0.2);
+    backKey();
+    EXPECT_EQ(top(), ScreenName::LevelUp);
+    EXPECT_FALSE(shown("NewUnit"));
+    EXPECT_TRUE(shown("LevelUp"));
+    EXPECT_EQ(filled, scene().find("LevelUp"));
     const auto& order = scene().find("Canvas")->children();
     auto place = [&](const char* n) {
         return std::find(order.begin(), order.end(), scene().find(n)) - order.begin();
@@ -261,12 +291,25 @@ TEST_F(ScreensTest, TheDialogOnTopIsTheOneDrawnOnTopAndTouched) {
     EXPECT_LT(place("LevelUp"), place("itemInformationScreen"))
         << "the popups beside the stack stay above every panel";
     EXPECT_LT(place("LevelUp"), place("OutPanel"));
-    // The player's tap on the level-up button closes the level-up dialog, not the one beneath.
-    tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
-    EXPECT_EQ(top(), ScreenName::NewUnit);
-    EXPECT_FALSE(shown("LevelUp"));
-    EXPECT_TRUE(shown("NewUnit"));
     wait(0.2);
-    tap("NewUnit/Card/Button_Back");
+    tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+    EXPECT_EQ(top(), ScreenName::RateUs);
+    wait(0.2);
+    tap("RateUs/Card/Button_Back");
     EXPECT_EQ(top(), ScreenName::MainMenu);
+    EXPECT_EQ(gui().navPanel.size(), 1u);
+    EXPECT_TRUE(gui().waiting.empty());
+    wait(0.2);
+    backKey();
+    EXPECT_TRUE(shown("OutPanel")) << "the back key is the board's again";
+}
+
+TEST_F(ScreensTest, APageThePlayerOpensFromADialogComesAtOnce) {
+    gui().OpenScreenExplicitly(ScreenName::LevelUp);
+    wait(0.2);
+    gui().OpenScreenExplicitly(ScreenName::Store);
+    EXPECT_EQ(top(), ScreenName::Store);
+    gui().OpenScreenExplicitly(ScreenName::RateUs);  // over a page, not over a dialog
+    EXPECT_EQ(top(), ScreenName::RateUs);
+    EXPECT_TRUE(gui().waiting.empty());
 }

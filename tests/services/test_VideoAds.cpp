@@ -237,9 +237,64 @@ TEST_F(HouseAdsTest, ARewardedVideoWatchedToTheEndPaysItsReward) {
     runScript("tap HouseAd_Close\nwait 0.1\n");
     EXPECT_EQ(rewards, 1);
     EXPECT_FALSE(overlay());
-    EXPECT_FALSE(video().IsRewardVideoAvailable()) << "the placement loads again";
-    wait(2);
+    EXPECT_TRUE(video().IsRewardVideoAvailable()) << "the next video loaded while this one played";
+}
+
+TEST_F(HouseAdsTest, AVideoSkippedAtOnceLeavesTheNextOneLoading) {
+    playRewarded();
+    wait(0.5);
+    runScript("tap HouseAd_Skip\n");
+    EXPECT_FALSE(video().IsRewardVideoAvailable()) << "loading began only when the first played";
+    wait(1.1);
     EXPECT_TRUE(video().IsRewardVideoAvailable());
+}
+
+// A full-screen advert (the one after a level-up) comes as a real network paces them: none in
+// the first two minutes of a run, then at most one per three minutes. Rewarded videos, which
+// the player asks for, are never held back.
+TEST_F(HouseAdsTest, FullScreenAdvertsWaitTwoMinutesIntoTheRunAndThreeMinutesApart) {
+    auto tryInter = [this] {
+        video().ShowInter();
+        steps(1);
+        return overlay() != nullptr;
+    };
+    wait(118);
+    EXPECT_FALSE(tryInter()) << "two minutes into the run";
+    EXPECT_FALSE(house().isReady(""));
+    EXPECT_TRUE(video().IsRewardVideoAvailable());
+    wait(2);
+    ASSERT_TRUE(tryInter()) << "just past two minutes";
+    wait(5.1);
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    ASSERT_FALSE(overlay());
+
+    wait(60);
+    EXPECT_FALSE(tryInter()) << "a minute after the last one";
+    playRewarded();  // the player's own video plays and does not move the wait
+    wait(5.1);
+    runScript("tap HouseAd_Close\nwait 0.1\n");
+    EXPECT_EQ(rewards, 1);
+    wait(100);  // 172 s after the last full-screen advert began
+    EXPECT_FALSE(tryInter());
+    wait(8);
+    EXPECT_TRUE(tryInter()) << "three minutes after the last one";
+}
+
+TEST_F(HouseAdsTest, TheFullScreenCapIsSetOnTheService) {
+    house().settings().fullScreenFirstAfterSeconds = 0;
+    house().settings().fullScreenEverySeconds = 10;
+    wait(2);
+    video().ShowInter();
+    steps(1);
+    ASSERT_TRUE(overlay());
+    runScript("tap HouseAd_Skip\nwait 5\n");
+    video().ShowInter();
+    steps(1);
+    EXPECT_FALSE(overlay());
+    wait(5);
+    video().ShowInter();
+    steps(1);
+    EXPECT_TRUE(overlay());
 }
 
 TEST_F(HouseAdsTest, SkippingTheVideoPaysNothing) {
@@ -252,6 +307,7 @@ TEST_F(HouseAdsTest, SkippingTheVideoPaysNothing) {
 }
 
 TEST_F(HouseAdsTest, AFullScreenAdvertWatchedToTheEndPaysNoReward) {
+    house().settings().fullScreenFirstAfterSeconds = 0;
     wait(2);
     video().OnAdRewardedCallBack = [this] { ++rewards; };
     video().ShowInter();
@@ -391,7 +447,31 @@ TEST_F(HouseAdCrates, TheBackKeyLeavesTheAdvertAndNotTheCrateBeneath) {
     EXPECT_NE(boxAt(1), nullptr) << "the crate waits to be collected";
 }
 
+TEST_F(HouseAdCrates, ASecondUpgradeRightAfterAWatchedVideoPlaysTheNextVideo) {
+    layCrates({}, {{1, Zephyra::BoxType::Mystry, 0, -1}}, 6,
+              [&] { gameData().setHighestUnitUnlocked(20); });
+    wait(2);  // the placements load
+    tapCell(1);
+    wait(1.1);
+    const int first = shownKite();
+    watchToUpgrade();
+    wait(5.1);
+    tap(app::HouseAdService::kClose);
+    wait(1.1);  // the upgraded kite is revealed
+    const int second = shownKite();
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(offersUpgrade());
+
+    watchToUpgrade();  // at once: the next video loaded while the first played
+    EXPECT_FALSE(active("MessagePanel")) << "no \"VIDEO NOT AVAILABLE\"";
+    wait(5.1);
+    tap(app::HouseAdService::kClose);
+    wait(1.1);
+    EXPECT_GT(shownKite(), second);
+}
+
 TEST_F(HouseAdCrates, TheBackKeyDuringAnAdvertOpensNoQuitDialog) {
+    session->houseAds()->settings().fullScreenFirstAfterSeconds = 0;
     wait(2);
     Zephyra::VideoAds::instance->ShowInter();
     steps(1);
