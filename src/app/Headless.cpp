@@ -23,6 +23,11 @@ GameSession::Config sessionConfig(const Options& o) {
     c.start = o.now ? *o.now : engine::SystemClock().now();
     c.skipTutorials = o.skipTutorials;
     c.testScene = o.testScene;
+    c.platform = true;
+    c.headless = o.headless;
+    c.eventLogPath = o.eventLog;
+    c.adControlUrl = o.adControl;
+    c.logView = o.logView;
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "board/UnitManager.h"
 #include "crates/BoxManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 #include "ui/NewUnitMessage.h"
@@ -251,8 +252,8 @@ void DragableUnit::Merge(Slot* target) {
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);
-        // The event report and the unlock achievement are left out until the service hub and
-        // the achievements exist.
+        Quorvane::QVUtilities::Event("ItemUnlocked", "ItemID", std::to_string(unit->id));
+        // The unlock achievement is counted here once the achievements exist.
         if (auto* gui = Quorvane::UI::GUIManager::Instance.get()) {
             gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::NewUnit);
             if (engine::GameObject* panel = gui->CURRENTPANEL())

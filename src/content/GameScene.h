@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "content/LayoutTable.h"
+#include "content/ServiceSettings.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 #include "records/PlayerLevel.h"
@@ -12,6 +13,7 @@ namespace content {
 struct GameTables {
     std::vector<Zephyra::PlayerLevel> levels;
     LayoutTable layout;
+    ServiceSettings services;
 };
 
 // The game's one scene: sky, main screen with the board, the delete target and the managers.

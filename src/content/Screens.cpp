@@ -317,7 +317,6 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     if (GameObject* o = canvas->find("SFXManager"))
         if (auto* sfx = o->getComponent<Zephyra::SFXManager>())
             sfx->audios.emplace_back(info->getComponent<engine::AudioSource>());
-    buildQVMessagePanel(s, canvas);
     GameObject* out = buildOutPanel(s, canvas);
 
     GameObject* managerObj = s.createObject("GUIManager", canvas);

@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "ui/GUIManager.h"
 #include "ui/TutorialFlags.h"
 
@@ -106,8 +107,9 @@ void BoxManager::CreateBox() {
 
 void BoxManager::CreateBox_Button() {
     SFXManager::Play(Sound::BoxButtonTap);
-    // The achievements count TAP and the service hub hears "BoxButtonTapped" here once they
-    // exist; so does the first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
+    Quorvane::QVUtilities::Event("BoxButtonTapped");
+    // The achievements count TAP here once they exist; so does the first tutorial's own crate
+    // drop (TUT_1_Inprogress, CompleteTask_TUT1).
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
     if (startTimer) remainingTime -= 1;
 }
@@ -169,9 +171,11 @@ void BoxManager::SpawnBox(Slot* slot) {
     const Prefab* p = mystery ? &mystryBox : ordinary(g ? g->currentBoxLevel() : 0);
     // This path is given no position of its own; it takes the crate offset like every other
     // crate, so a fresh crate does not jump when the next layout change re-applies it.
-    if (p) place(*p, slot, true);
-    // The service hub hears "BoxDropped" ("MysteryBox" / "NormalBox" + level) here once it
-    // exists.
+    if (p && place(*p, slot, true))
+        Quorvane::QVUtilities::Event(
+            "BoxDropped", "Type",
+            mystery ? std::string("MysteryBox")
+                    : "NormalBox" + std::to_string(g ? g->currentBoxLevel() : 0));
 }
 
 void BoxManager::SpawnBox(Slot* slot, BoxType type) {
@@ -204,8 +208,8 @@ void BoxManager::SpawnBox(Slot* slot, BoxType type) {
 void BoxManager::CreateGiftBox() {
     GridManager* g = GridManager::instance.get();
     if (!g || !g->hasFreeSlot()) return;
-    place(giftBox, g->GetRandomFreeSlot(), true);
-    // The service hub hears "BoxDropped" ("GiftBox") here once it exists.
+    if (place(giftBox, g->GetRandomFreeSlot(), true))
+        Quorvane::QVUtilities::Event("BoxDropped", "Type", "GiftBox");
 }
 
 void BoxManager::CreateUnitBox(Unit* unit, bool freeFromVideo) {
@@ -214,8 +218,9 @@ void BoxManager::CreateUnitBox(Unit* unit, bool freeFromVideo) {
     Slot* s = g->GetRandomFreeSlot();
     const BoxType k = freeFromVideo ? BoxType::FreeVideo : BoxType::UnitSpawner;
     const Prefab* p = freeFromVideo ? &freeVideoBox : ordinary(0);
-    if (p) place(*p, s, true, unit, &k);
-    // The service hub hears "BoxDropped" ("VideoBox" / "NormalBox0") here once it exists.
+    if (p && place(*p, s, true, unit, &k))
+        Quorvane::QVUtilities::Event("BoxDropped", "Type",
+                                     freeFromVideo ? "VideoBox" : "NormalBox0");
 }
 
 bool BoxManager::fillOne() {
