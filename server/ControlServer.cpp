@@ -48,6 +48,9 @@ ControlServer::ControlServer(std::string root)
     : root_(std::move(root)), http_(std::make_unique<httplib::Server>()) {
     http_->set_payload_max_length(64 * 1024);  // the game's form is a few short fields
     http_->set_read_timeout(10, 0);
+    // One request a connection: a game asks once per run, and a stop need not wait for idle
+    // connections to time out.
+    http_->set_keep_alive_max_count(1);
     http_->set_write_timeout(30, 0);
 
     http_->Post(R"((/.*)?/ADN/Seladn\.php)",
@@ -74,6 +77,10 @@ ControlServer::ControlServer(std::string root)
     auto files = [this](const char* folder) {
         return [this, folder](const httplib::Request& rq, httplib::Response& rs) {
             const std::string name = rq.matches.size() > 2 ? rq.matches[2].str() : "";
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                fileRequests_.push_back(std::string(folder) + "/" + name);
+            }
             std::string bytes;
             if (!plainName(name) || !readWhole(root_ + "/" + folder + "/" + name, &bytes)) {
                 rs.status = 404;
@@ -110,6 +117,11 @@ void ControlServer::start() {
 void ControlServer::stop() {
     if (http_) http_->stop();
     if (thread_.joinable()) thread_.join();
+}
+
+std::vector<std::string> ControlServer::fileRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fileRequests_;
 }
 
 std::vector<ControlServer::Request> ControlServer::requests() const {

@@ -39,6 +39,8 @@ class ControlServer {
     void stop();
     // The ad-control requests answered or refused so far, oldest first.
     std::vector<Request> requests() const;
+    // The promotion files asked for ("PromoImages/banner.png"), found or not, oldest first.
+    std::vector<std::string> fileRequests() const;
 
     static bool plainName(const std::string& name);
 
@@ -48,6 +50,7 @@ class ControlServer {
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
+    std::vector<std::string> fileRequests_;
 };
 
 }  // namespace zephyra_server
