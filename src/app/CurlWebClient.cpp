@@ -121,6 +121,10 @@ void CurlWebClient::finish(Transfer& t, int code) {
     r.done = true;
 }
 
+void CurlWebClient::waitForActivity(int ms) {
+    if (!transfers_.empty()) curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+}
+
 void CurlWebClient::poll() {
     if (transfers_.empty()) return;
     CURLM* multi = static_cast<CURLM*>(multi_);

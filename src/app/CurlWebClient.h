@@ -20,6 +20,9 @@ class CurlWebClient final : public engine::WebClient {
     std::shared_ptr<engine::WebResponse> send(engine::WebRequest request) override;
     void poll() override;
     std::size_t pending() const { return transfers_.size(); }
+    // Waits up to `ms` for any transfer to have something to do (headless runs only: a window
+    // never waits on the network).
+    void waitForActivity(int ms);
     struct Transfer;
 
   private:

@@ -232,6 +232,10 @@ void GameSession::step() {
     scene_->step(kStep);
 }
 
+void GameSession::waitForNetwork(int ms) {
+    if (auto* curl = dynamic_cast<CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
+}
+
 void GameSession::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;

@@ -68,6 +68,10 @@ public:
     void step();
     long stepCount() const { return steps_; }
     void setPaused(bool paused);
+    // Headless runs step far faster than real time; while a transfer of the game's own web
+    // client is in flight, this lets up to `ms` of real time pass for it before the next step,
+    // so a script's waits give the network its time too.
+    void waitForNetwork(int ms);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
 

@@ -1,5 +1,6 @@
 #include "services/QVUtilities.h"
 
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -130,7 +131,7 @@ void QVUtilities::report(const std::string& kind, const std::string& name,
     nlohmann::json j;
     j["type"] = kind;
     j["name"] = name;
-    j["time"] = time().unscaledTime;
+    j["time"] = std::round(time().unscaledTime * 1000) / 1000;  // seconds since the start
     if (engine::WallClock* c = services().clock) j["at"] = c->now().toString();
     if (!params.empty()) {
         nlohmann::json p = nlohmann::json::object();
