@@ -21,6 +21,16 @@ QVUtilities* hub() {
     return QVUtilities::Instance.get();
 }
 
+// The small close button in the top right corner of a promotion.
+void addClose(engine::Scene& s, GameObject* promo, float side) {
+    engine::Button* b =
+        makeButton(s, "Button_CloseCrossPromo", promo, {1, 0}, {-side * 0.5f - 6, side * 0.5f + 6},
+                   {side, side}, "X", "ui/button/orange");
+    b->onClick.add([] {
+        if (QVUtilities* h = hub()) h->CloseCrossPromo();
+    });
+}
+
 // The question asked on a first start; the game holds still until it is answered.
 GameObject* buildConsent(engine::Scene& s, GameObject* root) {
     GameObject* popup = s.createObject("ConsentPopUpPortrait", root, false);
@@ -58,24 +68,27 @@ void buildBannerCanvas(engine::Scene& s, GameObject* root) {
         place->addComponent<engine::Button>()->onClick.add([h] {
             if (h) h->BannerClicked();
         });
+        addClose(s, place, 44);
     }
 }
 
 void buildVideoCanvas(engine::Scene& s, GameObject* root) {
     GameObject* canvas = makeFull(s, "QVCrossPromoVideoCanvas", root);
+    // Over the right half of the board's second row: small enough to leave most of a cell.
     GameObject* holder =
-        makeObject(s, "CrossPromoVideoHolder", canvas, {1, 0}, {-290, 560}, {540, 390});
+        makeObject(s, "CrossPromoVideoHolder", canvas, {1, 0}, {-230, 560}, {420, 300});
     holder->setActive(false);
     auto* bg = addImage(holder, "ui/panel");
     bg->type = engine::Image::Type::Sliced;
     bg->sliceBorder = 48;
-    GameObject* pic = makeObject(s, "VideoImage", holder, {0.5f, 0}, {0, 160}, {500, 282});
+    GameObject* pic = makeObject(s, "VideoImage", holder, {0.5f, 0}, {0, 122}, {390, 220});
     auto* raw = pic->addComponent<engine::RawImage>();
     raw->color = Color::white();
     pic->addComponent<engine::Button>()->onClick.add([] {
         if (QVUtilities* h = hub()) h->ItemClicked();
     });
-    makeLabel(s, "Text_Label_Name", holder, 345, {500, 70}, "", 40, kTitleBlue, true);
+    makeLabel(s, "Text_Label_Name", holder, 265, {390, 56}, "", 34, kTitleBlue, true);
+    addClose(s, holder, 56);
     s.createObject("CrossPromoVideoPlayer", canvas);
 }
 

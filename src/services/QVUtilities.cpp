@@ -10,6 +10,7 @@
 #include "services/QV.h"
 #include "services/QVCrossPromoPlacement.h"
 #include "services/VideoAds.h"
+#include "ui/GUIManager.h"
 #include "ui/QVMessagePanel.h"
 
 namespace Quorvane {
@@ -75,6 +76,13 @@ void QVUtilities::awake() {
     setShown(orientation == AppOrientation::portrait ? consentPopUpPortrait : consentPopUpLandscape,
              true);
     scene().time().timeScale = 0;
+    // The question is answered with its buttons: the back key opens nothing beneath it, as
+    // while a tutorial holds the screen.
+    if (UI::GUIManager* gui = UI::GUIManager::Instance.get()) {
+        gui->pTutorial = true;
+        gui->AnyPanel = true;
+        heldBackKey_ = true;
+    }
 }
 
 void QVUtilities::onDestroy() {
@@ -95,6 +103,11 @@ void QVUtilities::ConsentReceived(bool p_consent) {
     setShown(consentPopUpLandscape, false);
     setUSERCONSENT(p_consent);
     scene().time().timeScale = 1;
+    if (UI::GUIManager* gui = UI::GUIManager::Instance.get(); gui && heldBackKey_) {
+        gui->pTutorial = false;
+        gui->AnyPanel = gui->navPanel.size() > 1;
+    }
+    heldBackKey_ = false;
     startRoutine(InitializeQVUtilitiesHeavyFunctions(false));
 }
 
@@ -441,6 +454,7 @@ engine::Routine QVUtilities::SetBannerOnCanvas(std::shared_ptr<CrossPromoGame> g
 }
 
 void QVUtilities::ShowCrossPromo() {
+    if (closedByPlayer_) return;
     if (fetchedGameCrossPromoAdType == CrossPromoAdType::Video) {
         if (engine::GameObject* h = crossPromoVideoHolder.get()) {
             h->setActive(true);
@@ -460,6 +474,13 @@ void QVUtilities::HideCrossPromo() {
                                      ? crossPromoVideoHolder.get()
                                      : bannerCanvas.get();
     if (target && !local_isConsistent) target->setActive(false);
+}
+
+void QVUtilities::CloseCrossPromo() {
+    closedByPlayer_ = true;
+    setShown(bannerCanvas, false);
+    setShown(crossPromoVideoHolder, false);
+    if (engine::VideoPlayer* v = services().video) v->stop();
 }
 
 void QVUtilities::placeShown() {

@@ -115,6 +115,9 @@ class QVUtilities final : public engine::Component {
     void ShowCrossPromo();
     void HideCrossPromo();
     void ItemClicked();
+    // The player's close button on the banner or the video: the promotion stays away for the
+    // rest of the run, on every screen.
+    void CloseCrossPromo();
     // A promotion place became active / inactive: the promotion shows while at least one is.
     void placeShown();
     void placeHidden();
@@ -163,6 +166,8 @@ class QVUtilities final : public engine::Component {
 
     std::unique_ptr<QVGame> game_;
     bool initialized_ = false;
+    bool heldBackKey_ = false;
+    bool closedByPlayer_ = false;  // the screen manager's back key is held for the consent question
     int openPlaces_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "NetPeers.h"
+#include "services/ColorUtils.h"
 #include "services/QVAdControlAnswer.h"
 #include "services/QVCrossPromo.h"
 
@@ -127,6 +128,35 @@ TEST(AdControlAnswer, OnlyPlainFileNamesAreTaken) {
     for (const auto& c : cases) EXPECT_EQ(Quorvane::isPlainFileName(c.name), c.plain) << c.name;
     EXPECT_TRUE(Quorvane::isPlainFileName(std::string(100, 'a')));
     EXPECT_FALSE(Quorvane::isPlainFileName(std::string(101, 'a')));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColorUtils, HexTextsAfterTheirPrefixesAreOpaqueColours) {
+    const struct {
+        const char* text;
+        bool ok;
+        float r, g, b;
+    } cases[] = {
+        {"#FF8000", true, 1, 128 / 255.0f, 0},
+        {"0x00FF00", true, 0, 1, 0},
+        {"#0x0000ff", true, 0, 0, 1},
+        {"FF8000AA", true, 1, 128 / 255.0f, 0},
+        {"#FF80", false, 0, 0, 0},
+        {"#GG8000", false, 0, 0, 0},
+        {"##FF8000", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto col = Quorvane::ColorUtils::ParseColor(c.text);
+        ASSERT_EQ(col.has_value(), c.ok) << c.text;
+        if (!col) continue;
+        EXPECT_FLOAT_EQ(col->r, c.r) << c.text;
+        EXPECT_FLOAT_EQ(col->g, c.g) << c.text;
+        EXPECT_FLOAT_EQ(col->b, c.b) << c.text;
+        EXPECT_FLOAT_EQ(col->a, 1) << c.text;
+    }
 }
 
 }  // namespace

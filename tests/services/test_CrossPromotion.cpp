@@ -56,6 +56,16 @@ TEST_F(CrossPromotion, ABannerShowsInItsPlaceWhileAPromotionPlaceIsShown) {
     tap("QVCrossPromoBannerCanvas/BannerBottom");
     ASSERT_EQ(urls.opened.size(), 1u);
     EXPECT_EQ(urls.opened[0], "market://details?id=com.quorvane.skyharbor");
+
+    // The player's close keeps it away for the run, whatever screens open.
+    tap("QVCrossPromoBannerCanvas/BannerBottom/Button_CloseCrossPromo");
+    EXPECT_FALSE(shown("QVCrossPromoBannerCanvas"));
+    gui().OpenScreenExplicitly(ScreenName::Store);
+    steps(5);
+    gui().Back();
+    steps(5);
+    EXPECT_FALSE(shown("QVCrossPromoBannerCanvas"));
+    EXPECT_EQ(urls.opened.size(), 1u) << "the close is not a tap on the banner";
 }
 
 TEST_F(CrossPromotion, AConsistentBannerStaysOnEveryScreen) {

@@ -45,6 +45,20 @@ TEST_F(ServiceHub, AFirstStartAsksForConsentWithGameTimeHeldAndKeepsTheAnswer) {
     }
 }
 
+TEST_F(ServiceHub, TheBackKeyOpensNothingUnderTheConsentQuestion) {
+    config.skipTutorials = false;
+    start();
+    scene().backKey();
+    steps(10);
+    EXPECT_FALSE(shown("OutPanel"));
+    EXPECT_TRUE(shown("ConsentPopUpPortrait"));
+    tap("ConsentPopUpPortrait/Card/Button_ConsentYes");
+    steps(10);
+    scene().backKey();
+    steps(2);
+    EXPECT_TRUE(shown("OutPanel")) << "answered: the back key asks whether to quit again";
+}
+
 TEST_F(ServiceHub, SkipTutorialsAnswersYesAndTheHubStartsOneSecondLater) {
     start();
     EXPECT_FALSE(shown("ConsentPopUpPortrait"));
