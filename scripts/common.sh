@@ -8,7 +8,8 @@ BUILD_DIR=${ZEPHYRA_BUILD_DIR:-$ROOT/build}
 # Debian packages the game needs to build and run.
 RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev libsdl2-ttf-dev
                   libsdl2-image-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
-                  fonts-dejavu-core)
+                  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+                  libcpp-httplib-dev fonts-dejavu-core)
 TEST_PACKAGES=(googletest libgtest-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators.

@@ -4,18 +4,24 @@
 #include <map>
 #include <random>
 
+#include "app/CurlWebClient.h"
+#include "app/DesktopUrlOpener.h"
 #include "app/DiskFileStore.h"
+#include "app/FfmpegVideoPlayer.h"
 #include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
+#include "app/SdlPictureDecoder.h"
 #include "app/SoundLibrary.h"
 #include "content/BoardContent.h"
 #include "content/AchievementTable.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
 #include "content/LevelTable.h"
+#include "content/ServiceSettings.h"
 #include "content/TestScene.h"
 #include "records/MemorySaveStore.h"
 #include "records/SqliteSaveStore.h"
+#include "services/QVUtilities.h"
 #include "ui/TutorialFlags.h"
 
 namespace app {
@@ -110,6 +116,29 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         g->houseAds_ = std::make_unique<HouseAdService>();
         sv.ads = g->houseAds_.get();
     }
+    sv.web = config.web;
+    sv.urls = config.urls;
+    sv.pictures = config.pictures;
+    sv.video = config.video;
+    if (config.platform) {
+        if (!sv.web) sv.web = (g->web_ = std::make_unique<CurlWebClient>()).get();
+        if (!sv.urls)
+            sv.urls = (g->urls_ = std::make_unique<DesktopUrlOpener>(config.headless)).get();
+        if (!sv.pictures)
+            sv.pictures = (g->pictures_ = std::make_unique<SdlPictureDecoder>()).get();
+        if (!sv.video) sv.video = (g->video_ = std::make_unique<FfmpegVideoPlayer>()).get();
+    }
+    if (!config.eventLogPath.empty()) {
+        g->eventLog_.open(config.eventLogPath, std::ios::app);
+        if (!g->eventLog_) {
+            if (error) *error = "cannot write the event log " + config.eventLogPath;
+            return nullptr;
+        }
+        sv.eventLog = [self](const std::string& line) {
+            self->eventLog_ << line << '\n';
+            self->eventLog_.flush();  // a line is whole on disk even if the game stops now
+        };
+    }
     sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
     sv.quit = [self] {
         self->quit_ = true;
@@ -132,9 +161,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
     auto achievements =
         layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
-    if (achievements) {
-        g->tables_ = std::make_unique<content::GameTables>(content::GameTables{
-            std::move(*levels), std::move(*layout), std::move(*achievements)});
+    auto settings =
+        achievements ? content::loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
+    if (settings) {
+        if (!config.adControlUrl.empty()) settings->baseUrl = config.adControlUrl;
+        settings->logView = config.logView;
+        g->tables_ = std::make_unique<content::GameTables>(
+            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
+                                std::move(*settings)});
         std::vector<std::string> sprites;
         for (const auto& u : *units) sprites.push_back(u.sprite);
         g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
@@ -147,6 +181,9 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         // Development and tests: start as if both tutorials were done.
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
+        // ... and as if the privacy question had been answered yes (an earlier answer stays).
+        if (!g->store_->hasKey(Quorvane::QVUtilities::kUserConsent))
+            g->store_->writeInt(Quorvane::QVUtilities::kUserConsent, 1);
     }
     Zephyra::GameRecords* records = g->records_.get();
     if (config.testScene)
@@ -218,6 +255,9 @@ void GameSession::step() {
     clock_.stepped(kStep);
     if (!paused_) {
         if (houseAds_) houseAds_->advance(kStep);
+        // Transfers move on without waiting; the video shows its next frame when its time comes.
+        if (services_.web) services_.web->poll();
+        if (services_.video) services_.video->advance(kStep);
         scene_->step(kStep);
     }
     endFrame();
@@ -225,6 +265,10 @@ void GameSession::step() {
 
 void GameSession::endFrame() {
     if (disk_) disk_->endFrame(static_cast<double>(steps_) * kStep);
+}
+
+void GameSession::waitForNetwork(int ms) {
+    if (auto* curl = dynamic_cast<CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
 }
 
 void GameSession::setPaused(bool paused) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,17 @@ class GameSession {
         // The advertising service; null: the game's own house adverts. Tests hand in a scripted
         // one.
         engine::AdService* ads = nullptr;
+        // Platform services a test hands in; null: none, unless `platform` asks for the real ones
+        // (libcurl, SDL2_image, FFmpeg, xdg-open), as the program does.
+        engine::WebClient* web = nullptr;
+        engine::UrlOpener* urls = nullptr;
+        engine::PictureDecoder* pictures = nullptr;
+        engine::VideoPlayer* video = nullptr;
+        bool platform = false;
+        bool headless = false;     // with `platform`: addresses are reported, not opened
+        std::string eventLogPath;  // event and screen reports are appended here as JSON lines
+        std::string adControlUrl;  // the control server's base address instead of the setting
+        bool logView = false;      // the service library's on-screen log view
         // Tests may build a scene of their own instead of the game's.
         std::function<void(engine::Scene&)> sceneBuilder;
     };
@@ -68,6 +80,10 @@ class GameSession {
     // Pausing (the window loses focus or goes to the background) first writes everything to
     // the save.
     void setPaused(bool paused);
+    // Headless runs step far faster than real time; while a transfer of the game's own web
+    // client is in flight, this lets up to `ms` of real time pass for it before the next step,
+    // so a script's waits give the network its time too.
+    void waitForNetwork(int ms);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
 
@@ -93,6 +109,11 @@ class GameSession {
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
     std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
+    std::unique_ptr<engine::WebClient> web_;
+    std::unique_ptr<engine::UrlOpener> urls_;
+    std::unique_ptr<engine::PictureDecoder> pictures_;
+    std::unique_ptr<engine::VideoPlayer> video_;
+    std::ofstream eventLog_;
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;

@@ -23,6 +23,11 @@ GameSession::Config sessionConfig(const Options& o) {
     c.start = o.now ? *o.now : engine::SystemClock().now();
     c.skipTutorials = o.skipTutorials;
     c.testScene = o.testScene;
+    c.platform = true;
+    c.headless = o.headless;
+    c.eventLogPath = o.eventLog;
+    c.adControlUrl = o.adControl;
+    c.logView = o.logView;
     return c;
 }
 
@@ -70,8 +75,10 @@ int runHeadless(const Options& options) {
     };
     long limit = options.frames ? *options.frames : -1;
     if (!script) {
-        while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested())
+        while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested()) {
+            session->waitForNetwork(1);
             session->step();
+        }
         return 0;
     }
     ScriptDriver driver(*session, std::move(*script), std::cout, std::cerr, shot);
@@ -79,7 +86,10 @@ int runHeadless(const Options& options) {
         if (limit >= 0 && session->stepCount() >= limit) return 0;
         if (session->quitRequested()) return 0;
         switch (driver.advance()) {
-            case ScriptDriver::Status::Step: session->step(); break;
+            case ScriptDriver::Status::Step:
+                session->waitForNetwork(1);
+                session->step();
+                break;
             case ScriptDriver::Status::Done: return 0;
             case ScriptDriver::Status::Failed: return driver.exitCode();
         }

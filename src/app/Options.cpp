@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "content/ServiceSettings.h"
+
 namespace app {
 
 std::string usageText() {
@@ -24,7 +26,12 @@ std::string usageText() {
            "  --record FILE          window mode: write what the player does as a script\n"
            "  --skip-tutorials       start as if both tutorials were done (development, tests)\n"
            "  --test-scene           open the test scene instead of the game\n"
-           "  --window WxH           window size in window mode (default 540x960)\n";
+           "  --window WxH           window size in window mode (default 540x960)\n"
+           "  --event-log FILE       append the game's event and screen reports to FILE, one\n"
+           "                         JSON object a line\n"
+           "  --ad-control URL       ask this ad-control server (http:// or https:// base\n"
+           "                         address) instead of the one in data/services.json\n"
+           "  --log-view             show the service library's log view and its LOG button\n";
 }
 
 std::string defaultSaveDir() {
@@ -66,6 +73,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.headless = true;
         } else if (a == "--skip-tutorials") {
             o.skipTutorials = true;
+        } else if (a == "--log-view") {
+            o.logView = true;
+        } else if (a == "--event-log") {
+            if (!value(o.eventLog) || o.eventLog.empty()) return fail("--event-log needs a file");
+        } else if (a == "--ad-control") {
+            if (!value(v) || !content::webAddress(v))
+                return fail("--ad-control needs an http:// or https:// address, got \"" + v + "\"");
+            o.adControl = v.back() == '/' ? v : v + "/";
         } else if (a == "--test-scene") {
             o.testScene = true;
         } else if (a == "--save-dir") {

@@ -20,6 +20,9 @@ struct Options {
     std::string record;
     bool skipTutorials = false;
     bool testScene = false;
+    std::string eventLog;   // append event and screen reports here, as JSON lines
+    std::string adControl;  // the ad-control server's base address
+    bool logView = false;
     int windowWidth = 540, windowHeight = 960;
 };
 

@@ -288,6 +288,7 @@ Renderer::~Renderer() {
 
 void Renderer::clearCaches() {
     sprites_.clear();
+    raw_.clear();
     round_.clear();
     textLru_.clear();
     layoutLru_.clear();
@@ -446,6 +447,9 @@ void Renderer::drawObject(engine::GameObject& obj, DrawState state) {
         if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
             setClip(state.clip);
             drawImage(*img, m, state.alpha);
+        } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
+            setClip(state.clip);
+            drawRawImage(*raw, m, state.alpha);
         } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
             setClip(state.clip);
             drawText(*txt, m, state.alpha);
@@ -627,6 +631,40 @@ void Renderer::emit(SDL_Texture* tex, const std::vector<Quad>& quads,
     }
     if (!verts_.empty())
         SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
+}
+
+void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha) {
+    const engine::Picture* pic = img.picture.get();
+    if (!pic || pic->w <= 0 || pic->h <= 0 ||
+        pic->rgba.size() < static_cast<std::size_t>(pic->w) * pic->h * 4)
+        return;
+    ERect r = img.rect().localRect();
+    if (!(r.w > 0 && r.h > 0)) return;
+    float a = alpha * engine::clamp01(img.color.a);
+    if (a <= 0) return;
+    for (auto it = raw_.begin(); it != raw_.end();)
+        it = it->second.picture.expired() ? raw_.erase(it) : std::next(it);
+    RawEntry& e = raw_[pic];
+    if (e.picture.expired() || e.w != pic->w || e.h != pic->h) {
+        e = RawEntry{};
+        e.picture = img.picture;
+        e.w = pic->w;
+        e.h = pic->h;
+        e.tex.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                      pic->w, pic->h));
+        if (e.tex) {
+            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        }
+    }
+    if (!e.tex) return;
+    if (e.serial != pic->serial || e.serial == 0) {
+        SDL_UpdateTexture(e.tex.get(), nullptr, pic->rgba.data(), pic->w * 4);
+        e.serial = pic->serial == 0 ? 1 : pic->serial;
+    }
+    ERect area = img.preserveAspect ? fitAspect(r, float(pic->w) / float(pic->h)) : r;
+    std::vector<Quad> quads{{area, 0, 0, 1, 1}};
+    emit(e.tex.get(), quads, nullptr, m, toSdl(img.color, a));
 }
 
 void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {

@@ -180,6 +180,7 @@ class Renderer {
 
     void drawObject(engine::GameObject& obj, DrawState state);
     void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
+    void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
     void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
     void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
     void drawShine(const engine::Image& img, SpriteEntry& sprite, const std::vector<Quad>& quads,
@@ -228,6 +229,15 @@ class Renderer {
     Lru<TextLine> textLru_{kTextCacheLimit};
     Lru<TextLayout> layoutLru_{kTextCacheLimit};
     std::vector<SDL_Vertex> verts_;  // reused between draws
+    // Pictures made at run time, uploaded again whenever their serial moves on; an entry goes
+    // with its picture.
+    struct RawEntry {
+        std::weak_ptr<const engine::Picture> picture;
+        TexturePtr tex;
+        std::uint64_t serial = 0;
+        int w = 0, h = 0;
+    };
+    std::map<const engine::Picture*, RawEntry> raw_;
 };
 
 }  // namespace app

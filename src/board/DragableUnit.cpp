@@ -15,6 +15,7 @@
 #include "crates/BoxManager.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 #include "ui/NewUnitMessage.h"
@@ -267,6 +268,7 @@ void DragableUnit::Merge(Slot* target) {
         if (DataProvider* d = DataProvider::instance.get())
             d->gameData.setHighestUnitUnlocked(unit->id);
         unit->setStatus(UnitStatus::unlocked);
+        Quorvane::QVUtilities::Event("ItemUnlocked", "ItemID", std::to_string(unit->id));
         AchievementsManager::Count(AchievementType::UNLOCK);
         // Filled as it opens: it may have to wait for a dialog that is showing, so the kite is
         // looked up again then.

@@ -10,6 +10,7 @@
 #include "board/UnitManager.h"
 #include "crates/BoxManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "ui/TutorialFlags.h"
 
 namespace Zephyra {
@@ -245,7 +246,7 @@ void GridManager::CheckForUniqueItems() {
     if (!second) return;
     if (engine::GameObject* it = C1->item()) scene().destroy(it);
     if (UnitManager::instance) UnitManager::instance->SpawnUnit(C1, second->id);
-    // The event "GameStuckUniqueItemsCatered" goes to the service hub once it exists.
+    Quorvane::QVUtilities::Event("GameStuckUniqueItemsCatered");
 }
 
 }  // namespace Zephyra

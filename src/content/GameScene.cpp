@@ -11,6 +11,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
+#include "content/ServicesContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -170,10 +171,15 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records, tables.achievements);
+    // Promotion places: the main screen, and the unit store's page.
+    buildCrossPromoPlace(s, main);
+    if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.
     s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>();
+    // The service hub is the last root, so its banners and questions draw over the game.
+    buildServiceHub(s, tables.services);
 }
 
 }  // namespace content

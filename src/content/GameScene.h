@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "content/LayoutTable.h"
+#include "content/ServiceSettings.h"
 #include "engine/Scene.h"
 #include "progression/Achievement.h"
 #include "records/GameRecords.h"
@@ -14,6 +15,7 @@ struct GameTables {
     std::vector<Zephyra::PlayerLevel> levels;
     LayoutTable layout;
     std::vector<Zephyra::AchievementSetSpec> achievements;
+    ServiceSettings services;
 };
 
 // The game's one scene: sky, main screen with the board, the delete target and the managers.

@@ -8,6 +8,7 @@
 #include "content/BoosterContent.h"
 #include "content/GiftTimerContent.h"
 #include "content/CrateContent.h"
+#include "content/LandFillContent.h"
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
@@ -205,10 +206,9 @@ void buildMainScreenFrame(engine::Scene& s, GameObject* main) {
             if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::Store);
         });
     decorateStoreButton(s, store);
-    // The land-fill count and FillLand() arrive with the land fills; until then the button only
-    // holds its place.
-    makeIconButton(s, "FillLand_Button", bottom, {1, 0}, {-180, 250}, 240, "ui/button/blue",
-                   "crate/normal/0", "FILL", [] {});
+    engine::Button* fill = makeIconButton(s, "FillLand_Button", bottom, {1, 0}, {-180, 250}, 240,
+                                          "ui/button/blue", "crate/normal/0", "FILL", [] {});
+    buildLandFillButton(s, fill->gameObject());
 }
 
 GameObject* makePanel(engine::Scene& s, GameObject* canvas, ScreenName name, bool fullScreen) {
@@ -316,8 +316,8 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     if (GameObject* p = canvas->find("GiftBoxSuccess"))
         p->addComponent<Zephyra::Script_GiftBoxSuccess>();
     buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
-    buildShell(s, canvas, ScreenName::AutoLandFill, false, "LAND FILL");
-    buildShell(s, canvas, ScreenName::LandFillTUT, false, "LAND FILL");
+    buildAutoLandFill(s, canvas);
+    buildLandFillTut(s, canvas);
     buildLevelUp(s, canvas);
     buildNewUnit(s, canvas, kiteMaterial);
     buildRateUs(s, canvas);
@@ -330,7 +330,6 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     if (GameObject* o = canvas->find("SFXManager"))
         if (auto* sfx = o->getComponent<Zephyra::SFXManager>())
             sfx->audios.emplace_back(info->getComponent<engine::AudioSource>());
-    buildQVMessagePanel(s, canvas);
     GameObject* out = buildOutPanel(s, canvas);
 
     GameObject* managerObj = s.createObject("GUIManager", canvas);

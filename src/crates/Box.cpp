@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
@@ -72,8 +73,8 @@ void Box::BoxClick_Button() {
     GUIManager* gui = GUIManager::Instance.get();
     switch (boxType) {
         case BoxType::Normal: {
-            // The service hub hears "BoxOpened" ("NormalBox" + saved level) here once it exists,
-            // before the count.
+            Quorvane::QVUtilities::Event("BoxOpened", "Type",
+                                         "NormalBox" + std::to_string(boxlevel));
             AchievementsManager::Count(AchievementType::OPENCRATE);
             openInto(boxlevel, true, boxlevel);
             break;
@@ -81,7 +82,7 @@ void Box::BoxClick_Button() {
         case BoxType::Mystry:
         case BoxType::Gift: {
             const bool mystery = boxType == BoxType::Mystry;
-            // The service hub hears "BoxOpened" ("MysteryBox" / "GiftBox") here once it exists.
+            Quorvane::QVUtilities::Event("BoxOpened", "Type", mystery ? "MysteryBox" : "GiftBox");
             if (mystery) AchievementsManager::Count(AchievementType::OPENMYSTERY);
             if (gui) gui->OpenScreenExplicitly(ScreenName::MystryGiftBox);
             int lo = um ? um->MinItemID() : 0;
@@ -97,7 +98,8 @@ void Box::BoxClick_Button() {
         }
         case BoxType::UnitSpawner:
         case BoxType::FreeVideo: {
-            // The service hub hears "BoxOpened" ("NormalBox0" / "VideoBox") here once it exists.
+            Quorvane::QVUtilities::Event("BoxOpened", "Type",
+                                         boxType == BoxType::FreeVideo ? "VideoBox" : "NormalBox0");
             int id = _unit ? _unit->id : -1;
             if (id < 0) {
                 // A record damaged outside the game lost the kite: the crate still gives the
@@ -169,8 +171,7 @@ void Box::showPanel(int unitID, bool mystery) {
 }
 
 void Box::watchToUpgrade(int unitID, bool mystery) {
-    // The service hub hears "MysteryBoxUpgradeButtonClicked" first for a mystery crate once it
-    // exists.
+    if (mystery) Quorvane::QVUtilities::Event("MysteryBoxUpgradeButtonClicked");
     VideoAds* ads = VideoAds::instance.get();
     if (ads && ads->IsRewardVideoAvailable()) {
         engine::Handle<Box> self(this);
@@ -188,7 +189,7 @@ void Box::watchToUpgrade(int unitID, bool mystery) {
                 mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, nullptr,
                                 false);
     }
-    // The service hub hears "VideoNotAvailableGiftBoxUpgrade" here once it exists.
+    Quorvane::QVUtilities::Event("VideoNotAvailableGiftBoxUpgrade");
 }
 
 void Box::upgrade(int unitID, bool mystery) {
@@ -198,7 +199,7 @@ void Box::upgrade(int unitID, bool mystery) {
         ShowMystryBox(id);
     else
         ShowGiftBox(id);
-    // The service hub hears "MysteryBoxUpgraded" / "GiftBoxUpgraded" here once it exists.
+    Quorvane::QVUtilities::Event(mystery ? "MysteryBoxUpgraded" : "GiftBoxUpgraded");
 }
 
 void Box::collect(int unitID) {

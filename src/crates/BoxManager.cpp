@@ -11,6 +11,7 @@
 #include "progression/AchievementsManager.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "ui/GUIManager.h"
 #include "ui/TutorialFlags.h"
 
@@ -107,8 +108,9 @@ void BoxManager::CreateBox() {
 void BoxManager::CreateBox_Button() {
     SFXManager::Play(Sound::BoxButtonTap);
     AchievementsManager::Count(AchievementType::TAP);
-    // The service hub hears "BoxButtonTapped" here once it exists; so does the first tutorial's
-    // own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
+    Quorvane::QVUtilities::Event("BoxButtonTapped");
+    // The first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1) is told here
+    // once the tutorials exist.
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
     if (startTimer) remainingTime -= 1;
 }
@@ -170,9 +172,11 @@ void BoxManager::SpawnBox(Slot* slot) {
     const Prefab* p = mystery ? &mystryBox : ordinary(g ? g->currentBoxLevel() : 0);
     // This path is given no position of its own; it takes the crate offset like every other
     // crate, so a fresh crate does not jump when the next layout change re-applies it.
-    if (p) place(*p, slot, true);
-    // The service hub hears "BoxDropped" ("MysteryBox" / "NormalBox" + level) here once it
-    // exists.
+    if (p && place(*p, slot, true))
+        Quorvane::QVUtilities::Event(
+            "BoxDropped", "Type",
+            mystery ? std::string("MysteryBox")
+                    : "NormalBox" + std::to_string(g ? g->currentBoxLevel() : 0));
 }
 
 void BoxManager::SpawnBox(Slot* slot, BoxType type) {
@@ -205,8 +209,8 @@ void BoxManager::SpawnBox(Slot* slot, BoxType type) {
 void BoxManager::CreateGiftBox() {
     GridManager* g = GridManager::instance.get();
     if (!g || !g->hasFreeSlot()) return;
-    place(giftBox, g->GetRandomFreeSlot(), true);
-    // The service hub hears "BoxDropped" ("GiftBox") here once it exists.
+    if (place(giftBox, g->GetRandomFreeSlot(), true))
+        Quorvane::QVUtilities::Event("BoxDropped", "Type", "GiftBox");
 }
 
 void BoxManager::CreateUnitBox(Unit* unit, bool freeFromVideo) {
@@ -215,8 +219,9 @@ void BoxManager::CreateUnitBox(Unit* unit, bool freeFromVideo) {
     Slot* s = g->GetRandomFreeSlot();
     const BoxType k = freeFromVideo ? BoxType::FreeVideo : BoxType::UnitSpawner;
     const Prefab* p = freeFromVideo ? &freeVideoBox : ordinary(0);
-    if (p) place(*p, s, true, unit, &k);
-    // The service hub hears "BoxDropped" ("VideoBox" / "NormalBox0") here once it exists.
+    if (p && place(*p, s, true, unit, &k))
+        Quorvane::QVUtilities::Event("BoxDropped", "Type",
+                                     freeFromVideo ? "VideoBox" : "NormalBox0");
 }
 
 bool BoxManager::fillOne() {

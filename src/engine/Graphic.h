@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Material.h"
+#include "engine/Picture.h"
 
 namespace engine {
 
@@ -37,6 +38,14 @@ public:
         : sprite(std::move(spriteName)) {
         color = c;
     }
+};
+
+// A picture made at run time, drawn in the rectangle (letterboxed when preserveAspect). Nothing is
+// drawn while `picture` is null or empty.
+class RawImage : public Graphic {
+  public:
+    std::shared_ptr<const Picture> picture;
+    bool preserveAspect = true;
 };
 
 // A text label. Texts do not catch the pointer unless asked.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/DateTime.h"
+#include "engine/Picture.h"
 #include "engine/Random.h"
 #include "engine/SaveStore.h"
 
@@ -20,6 +22,9 @@ struct WebRequest {
     Method method = Method::Get;
     std::string url;
     std::vector<std::pair<std::string, std::string>> form;  // POST form fields
+    // Every request is bounded: it fails once it has run this long or its body grows past this.
+    long timeoutMs = 10000;
+    std::size_t maxBytes = 1 << 20;
 };
 struct WebResponse {
     bool done = false;
@@ -71,13 +76,29 @@ public:
     virtual void hideBanner() = 0;
 };
 
-// ---- Video playback of a file ----
+// ---- Pictures from bytes (PNG, JPEG ...) ----
+class PictureDecoder {
+  public:
+    virtual ~PictureDecoder() = default;
+    // Null, with the reason in *error, when the bytes are not a picture it can read.
+    virtual std::shared_ptr<Picture> decode(const std::string& bytes, std::string* error) = 0;
+};
+
+// ---- Video playback of a file, muted, into a picture ----
 class VideoPlayer {
 public:
     virtual ~VideoPlayer() = default;
-    virtual void play(const std::string& path, std::function<void()> onFinished) = 0;
+    // Points the player at a file and shows its first frame; false (with the reason) when the
+    // file is not a video it can play. The player stays stopped.
+    virtual bool open(const std::string& path, std::string* error) = 0;
+    // Plays from where it stands, looping at the end; nothing while no file is open.
+    virtual void play() = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // Moves playback on by `seconds` of real time (the frame loop calls it every frame).
+    virtual void advance(double seconds) = 0;
+    // The frame on show, updated in place as the video plays; null before a file is open.
+    virtual std::shared_ptr<const Picture> frame() const = 0;
 };
 
 class UrlOpener {
@@ -103,7 +124,11 @@ struct Services {
     AdService* ads = nullptr;
     VideoPlayer* video = nullptr;
     UrlOpener* urls = nullptr;
+    PictureDecoder* pictures = nullptr;
     AppInfo appInfo;
+    // Takes one event or screen report as a line of JSON (the player's own event log); empty:
+    // reports go nowhere.
+    std::function<void(const std::string&)> eventLog;
     std::function<void()> quit;
     // Tells the player about a platform problem (a failed save, say).
     std::function<void(const std::string&)> notice;

@@ -11,6 +11,7 @@
 #include "engine/Tween.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 
@@ -97,6 +98,7 @@ void LevelManager::IncLevelValue(int inc) {
 
 void LevelManager::UpgradeLevel() {
     setCurrentLevelIndex(currentLevelIndex() + 1);
+    Quorvane::QVUtilities::Event("LevelUp", "LevelNumber", std::to_string(currentLevelIndex()));
     SFXManager::Play(Sound::LevelUp);
     // ShopManager.UpdateShop() refreshes the offers here once the shop exists.
     GameData* g = gameData();
@@ -104,16 +106,15 @@ void LevelManager::UpgradeLevel() {
     if (GridManager* grid = GridManager::instance.get()) grid->UnlockNewGridSlot();
     // The level-up that opens the last cell, and every later one, shows no dialog.
     if (g->maxGridSlots() >= GridManager::kMaxSlots) return;
-    if (GUIManager* gui = GUIManager::Instance.get()) gui->OpenScreenExplicitly(ScreenName::LevelUp);
-    // The service hub hears of "LevelUp" with "LevelNumber" = the new index in decimal here once
-    // the hub exists.
+    if (GUIManager* gui = GUIManager::Instance.get())
+        gui->OpenScreenExplicitly(ScreenName::LevelUp);
 }
 
 void LevelManager::DoLevelCompleteAction() {
     if (currentLevel().levelNo != kRateLevelNo) return;
     // Above the level-up dialog opened just before.
     if (GUIManager* gui = GUIManager::Instance.get()) gui->OpenScreenExplicitly(ScreenName::RateUs);
-    // The service hub hears of "AskedToRate" here once the hub exists.
+    Quorvane::QVUtilities::Event("AskedToRate");
 }
 
 void LevelManager::UpdateLevelValUI() {

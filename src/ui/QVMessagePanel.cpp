@@ -1,4 +1,5 @@
 #include "ui/QVMessagePanel.h"
+#include "services/QVUtilities.h"
 
 namespace Quorvane::UI {
 
@@ -8,8 +9,7 @@ void QVMessagePanel::ShowMessage(const std::string& p_title, const std::string& 
 }
 
 void QVMessagePanel::Button_OkayClicked() {
-    // The service hub hides the popup (HideMessagePopUp) once it exists; only the hub shows it,
-    // so without the hub the popup is never up.
+    if (QVUtilities* hub = QVUtilities::Instance.get()) hub->HideMessagePopUp();
 }
 
 }  // namespace Quorvane::UI

@@ -1,11 +1,12 @@
 #include "ui/Screen.h"
+#include "services/QVUtilities.h"
 
 namespace Quorvane::UI {
 
 void Screen::onEnable() {
     if (time().time < kReportAfterSeconds) return;
-    // Each showing goes to the service hub as LogScreen(screenNameText(screenName)) once the hub
-    // exists; until then there is nobody to tell.
+    if (Quorvane::QVUtilities* hub = Quorvane::QVUtilities::Instance.get())
+        hub->LogScreen(std::string(screenNameText(screenName)));
 }
 
 }  // namespace Quorvane::UI

@@ -1,9 +1,10 @@
 #include "ui/Script_RateUsScreen.h"
+#include "services/QVUtilities.h"
 
 namespace Zephyra {
 
 void Script_RateUsScreen::Button_LetsRateClicked() {
-    // The service hub opens the store page (RateGame(false)) once it exists.
+    if (Quorvane::QVUtilities* hub = Quorvane::QVUtilities::Instance.get()) hub->RateGame(false);
 }
 
 }  // namespace Zephyra
