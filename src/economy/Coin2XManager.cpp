@@ -16,6 +16,7 @@
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 #include "ui/TutorialFlags.h"
+#include "services/QVUtilities.h"
 
 namespace Zephyra {
 
@@ -96,14 +97,15 @@ void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, do
     };
     auto doubled = [pay, reward] {
         const float twice = reward * 2;
-        // The service hub hears "DoubleRewardEarned" ("AmmountEarned" = twice) here once it
-        // exists.
+        char amount[64];
+        std::snprintf(amount, sizeof amount, "%.2f", static_cast<double>(twice));
+        Quorvane::QVUtilities::Event("DoubleRewardEarned", "AmmountEarned", amount);
         if (!pay(twice)) return;
         closeWelcomeBack();
         message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
     };
     auto dbl = [doubled] {
-        // The service hub hears "DoubleRewardButtonClicked" here once it exists.
+        Quorvane::QVUtilities::Event("DoubleRewardButtonClicked");
         VideoAds* ads = VideoAds::instance.get();
         if (ads && ads->IsRewardVideoAvailable()) {
             ads->OnAdRewardedCallBack = doubled;
@@ -111,7 +113,7 @@ void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, do
             return;
         }
         videoNotAvailable();
-        // The service hub hears "VideoNotAvailableDoubleReward" here once it exists.
+        Quorvane::QVUtilities::Event("VideoNotAvailableDoubleReward");
     };
     screen.ShowMessage(reward, dbl, take);
     screen.ShowTimeAway(away, paid);
@@ -351,7 +353,7 @@ void Coin2XManager::UpdateUI() {
 
 void Coin2XManager::DoubleCoins() {
     if (targetDateTime.secondsSince(now()) > kMax2XBeforeVideoSeconds) return;
-    // The service hub hears "CoinDoublerButtonClicked" here once it exists.
+    Quorvane::QVUtilities::Event("CoinDoublerButtonClicked");
     VideoAds* ads = VideoAds::instance.get();
     if (ads && ads->IsRewardVideoAvailable()) {
         engine::Handle<Coin2XManager> self(this);
@@ -362,11 +364,11 @@ void Coin2XManager::DoubleCoins() {
         return;
     }
     videoNotAvailable();
-    // The service hub hears "VideoNotAvailableCoinDoubler" here once it exists.
+    Quorvane::QVUtilities::Event("VideoNotAvailableCoinDoubler");
 }
 
 void Coin2XManager::addHour() {
-    // The service hub hears "CoinDoublerEarned" here once it exists.
+    Quorvane::QVUtilities::Event("CoinDoublerEarned");
     const engine::DateTime t = now();
     engine::DateTime base = savedTime(kTargetTime2X).value_or(t);
     // An end already past (the worker has not yet seen it) counts from now: a video always

@@ -8,6 +8,7 @@
 #include "economy/UnitStore.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "services/VideoAds.h"
 
 namespace Zephyra {
@@ -104,7 +105,7 @@ void Item_UnitStore::BuyItem_Unit() {
         UnitStore::ShowNotEnoughSpace();
         return;
     }
-    // The service hub hears "ItemPurchased" ("ItemID" = the kite id) here once it exists.
+    Quorvane::QVUtilities::Event("ItemPurchased", "ItemID", std::to_string(unit->id));
     BoxManager::instance->CreateUnitBox(unit, false);
     g->setPlayerCoins(g->playerCoins() - price);
     unit->BuyUnit();
@@ -118,14 +119,14 @@ void Item_UnitStore::FreeItem_Unit() {
     if (!unit) return;
     if (!UnitStore::BoardHasRoom()) {
         UnitStore::ShowNotEnoughSpace();
-        // The service hub hears "LandNotAvailable" here once it exists.
+        Quorvane::QVUtilities::Event("LandNotAvailable");
         return;
     }
-    // The service hub hears "VideoBoxButtonClicked" here once it exists.
+    Quorvane::QVUtilities::Event("VideoBoxButtonClicked");
     VideoAds* ads = VideoAds::instance.get();
     if (!ads || !ads->IsRewardVideoAvailable()) {
         UnitStore::ShowVideoNotAvailable();
-        // The service hub hears "VideoNotAvailableVideoBox" here once it exists.
+        Quorvane::QVUtilities::Event("VideoNotAvailableVideoBox");
         return;
     }
     engine::Handle<Item_UnitStore> self(this);
@@ -133,7 +134,7 @@ void Item_UnitStore::FreeItem_Unit() {
     ads->OnAdRewardedCallBack = [self, kite] {
         if (BoxManager* boxes = BoxManager::instance.get()) boxes->CreateUnitBox(kite, true);
         if (Item_UnitStore* row = self.get()) row->SetNameAndImage();
-        // The service hub hears "VideoBoxEarned" here once it exists.
+        Quorvane::QVUtilities::Event("VideoBoxEarned");
     };
     ads->ShowRewardVideo();
 }

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
+#include "services/QVUtilities.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
@@ -121,7 +122,7 @@ void UnitStore::Button_giftBoxFreeClicked() {
     if (engine::GameObject* item = giftBoxItem.get())
         if (engine::GameObject* b = item->find("Button_FreeGiftBox"))
             if (auto* button = b->getComponent<engine::Button>()) button->setInteractable(false);
-    // The service hub hears "FreeGiftBoxAvailed" here once it exists.
+    Quorvane::QVUtilities::Event("FreeGiftBoxAvailed");
 }
 
 void UnitStore::Button_giftBoxVideoClicked() {
@@ -141,20 +142,20 @@ void UnitStore::Button_giftBoxVideoClicked() {
 
 void UnitStore::VideoGiftBoxReward() {
     if (BoxManager* boxes = BoxManager::instance.get()) boxes->CreateGiftBox();
-    // The service hub hears "RewardedGiftBoxAvailed" here once it exists.
+    Quorvane::QVUtilities::Event("RewardedGiftBoxAvailed");
 }
 
 void UnitStore::Button_FreeCash4xAdClicked() {
     VideoAds* ads = VideoAds::instance.get();
     if (!ads || !ads->IsRewardVideoAvailable()) {
         ShowVideoNotAvailable();
-        // The service hub hears "VideoNotAvailableCash4x" here once it exists.
+        Quorvane::QVUtilities::Event("VideoNotAvailableCash4x");
         return;
     }
     ads->OnAdRewardedCallBack = [] {
         if (Coin2XManager* boosters = Coin2XManager::instance.get())
             boosters->EnableCoin4xOverride();
-        // The service hub hears "Cash4xAvailed" here once it exists.
+        Quorvane::QVUtilities::Event("Cash4xAvailed");
     };
     ads->ShowRewardVideo();
 }

@@ -13,6 +13,7 @@
 #include "progression/Script_AchievementUnlocked.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
+#include "services/QVUtilities.h"
 
 namespace Zephyra {
 
@@ -132,8 +133,7 @@ int AchievementsManager::GetRewardsAvailable() {
                         popup->SetAchivementName(name);
                 });
         }
-        // The service hub hears "Achievements" with "AchivementReported" = the tier's NAME here
-        // once it exists.
+        Quorvane::QVUtilities::Event("Achievements", "AchivementReported", tier.NAME());
     }
     return n;
 }
@@ -258,8 +258,7 @@ void AchievementsManager::Claim(size_t set, int tier, float reward) {
     }
     if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoins(g->playerCoins() + reward);
     t.setIsACHIEVED(true);
-    // The service hub hears "Achievements" with "AchivementRewardClaimed" = the tier's NAME here
-    // once it exists.
+    Quorvane::QVUtilities::Event("Achievements", "AchivementRewardClaimed", t.NAME());
     if (sfx) sfx->PlaySound(SFXManager::kRewardCollectedClip);
     startRoutine(CreateAchievementItems(0));
 }

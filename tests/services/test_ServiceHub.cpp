@@ -106,6 +106,26 @@ TEST_F(ServiceHub, EventsAndScreensGoToTheEventLogAsJsonLines) {
     }
 }
 
+// The store and the boosters report what the player does there.
+TEST_F(ServiceHub, TheStoreAndTheBoostersReportTheirEvents) {
+    start();
+    wait(6);
+    events.clear();
+    store().writeFloat("playerCoinsPlayer", 1e6f);
+    store().writeInt("unitStatus1", 0);  // unlocked
+    tap("storeButton");
+    tap("Item_UnitStore - (1)/buy_Button");
+    std::vector<std::string> bought = eventsNamed("ItemPurchased");
+    ASSERT_EQ(bought.size(), 1u);
+    EXPECT_NE(bought[0].find("\"params\":{\"ItemID\":\"1\"}"), std::string::npos) << bought[0];
+    tap("Button_CrossClicked");
+    wait(1);
+    tap("Button_OpenDoubleCoin");
+    wait(0.5);
+    tap("DoubleCoin/Card/DoubleCoins");
+    EXPECT_EQ(eventsNamed("CoinDoublerButtonClicked").size(), 1u);
+}
+
 TEST_F(ServiceHub, TheLogViewNumbersItsLinesAndItsButtonBringsItIn) {
     config.logView = true;
     start();
