@@ -101,6 +101,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
     sv.files = g->files_.get();
+    sv.notifier = config.notifier;
+    sv.urls = config.urls;
     if (config.ads) {
         sv.ads = config.ads;
     } else {
@@ -189,6 +191,7 @@ void GameSession::restartScene(const std::function<void()>& whileClosed) {
 void GameSession::step() {
     ++steps_;
     clock_.stepped(kStep);
+    pollNotifications();
     if (paused_) return;
     if (houseAds_) houseAds_->advance(kStep);
     scene_->step(kStep);
@@ -198,6 +201,10 @@ void GameSession::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     scene_->setApplicationPaused(paused);
+}
+
+void GameSession::pollNotifications() {
+    if (services_.notifier) services_.notifier->poll(clock_.now());
 }
 
 std::vector<std::string> GameSession::takeNotices() {

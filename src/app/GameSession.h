@@ -38,6 +38,10 @@ public:
         // The advertising service; null: the game's own house adverts. Tests hand in a scripted
         // one.
         engine::AdService* ads = nullptr;
+        // Desktop notifications and the opener of outside addresses; null: none (headless runs
+        // post nothing and open nothing). The window hands in the desktop's, tests fakes.
+        engine::Notifier* notifier = nullptr;
+        engine::UrlOpener* urls = nullptr;
         // Tests may build a scene of their own instead of the game's.
         std::function<void(engine::Scene&)> sceneBuilder;
     };
@@ -60,6 +64,9 @@ public:
     void step();
     long stepCount() const { return steps_; }
     void setPaused(bool paused);
+    // Posts the notifications that are due by the wall clock. step() does it; a loop that stops
+    // stepping while the application is in the background calls this instead.
+    void pollNotifications();
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
 

@@ -16,6 +16,7 @@
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
+#include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
@@ -128,6 +129,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     boosters->coins1xColor = Color::rgb(0x1d4e89);
     boosters->coins2xColor = Color::rgb(0x0a6b2e);
     boosters->coins4xColor = Color::rgb(0x9c1470);
+    managers->addComponent<Zephyra::QVNotificationsManager>();
 
     GameObject* main = makeFull(s, "MainMenu", canvas);
     main->addComponent<Quorvane::UI::Screen>(Quorvane::UI::ScreenName::MainMenu, true, true);

@@ -10,6 +10,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "content/SettingsContent.h"
 #include "crates/Script_GiftBoxSuccess.h"
 #include "engine/Tween.h"
 #include "ui/GUIManager.h"
@@ -295,7 +296,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildShell(s, canvas, ScreenName::Achievements, true, "ACHIEVEMENTS");
-    buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
+    buildSettings(s, canvas);
     buildDoubleCoin(s, canvas);
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
     buildWelcomeBack(s, canvas);
