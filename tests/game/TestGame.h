@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,19 @@ protected:
             std::string clip;
             bool loop;
             long step;
+            uint32_t voice = 0;
+            bool muted = false;  // as it started
         };
         std::vector<Played> played;
+        std::map<uint32_t, bool> mutedNow;  // by voice, as the latest call left it
         const app::GameSession* session = nullptr;
-        void startVoice(uint32_t, const engine::AudioClip& c, bool loop, float, bool) override {
-            played.push_back({c.name, loop, session ? session->stepCount() : 0});
+        void startVoice(uint32_t v, const engine::AudioClip& c, bool loop, float,
+                        bool muted) override {
+            played.push_back({c.name, loop, session ? session->stepCount() : 0, v, muted});
+            mutedNow[v] = muted;
         }
         void stopVoice(uint32_t) override {}
-        void setVoiceMuted(uint32_t, bool) override {}
+        void setVoiceMuted(uint32_t v, bool muted) override { mutedNow[v] = muted; }
         void setPaused(bool) override {}
         // How many times `clip` started.
         int count(const std::string& clip) const {
@@ -41,6 +47,9 @@ protected:
     std::unique_ptr<app::GameSession> session;
     // The ad service a test hands in before start(); null: the game's own house adverts.
     engine::AdService* adService = nullptr;
+    // The notifier and address opener a test hands in before start(); null: none.
+    engine::Notifier* notifier = nullptr;
+    engine::UrlOpener* urls = nullptr;
 
     void SetUp() override { start(); }
     // The session goes first: services a test hands in (an ad service, say) are told goodbye
@@ -54,6 +63,8 @@ protected:
         c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
         c.skipTutorials = skipTutorials;
         c.ads = adService;
+        c.notifier = notifier;
+        c.urls = urls;
         c.audio = &sounds;
         std::string why;
         session = app::GameSession::create(c, &why);
