@@ -495,8 +495,8 @@ Bitmap drawVibrate() {
     cv.fill(circlePath({64, 106}, 4), withAlpha(kWhite, 0.7f));
     for (float side : {-1.0f, 1.0f}) {
         const float x = 64 + side * 38;
-        const std::vector<Vec2> zig = {{x, 36}, {x + side * 8, 48}, {x, 60}, {x + side * 8, 72},
-                                       {x, 84}};
+        const std::vector<Vec2> zig = {
+            {x, 36}, {x + side * 8, 48}, {x, 60}, {x + side * 8, 72}, {x, 84}};
         cv.fill(strokePolyline(zig, 12), kInk);
         cv.fill(strokePolyline(zig, 5), rgb(0xFFC94D));
     }
