@@ -9,8 +9,9 @@ BUILD_DIR=${ZEPHYRA_BUILD_DIR:-$ROOT/build}
 RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev libsdl2-ttf-dev
                   libsdl2-image-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
                   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-                  libcpp-httplib-dev fonts-dejavu-core)
-TEST_PACKAGES=(googletest libgtest-dev)
+                  libcpp-httplib-dev fonts-dejavu-core libnotify-dev)
+# The notification tests run a private session bus with a capture server built on GIO.
+TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators.
 PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream)

@@ -548,6 +548,80 @@ Bitmap drawLockedKite() {
     return b;
 }
 
+// The settings page's row icons, drawn in the same inked style as the other icons.
+
+// An arc of sound waves around `c`, from angle a0 to a1 (radians, y down).
+std::vector<Vec2> arcPoints(Vec2 c, float r, float a0, float a1) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= 16; ++i)
+        pts.push_back(polar(c, r, a0 + (a1 - a0) * static_cast<float>(i) / 16));
+    return pts;
+}
+
+Bitmap drawSpeaker() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Path body = polygonPath({{14, 48}, {36, 48}, {66, 22}, {66, 106}, {36, 80}, {14, 80}});
+    softShadow(cv, body, {2, 4}, 3, 0.3f);
+    inked(cv, {{body, vertical(22, 106, rgb(0x6FB6FF), rgb(0x2F6FD0))}}, 6);
+    for (float r : {22.0f, 40.0f}) {
+        const auto arc = arcPoints({66, 64}, r, -0.9f, 0.9f);
+        cv.fill(strokePolyline(arc, 13), kInk);
+        cv.fill(strokePolyline(arc, 6), rgb(0x6FB6FF));
+    }
+    return b;
+}
+
+Bitmap drawNote() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Path heads = Path(ellipsePath({38, 96}, 17, 13)).add(ellipsePath({92, 84}, 17, 13));
+    const Path stems = Path(rectPath(48, 28, 9, 70)).add(rectPath(102, 16, 9, 70));
+    const Path beam = polygonPath({{48, 26}, {111, 12}, {111, 32}, {48, 46}});
+    const Path all = Path(heads).add(stems).add(beam);
+    softShadow(cv, all, {2, 4}, 3, 0.3f);
+    inked(cv, {{all, vertical(12, 110, rgb(0xB985FF), rgb(0x6B3FD0))}}, 6);
+    cv.fill(ellipsePath({32, 92}, 6, 4), withAlpha(kWhite, 0.6f));
+    cv.fill(ellipsePath({86, 80}, 6, 4), withAlpha(kWhite, 0.6f));
+    return b;
+}
+
+Bitmap drawBell() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    Path bell;
+    bell.moveTo({64, 16})
+        .cubicTo({94, 16}, {98, 44}, {98, 66})
+        .cubicTo({98, 80}, {108, 88}, {112, 96})
+        .lineTo({16, 96})
+        .cubicTo({20, 88}, {30, 80}, {30, 66})
+        .cubicTo({30, 44}, {34, 16}, {64, 16});
+    const Path clapper = circlePath({64, 104}, 12);
+    const Path knob = circlePath({64, 14}, 8);
+    softShadow(cv, Path(bell).add(clapper), {2, 4}, 3, 0.3f);
+    inked(cv, {{clapper, gold(92, 116)}, {knob, gold(6, 22)}, {bell, gold(16, 96)}}, 6);
+    cv.fill(roundRectPath(40, 34, 9, 40, 4), withAlpha(kWhite, 0.55f));
+    return b;
+}
+
+Bitmap drawVibrate() {
+    Bitmap b = makeBitmap(128, 128);
+    Canvas cv(b);
+    const Path phone = roundRectPath(40, 12, 48, 104, 12);
+    softShadow(cv, phone, {2, 4}, 3, 0.3f);
+    inked(cv, {{phone, vertical(12, 116, rgb(0x5C6B80), rgb(0x2E3848))}}, 6);
+    cv.fill(roundRectPath(47, 24, 34, 74, 5), vertical(24, 98, rgb(0x9FE3FF), rgb(0x3DA5E0)));
+    cv.fill(circlePath({64, 106}, 4), withAlpha(kWhite, 0.7f));
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = 64 + side * 38;
+        const std::vector<Vec2> zig = {
+            {x, 36}, {x + side * 8, 48}, {x, 60}, {x + side * 8, 72}, {x, 84}};
+        cv.fill(strokePolyline(zig, 12), kInk);
+        cv.fill(strokePolyline(zig, 5), rgb(0xFFC94D));
+    }
+    return b;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Kites
 
@@ -1438,6 +1512,10 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"ui/button/blue", [] { return drawButton(rgb(0x3D93F0)); }});
         r.push_back({"ui/button/orange", [] { return drawButton(rgb(0xFF9A2E)); }});
         r.push_back({"ui/button/grey", [] { return drawButton(rgb(0xA3ADBB)); }});
+        // The settings page's links, one colour each.
+        r.push_back({"ui/button/indigo", [] { return drawButton(rgb(0x5B6EE1)); }});
+        r.push_back({"ui/button/sky", [] { return drawButton(rgb(0x38B6F0)); }});
+        r.push_back({"ui/button/pink", [] { return drawButton(rgb(0xE8569A)); }});
         r.push_back({"ui/coin", drawCoin});
         r.push_back({"ui/star", drawStar});
         r.push_back({"ui/star/grey", drawGreyStar});
@@ -1456,6 +1534,10 @@ const std::vector<Recipe>& recipes() {
         r.push_back({"achievement/complete", drawAchievementComplete});
         r.push_back({"ui/shop", drawShop});
         r.push_back({"ui/video", drawVideo});
+        r.push_back({"ui/speaker", drawSpeaker});
+        r.push_back({"ui/note", drawNote});
+        r.push_back({"ui/bell", drawBell});
+        r.push_back({"ui/vibrate", drawVibrate});
         r.push_back({"ui/particle", drawParticle});
         r.push_back({"ui/play", drawPlay});
         r.push_back({"ui/kite/locked", drawLockedKite});

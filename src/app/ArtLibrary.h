@@ -29,9 +29,11 @@ std::string crateSpriteName(int level);
 //   ui/round 128x128         white rounded rect, corner radius 32 (9-slice, tint)
 //   ui/circle 128x128        white disc
 //   ui/panel 256x256         card with border and shadow, 9-slice corner 48
-//   ui/button, ui/button/blue, ui/button/orange 256x128   glossy buttons, 9-slice corner 48
+//   ui/button, ui/button/blue, ui/button/orange, ui/button/indigo, ui/button/sky,
+//   ui/button/pink 256x128   glossy buttons, 9-slice corner 48
 //   ui/coin, ui/star 128x128;  ui/logo 512x512 emblem;  ui/badge 64x64;  ui/particle 32x32
-//   ui/hand, ui/lock, ui/bin, ui/gear, ui/trophy, ui/shop, ui/shine 128x128;  ui/rays 512x512
+//   ui/hand, ui/lock, ui/bin, ui/gear, ui/trophy, ui/shop, ui/shine, ui/video, ui/speaker,
+//   ui/note, ui/bell, ui/vibrate 128x128;  ui/rays 512x512
 //   kite/0..44 256x256;  crate/normal/0..4, crate/mystery, crate/gift, crate/video 256x256
 std::vector<std::pair<std::string, Bitmap>> buildArt();
 

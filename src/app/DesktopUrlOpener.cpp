@@ -27,24 +27,26 @@ bool DesktopUrlOpener::allowed(const std::string& url) {
     return true;
 }
 
-void DesktopUrlOpener::open(const std::string& url) {
+bool DesktopUrlOpener::open(const std::string& url) {
     if (!allowed(url)) {
         std::fprintf(stderr, "zephyra: not opening \"%s\": not an address the game opens\n",
                      url.substr(0, 200).c_str());
-        return;
+        return false;
     }
     if (headless_) {
         std::fprintf(stderr, "zephyra: would open %s\n", url.c_str());
-        return;
+        return true;
     }
     reap();
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0)
+    if (rc != 0) {
         std::fprintf(stderr, "zephyra: cannot start xdg-open for %s\n", url.c_str());
-    else
-        children_.push_back(pid);
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
 }
 
 DesktopUrlOpener::~DesktopUrlOpener() {

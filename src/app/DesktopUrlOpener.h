@@ -15,7 +15,7 @@ class DesktopUrlOpener final : public engine::UrlOpener {
   public:
     explicit DesktopUrlOpener(bool headless) : headless_(headless) {}
     ~DesktopUrlOpener() override;
-    void open(const std::string& url) override;
+    bool open(const std::string& url) override;
     // "https://...", "http://..." or "market://details?id=<package>", with no spaces or controls.
     static bool allowed(const std::string& url);
 

@@ -110,6 +110,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
     sv.files = g->files_.get();
+    sv.notifier = config.notifier;
     if (config.ads) {
         sv.ads = config.ads;
     } else {
@@ -253,6 +254,7 @@ void GameSession::restartScene(const std::function<void()>& whileClosed) {
 void GameSession::step() {
     ++steps_;
     clock_.stepped(kStep);
+    pollNotifications();
     if (!paused_) {
         if (houseAds_) houseAds_->advance(kStep);
         // Transfers move on without waiting; the video shows its next frame when its time comes.
@@ -277,6 +279,10 @@ void GameSession::setPaused(bool paused) {
     scene_->setApplicationPaused(paused);
     // After the scene heard of it: what it writes on the way out goes too.
     if (paused && disk_) disk_->flush();
+}
+
+void GameSession::pollNotifications() {
+    if (services_.notifier) services_.notifier->poll(clock_.now());
 }
 
 std::vector<std::string> GameSession::takeNotices() {

@@ -54,6 +54,9 @@ class GameSession {
         std::string eventLogPath;  // event and screen reports are appended here as JSON lines
         std::string adControlUrl;  // the control server's base address instead of the setting
         bool logView = false;      // the service library's on-screen log view
+        // Desktop notifications; null: none (headless runs post nothing). The window hands in
+        // the desktop's, tests fakes.
+        engine::Notifier* notifier = nullptr;
         // Tests may build a scene of their own instead of the game's.
         std::function<void(engine::Scene&)> sceneBuilder;
     };
@@ -84,6 +87,9 @@ class GameSession {
     // client is in flight, this lets up to `ms` of real time pass for it before the next step,
     // so a script's waits give the network its time too.
     void waitForNetwork(int ms);
+    // Posts the notifications that are due by the wall clock. step() does it; a loop that stops
+    // stepping while the application is in the background calls this instead.
+    void pollNotifications();
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/LibnotifyNotifier.h"
 #include "app/Renderer.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
@@ -99,6 +100,8 @@ int runWindow(const Options& options) {
     SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
     GameSession::Config config = sessionConfig(options);
     config.audio = &audio;
+    LibnotifyNotifier notifier;
+    config.notifier = &notifier;
     // A booster's hour is an hour of the machine's clock, not of steps: the window drops steps
     // whenever it falls behind, and it waits for nothing while it is in the background.
     config.machineClock = true;
@@ -277,6 +280,8 @@ int runWindow(const Options& options) {
             }
             any = SDL_PollEvent(&ev);
         }
+        // In the background the game stands still, but what it scheduled is posted on time.
+        if (running && session->paused()) session->pollNotifications();
         if (!running || session->paused()) continue;
 
         auto now = Clock::now();

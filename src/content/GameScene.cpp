@@ -1,5 +1,10 @@
 #include "content/GameScene.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
 #include "board/CoinPopUp.h"
 #include "board/DeleteItemManager.h"
 #include "board/DragableUnit.h"
@@ -17,11 +22,35 @@
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "records/DataProvider.h"
+#include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
+#include "ui/SettingsManager.h"
 
 namespace content {
+
+namespace {
+
+// "facebook" and "twitter" are addresses; "instagram" is a profile address whose last part is
+// the user name that the app link takes.
+void applySocialPages(Zephyra::SettingsManager& m,
+                      const std::map<std::string, std::string>& pages) {
+    if (auto it = pages.find("facebook"); it != pages.end()) m.facebookUrl = it->second;
+    if (auto it = pages.find("twitter"); it != pages.end()) m.twitterUrl = it->second;
+    if (auto it = pages.find("instagram"); it != pages.end()) {
+        std::string url = it->second;
+        while (!url.empty() && url.back() == '/') url.pop_back();
+        const size_t slash = url.rfind('/');
+        std::string name = slash == std::string::npos ? std::string() : url.substr(slash + 1);
+        const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+        });
+        if (plain) m.instagramUserName = name;
+    }
+}
+
+}  // namespace
 namespace {
 
 using engine::Color;
@@ -30,7 +59,7 @@ using engine::Vec2;
 
 // Moves a cloud sideways and wraps it around the canvas.
 class CloudDrift : public engine::Component {
-public:
+  public:
     explicit CloudDrift(float speed) : speed_(speed) {}
     void update(float dt) override {
         Vec2& p = rect().anchoredPosition;
@@ -39,7 +68,7 @@ public:
         if (p.x > scene().canvasSize().x + w * 0.5f) p.x = -w * 0.5f;
     }
 
-private:
+  private:
     float speed_;
 };
 
@@ -48,9 +77,14 @@ private:
 void buildSky(engine::Scene& s, GameObject* parent) {
     addImage(makeFull(s, "Background", parent), "ui/sky")->raycastTarget = false;
     GameObject* clouds = makeFull(s, "Clouds", parent);
-    const struct { float x, y, w, speed; int kind; } rows[] = {
-        {120, 220, 420, 18, 0}, {760, 420, 520, 12, 1}, {300, 1180, 460, 22, 2},
-        {900, 1500, 380, 15, 0}, {80, 1720, 500, 10, 1}};
+    const struct {
+        float x, y, w, speed;
+        int kind;
+    } rows[] = {{120, 220, 420, 18, 0},
+                {760, 420, 520, 12, 1},
+                {300, 1180, 460, 22, 2},
+                {900, 1500, 380, 15, 0},
+                {80, 1720, 500, 10, 1}};
     int i = 0;
     for (auto& c : rows) {
         GameObject* o = makeObject(s, "Cloud " + std::to_string(i++), clouds, {0, 0}, {c.x, c.y},
@@ -129,6 +163,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     boosters->coins1xColor = Color::rgb(0x1d4e89);
     boosters->coins2xColor = Color::rgb(0x0a6b2e);
     boosters->coins4xColor = Color::rgb(0x9c1470);
+    managers->addComponent<Zephyra::QVNotificationsManager>();
 
     GameObject* main = makeFull(s, "MainMenu", canvas);
     main->addComponent<Quorvane::UI::Screen>(Quorvane::UI::ScreenName::MainMenu, true, true);
@@ -171,6 +206,9 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records, tables.achievements);
+    // The settings page's links go to the studio's pages named in the service settings.
+    if (auto* settings = managers->getComponent<Zephyra::SettingsManager>())
+        applySocialPages(*settings, tables.services.socialPages);
     // Promotion places: the main screen, and the unit store's page.
     buildCrossPromoPlace(s, main);
     if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);

@@ -13,6 +13,7 @@
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "content/StoreContent.h"
+#include "content/SettingsContent.h"
 #include "crates/Script_GiftBoxSuccess.h"
 #include "progression/AchievementsManager.h"
 #include "engine/Tween.h"
@@ -307,7 +308,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
     buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
     buildAchievements(s, canvas, achievements);
-    buildShell(s, canvas, ScreenName::Settings, true, "SETTINGS");
+    buildSettings(s, canvas);
     buildDoubleCoin(s, canvas);
     buildShell(s, canvas, ScreenName::EarningOnStart, false, "WHILE YOU WERE AWAY");
     buildWelcomeBack(s, canvas);

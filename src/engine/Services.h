@@ -101,10 +101,32 @@ public:
     virtual std::shared_ptr<const Picture> frame() const = 0;
 };
 
+// Opens an address outside the game (a web page, a store page). False when the address was
+// refused or nothing could be started for it.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    virtual void open(const std::string& url) = 0;
+    virtual bool open(const std::string& url) = 0;
+};
+
+// ---- Local notifications ----
+struct LocalNotification {
+    int id = 0;  // one per kind: scheduling an id again replaces the earlier one
+    std::string channel;
+    std::string title;
+    std::string body;
+    DateTime at;  // local wall-clock time to post it
+};
+// Posts notifications outside the game at wall-clock times. The platform may have no timer of
+// its own, so the frame loop calls poll() with the wall clock, also while the game is in the
+// background, and whatever is due is posted then.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    virtual void schedule(const LocalNotification& n) = 0;
+    // Drops the scheduled ones and takes down those already posted.
+    virtual void cancelAll() = 0;
+    virtual void poll(const DateTime& now) = 0;
 };
 
 struct AppInfo {
@@ -125,6 +147,7 @@ struct Services {
     VideoPlayer* video = nullptr;
     UrlOpener* urls = nullptr;
     PictureDecoder* pictures = nullptr;
+    Notifier* notifier = nullptr;
     AppInfo appInfo;
     // Takes one event or screen report as a line of JSON (the player's own event log); empty:
     // reports go nowhere.

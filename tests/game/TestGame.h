@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,19 @@ class TestGame : public ::testing::Test {
             std::string clip;
             bool loop;
             long step;
+            uint32_t voice = 0;
+            bool muted = false;  // as it started
         };
         std::vector<Played> played;
+        std::map<uint32_t, bool> mutedNow;  // by voice, as the latest call left it
         const app::GameSession* session = nullptr;
-        void startVoice(uint32_t, const engine::AudioClip& c, bool loop, float, bool) override {
-            played.push_back({c.name, loop, session ? session->stepCount() : 0});
+        void startVoice(uint32_t v, const engine::AudioClip& c, bool loop, float,
+                        bool muted) override {
+            played.push_back({c.name, loop, session ? session->stepCount() : 0, v, muted});
+            mutedNow[v] = muted;
         }
         void stopVoice(uint32_t) override {}
-        void setVoiceMuted(uint32_t, bool) override {}
+        void setVoiceMuted(uint32_t v, bool muted) override { mutedNow[v] = muted; }
         void setPaused(bool) override {}
         // How many times `clip` started.
         int count(const std::string& clip) const {
@@ -43,6 +49,9 @@ class TestGame : public ::testing::Test {
     engine::AdService* adService = nullptr;
     // A folder for a real save file, set before start(); empty: the in-memory store.
     std::string saveDir;
+    // The notifier and address opener a test hands in before start(); null: none.
+    engine::Notifier* notifier = nullptr;
+    engine::UrlOpener* urls = nullptr;
 
     void SetUp() override { start(); }
     // The session goes first: services a test hands in (an ad service, say) are told goodbye
@@ -57,6 +66,8 @@ class TestGame : public ::testing::Test {
         c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
         c.skipTutorials = skipTutorials;
         c.ads = adService;
+        c.notifier = notifier;
+        c.urls = urls;
         c.audio = &sounds;
         std::string why;
         session = app::GameSession::create(c, &why);

@@ -16,7 +16,10 @@ class HubGame : public ::testing::Test {
   protected:
     struct Urls final : engine::UrlOpener {
         std::vector<std::string> opened;
-        void open(const std::string& url) override { opened.push_back(url); }
+        bool open(const std::string& url) override {
+            opened.push_back(url);
+            return true;
+        }
     };
     Urls urls;
     std::vector<std::string> events;  // the event log's lines

@@ -1,0 +1,227 @@
+#include "content/SettingsContent.h"
+
+#include <functional>
+#include <string>
+
+#include "content/Prefabs.h"
+#include "content/ScreenParts.h"
+#include "ui/SettingsManager.h"
+
+namespace content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using Quorvane::UI::ScreenName;
+using Zephyra::SettingsManager;
+
+namespace {
+
+constexpr Color kOnGreen = Color::rgb(0x3fb950);
+constexpr Color kOffGrey = Color::rgb(0xbcc5d1);
+constexpr Color kMutedInk = Color::rgb(0x6b7a90);
+constexpr Vec2 kSwitchSize{200, 88};
+
+SettingsManager* settings() {
+    return SettingsManager::instance.get();
+}
+
+engine::Image* rounded(GameObject* o, Color c, float radius, bool catches = false) {
+    auto* img = addImage(o, "", c);
+    img->cornerRadius = radius;
+    img->raycastTarget = catches;
+    return img;
+}
+
+// One face of an on/off switch: the track in its colour, the knob at its end and the word on
+// the other side. The faces are drawn over the object the switch catches the pointer with.
+GameObject* switchFace(engine::Scene& s, const std::string& name, GameObject* parent, bool on) {
+    GameObject* face = makeFull(s, name, parent);
+    rounded(face, on ? kOnGreen : kOffGrey, kSwitchSize.y / 2);
+    const float knobX = on ? kSwitchSize.x - kSwitchSize.y / 2 : kSwitchSize.y / 2;
+    GameObject* knob = makeObject(s, "Knob", face, {0, 0.5f}, {knobX, 0}, {72, 72});
+    addImage(knob, "ui/circle", Color::white())->raycastTarget = false;
+    GameObject* word =
+        makeObject(s, "Text", face, {0, 0.5f}, {on ? 62.0f : kSwitchSize.x - 62, 0}, {90, 60});
+    auto* t = addText(word, on ? "ON" : "OFF", 34, on ? Color::white() : kMutedInk);
+    t->bold = true;
+    return face;
+}
+
+// A mute switch as two objects, one shown at a time: the ON face (playing) mutes when tapped,
+// the OFF face (muted) unmutes.
+void faceSwitch(engine::Scene& s, GameObject* row, const std::string& onName,
+                const std::string& offName, std::function<void(bool)> mute,
+                engine::Handle<GameObject>& onField, engine::Handle<GameObject>& offField) {
+    GameObject* holder = makeObject(s, "Switch", row, {1, 0.5f}, {-130, 0}, kSwitchSize);
+    for (bool on : {true, false}) {
+        GameObject* o = makeFull(s, on ? onName : offName, holder);
+        addImage(o, "", Color{1, 1, 1, 0});  // catches the pointer over the whole switch
+        switchFace(s, "Face", o, on);
+        o->addComponent<engine::Button>()->onClick.add([mute, on] { mute(on); });
+        (on ? onField : offField) = engine::Handle<GameObject>(o);
+    }
+}
+
+// A switch that is one Toggle: the OFF face always, the ON face as its check mark.
+engine::Toggle* toggleSwitch(engine::Scene& s, GameObject* row, const std::string& name,
+                             Vec2 size = kSwitchSize) {
+    GameObject* o = makeObject(s, name, row, {1, 0.5f}, {-130, 0}, size);
+    addImage(o, "", Color{1, 1, 1, 0});
+    switchFace(s, "OffFace", o, false);
+    GameObject* onFace = switchFace(s, "Checkmark", o, true);
+    auto* t = o->addComponent<engine::Toggle>();
+    t->graphic = onFace;
+    return t;
+}
+
+// A row of the settings card: an icon, a caption and, below it, an optional note.
+GameObject* settingRow(engine::Scene& s, const std::string& name, GameObject* card, float y,
+                       const std::string& icon, const std::string& caption,
+                       const std::string& note = "") {
+    GameObject* row = makeObject(s, name, card, {0.5f, 0}, {0, y}, {860, 150});
+    GameObject* disc = makeObject(s, "IconBack", row, {0, 0.5f}, {80, 0}, {112, 112});
+    addImage(disc, "ui/circle", Color::rgb(0xe3effc))->raycastTarget = false;
+    GameObject* pic = makeObject(s, "Icon", disc, {0.5f, 0.5f}, {0, 0}, {84, 84});
+    auto* img = addImage(pic, icon);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+    // A note of two lines lifts the caption further.
+    const bool twoLines = note.size() > 28;
+    const float captionY = note.empty() ? 0 : twoLines ? -34 : -22;
+    GameObject* c = makeObject(s, "Caption", row, {0, 0.5f}, {390, captionY}, {420, 64});
+    auto* ct = addText(c, caption, 44, kInk, engine::Text::Align::MiddleLeft);
+    ct->bold = true;
+    if (!note.empty()) {
+        GameObject* n = makeObject(s, "Note", row, {0, 0.5f}, {390, twoLines ? 32.0f : 34.0f},
+                                   {420, twoLines ? 64.0f : 40.0f});
+        addText(n, note, 26, kMutedInk, engine::Text::Align::MiddleLeft);
+    }
+    return row;
+}
+
+void divider(engine::Scene& s, GameObject* card, float y) {
+    GameObject* d = makeObject(s, "Divider", card, {0.5f, 0}, {0, y}, {800, 3});
+    rounded(d, Color::rgb(0xdde5ef), 1.5f);
+}
+
+GameObject* card(engine::Scene& s, const std::string& name, GameObject* page, float y,
+                 float height) {
+    GameObject* c = makeObject(s, name, page, {0.5f, 0}, {0, y + height / 2}, {960, height});
+    auto* img = addImage(c, "ui/panel");
+    img->type = engine::Image::Type::Sliced;
+    img->sliceBorder = 48;
+    return c;
+}
+
+void sectionTitle(engine::Scene& s, GameObject* page, float y, const std::string& text) {
+    GameObject* o = makeObject(s, "Section_Text", page, {0.5f, 0}, {0, y}, {900, 60});
+    auto* t = addText(o, text, 38, Color::white());
+    t->bold = true;
+    t->outline = Color::rgb(0x1d4e89, 0.8f);
+}
+
+// A link to one of the studio's pages: a coloured button with the site's name.
+void socialButton(engine::Scene& s, GameObject* parent, const std::string& name, float x,
+                  const std::string& label, const std::string& sprite,
+                  void (SettingsManager::*op)()) {
+    engine::Button* b =
+        makeButton(s, name, parent, {0.5f, 0.5f}, {x, 0}, {290, 110}, label, sprite);
+    if (auto* t = b->gameObject()->find("Text")) t->getComponent<engine::Text>()->fontSize = 34;
+    b->onClick.add([op] {
+        if (SettingsManager* m = settings()) (m->*op)();
+    });
+}
+
+}  // namespace
+
+void buildSettings(engine::Scene& s, GameObject* canvas) {
+    GameObject* page = makePanel(s, canvas, ScreenName::Settings, true);
+    addImage(makeFull(s, "Background", page), "ui/sky");
+
+    // The header: BACK on the left and the title centred in the room beside it, so the title
+    // never runs under the button.
+    GameObject* header = makeObject(s, "Header", page, {0.5f, 0}, {0, 100}, {1080, 200});
+    addImage(header, "", Color::rgb(0x3d93f0));
+    GameObject* shade = makeObject(s, "Shade", header, {0.5f, 1}, {0, 4}, {1080, 8});
+    addImage(shade, "", Color{0, 0, 0, 0.12f})->raycastTarget = false;
+    makeBackButton(s, header, {0, 0.5f}, {135, 0}, {210, 110}, "BACK", "ui/button/orange");
+    GameObject* title = makeObject(s, "title_Text", header, {0.5f, 0.5f}, {0, 0}, {560, 120});
+    auto* tt = addText(title, "SETTINGS", 72, Color::white());
+    tt->bold = true;
+    tt->outline = Color{0, 0, 0, 0.3f};
+
+    auto* m = s.find("Managers") ? s.find("Managers")->addComponent<SettingsManager>() : nullptr;
+    if (!m) return;
+
+    // Sound and notifications.
+    GameObject* main = card(s, "SettingsCard", page, 250, 700);
+    GameObject* sound = settingRow(s, "Sound", main, 100, "ui/speaker", "SOUND EFFECTS");
+    faceSwitch(
+        s, sound, "soundON_Button", "soundOFF_Button",
+        [](bool mute) {
+            if (SettingsManager* sm = settings()) sm->Button_MuteSound(mute);
+        },
+        m->soundON_Button, m->soundOFF_Button);
+    divider(s, main, 183);
+    GameObject* music = settingRow(s, "Music", main, 265, "ui/note", "MUSIC");
+    faceSwitch(
+        s, music, "musicON_Button", "musicOFF_Button",
+        [](bool mute) {
+            if (SettingsManager* sm = settings()) sm->Button_MuteMusic(mute);
+        },
+        m->musicON_Button, m->musicOFF_Button);
+    divider(s, main, 348);
+    GameObject* notes = settingRow(s, "Notifications", main, 430, "ui/bell", "NOTIFICATIONS",
+                                   "Crates, gifts and boosters");
+    engine::Toggle* nt = toggleSwitch(s, notes, "localNotificationToggle");
+    nt->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_ToggleNotification();
+    });
+    m->localNotificationToggle = nt;
+    divider(s, main, 512);
+    GameObject* vib = settingRow(s, "Vibration", main, 595, "ui/vibrate", "VIBRATION",
+                                 "Kept for phones: this window has nothing to vibrate");
+    engine::Toggle* vt = toggleSwitch(s, vib, "vibrationToggle");
+    vt->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_ToggleVibration();
+    });
+    m->vibrationToggle = vt;
+
+    // The studio's pages.
+    sectionTitle(s, page, 1000, "FOLLOW ZEPHYRA");
+    GameObject* social = makeObject(s, "Social", page, {0.5f, 0}, {0, 1110}, {960, 120});
+    socialButton(s, social, "Button_FacebookClicked", -315, "FACEBOOK", "ui/button/indigo",
+                 &SettingsManager::Button_FacebookClicked);
+    socialButton(s, social, "Button_TwitterClicked", 0, "TWITTER", "ui/button/sky",
+                 &SettingsManager::Button_TwitterClicked);
+    socialButton(s, social, "Button_InstagramClicked", 315, "INSTAGRAM", "ui/button/pink",
+                 &SettingsManager::Button_InstagramClicked);
+
+    // Maintenance: a small switch that shows two buttons for trying the game out.
+    GameObject* tools = card(s, "MaintenanceCard", page, 1250, 190);
+    GameObject* toolsRow =
+        settingRow(s, "Maintenance", tools, 95, "ui/gear", "MAINTENANCE", "Tools for testing");
+    engine::Toggle* dt = toggleSwitch(s, toolsRow, "toggle_dummyButtons");
+    dt->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_ToggleDummyButtons();
+    });
+    m->toggle_dummyButtons = dt;
+    engine::Button* coins = makeButton(s, "dummyButton_AddVirtualCurrency", page, {0.5f, 0},
+                                       {-225, 1545}, {420, 120}, "+1M COINS", "ui/button");
+    coins->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_AddVirtualCurrency();
+    });
+    m->dummyButton_AddVirtualCurrency = coins->gameObject();
+    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {225, 1545},
+                                       {420, 120}, "LEVEL UP", "ui/button/orange");
+    level->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_IncreaseLevel();
+    });
+    m->dummyButton_IncreaseLevel = level->gameObject();
+
+    GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1840}, {900, 50});
+    addText(foot, "Zephyra by Quorvane", 30, Color::rgb(0x1d4e89, 0.8f));
+}
+
+}  // namespace content

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/DateTime.h"
+#include "engine/Services.h"
+
+namespace Zephyra {
+
+// Local notifications: when the game goes to the background after the first tutorial, with
+// notifications on in the settings, it works out from the saved state the moments it can
+// foresee (the board full of crates, the earnings while away reaching their cap, the free gift
+// ready, each running booster's end) and hands them to the platform's notifier, which posts
+// each at its time. They are all withdrawn when the game comes back and when the player turns
+// notifications off.
+class QVNotificationsManager final : public engine::Component {
+  public:
+    static inline engine::InstanceSlot<QVNotificationsManager> Instance;
+
+    // One id per kind: each kind is scheduled at most once per absence.
+    enum Kind {
+        BoardFull = 1,
+        EarningsCapped,
+        FreeGiftReady,
+        Coins2XEnded,
+        Coins4XEnded,
+        BetterCratesEnded,
+        FasterCratesEnded,
+    };
+
+    std::string DEFAULT_NOTIFICATION_CHANNEL = "QVDefaultChannel";
+    std::string THEME_TEXT = "Kites";
+    std::string CURRENCY_TEXT = "Cash";
+    std::string LAND_TEXT = "Land";
+    std::string BOX_TEXT = "Kite Crates";
+
+    // Only after the first tutorial: reads the notification setting (a fresh store then holds
+    // it as on) and, when it is on, schedules Predict(now).
+    void ScheduleLocalNotifications();
+    void CancelAllNotifications();
+    // What would be scheduled at `now`, earliest first: only moments after `now`.
+    std::vector<engine::LocalNotification> Predict(const engine::DateTime& now) const;
+
+    void awake() override;
+    void onApplicationPause(bool paused) override;
+    void onDestroy() override;
+
+  private:
+    engine::LocalNotification make(Kind kind, const engine::DateTime& at, std::string title,
+                                   std::string body) const;
+};
+
+}  // namespace Zephyra

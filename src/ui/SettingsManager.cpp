@@ -1,0 +1,157 @@
+#include "ui/SettingsManager.h"
+
+#include <cstdio>
+
+#include "board/MusicManager.h"
+#include "board/SFXManager.h"
+#include "engine/Scene.h"
+#include "progression/LevelManager.h"
+#include "records/DataProvider.h"
+#include "services/QVNotificationsManager.h"
+
+namespace Zephyra {
+
+namespace {
+
+// An int 1 / 0 setting that is on until the player turns it off: the first read stores 1.
+bool readOnByDefault(engine::SaveStore& s, const char* key) {
+    if (!s.hasKey(key)) s.writeInt(key, 1);
+    return s.readInt(key, 1) == 1;
+}
+
+void setPresence(engine::SaveStore& s, const char* key, bool on) {
+    if (on)
+        s.writeInt(key, 1);
+    else
+        s.deleteKey(key);
+}
+
+void show(const engine::Handle<engine::GameObject>& h, bool on) {
+    if (engine::GameObject* o = h.get()) o->setActive(on);
+}
+
+}  // namespace
+
+bool SettingsManager::LOCALNOTIFICATION(engine::SaveStore& s) {
+    return readOnByDefault(s, kLocalNotification);
+}
+void SettingsManager::setLOCALNOTIFICATION(engine::SaveStore& s, bool on) {
+    s.writeInt(kLocalNotification, on ? 1 : 0);
+}
+bool SettingsManager::VIBRATION(engine::SaveStore& s) {
+    return readOnByDefault(s, kVibration);
+}
+void SettingsManager::setVIBRATION(engine::SaveStore& s, bool on) {
+    s.writeInt(kVibration, on ? 1 : 0);
+}
+void SettingsManager::setSOUNDMUTE(engine::SaveStore& s, bool on) {
+    setPresence(s, kSoundMute, on);
+}
+void SettingsManager::setMUSICMUTE(engine::SaveStore& s, bool on) {
+    setPresence(s, kMusicMute, on);
+}
+
+void SettingsManager::awake() {
+    if (!instance.claim(this)) {
+        scene().destroy(gameObject());
+        return;
+    }
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (!store->hasKey(kSetLocalNotificationOnStart)) {
+        setLOCALNOTIFICATION(*store, true);
+        store->writeInt(kSetLocalNotificationOnStart, 1);
+    }
+    // The toggles show the stored values without calling back: a start changes no setting.
+    if (engine::Toggle* t = localNotificationToggle.get())
+        t->setIsOn(LOCALNOTIFICATION(*store), false);
+    if (engine::Toggle* t = vibrationToggle.get()) t->setIsOn(VIBRATION(*store), false);
+    // The maintenance buttons are hidden at every start, whatever the switch showed before.
+    if (engine::Toggle* t = toggle_dummyButtons.get()) t->setIsOn(false, false);
+    Button_ToggleDummyButtons();
+}
+
+void SettingsManager::start() {
+    UpdateMuteUI();
+}
+
+void SettingsManager::onDestroy() {
+    instance.release(this);
+}
+
+void SettingsManager::Button_MuteSound(bool val) {
+    if (engine::SaveStore* store = services().store) setSOUNDMUTE(*store, val);
+    UpdateMuteUI();
+}
+
+void SettingsManager::Button_MuteMusic(bool val) {
+    if (engine::SaveStore* store = services().store) setMUSICMUTE(*store, val);
+    UpdateMuteUI();
+}
+
+void SettingsManager::UpdateMuteUI() {
+    engine::SaveStore* store = services().store;
+    const bool sound = store && SOUNDMUTE(*store);
+    const bool music = store && MUSICMUTE(*store);
+    show(soundOFF_Button, sound);
+    show(soundON_Button, !sound);
+    show(musicOFF_Button, music);
+    show(musicON_Button, !music);
+    if (SFXManager* sfx = SFXManager::instance.get()) sfx->Mute(sound);
+    if (MusicManager* mm = MusicManager::instance.get()) mm->Mute(music);
+}
+
+void SettingsManager::Button_ToggleNotification() {
+    engine::SaveStore* store = services().store;
+    engine::Toggle* t = localNotificationToggle.get();
+    if (!store || !t) return;
+    setLOCALNOTIFICATION(*store, t->isOn());
+    if (!t->isOn())
+        if (QVNotificationsManager* n = QVNotificationsManager::Instance.get())
+            n->CancelAllNotifications();
+}
+
+void SettingsManager::Button_ToggleVibration() {
+    engine::SaveStore* store = services().store;
+    if (engine::Toggle* t = vibrationToggle.get(); store && t) setVIBRATION(*store, t->isOn());
+}
+
+void SettingsManager::Button_ToggleDummyButtons() {
+    engine::Toggle* t = toggle_dummyButtons.get();
+    const bool on = t && t->isOn();
+    show(dummyButton_IncreaseLevel, on);
+    show(dummyButton_AddVirtualCurrency, on);
+}
+
+bool SettingsManager::openUrl(const std::string& url) {
+    engine::UrlOpener* urls = services().urls;
+    if (urls && urls->open(url)) return true;
+    std::fprintf(stderr, "zephyra: could not open %s\n", url.c_str());
+    return false;
+}
+
+void SettingsManager::Button_FacebookClicked() {
+    openUrl(facebookUrl);
+}
+
+void SettingsManager::Button_TwitterClicked() {
+    openUrl(twitterUrl);
+}
+
+void SettingsManager::Button_InstagramClicked() {
+    engine::UrlOpener* urls = services().urls;
+    if (urls && urls->open("instagram://user?username=" + instagramUserName)) return;
+    openUrl("https://www.instagram.com/" + instagramUserName + "/");
+}
+
+void SettingsManager::Button_AddVirtualCurrency() {
+    if (DataProvider* d = DataProvider::instance.get()) d->TestCurrency(maintenanceCoins);
+}
+
+void SettingsManager::Button_IncreaseLevel() {
+    if (LevelManager* l = LevelManager::instance.get()) l->TestLevelInc();
+    // The achievements' debug increments (one of each counted event) go here once the
+    // achievements manager exists.
+}
+
+}  // namespace Zephyra
