@@ -476,6 +476,15 @@ void Coin2XManager::OnStart() {
         }
     }
 
+    // The time away is counted once: a restart straight after this one must not count it again
+    // (nor the boosters' time that went by), so the tick time and the time left are saved now.
+    if (store) {
+        store->writeString(kCurrentTime2X, t.toString());
+        if (coin4xOverride) writeSeconds(kRTym4X, remainingSeconds4x);
+        if (BatterCratesUpgrade) writeSeconds(kRTymCrates, remainingSecondsBatterCrates);
+        if (FasterCratesUpgrade) writeSeconds(kRTymFasterCrates, remainingSecondsFasterCrates);
+    }
+
     awaySeconds = std::max(0.0, elapsed);
     clockWentBackSeconds = 0;
     const bool tutorialsDone = store && TutorialFlags::TUTCompleted(*store);

@@ -301,6 +301,26 @@ TEST_F(BoosterTest, SavedBoostersAreBroughtUpToDateAfterTimeAway) {
     EXPECT_TRUE(boosters().BatterCratesUpgrade);
 }
 
+// The game is closed again at once after a return: the time away was counted, and neither the
+// earnings nor the boosters' time that went by count a second time.
+TEST_F(BoosterTest, ARestartStraightAfterAReturnCountsTheTimeAwayOnce) {
+    openCells(20);
+    wait(1.5);
+    boosters().EnableCoin4xOverride();
+    wait(1.5);
+    const double left = boosters().remainingSeconds4x;
+    session->setPaused(true);
+    session->clock().advance(100.5);
+    session->setPaused(false);
+    wait(0.5);  // back, and closed again before the booster's next tick
+    const int crates = 20 - grid().FREESLOTS();
+    session->restartScene();
+    wait(0.5);
+    EXPECT_NEAR(boosters().remainingSeconds4x, left - 101, 2);
+    EXPECT_EQ(20 - grid().FREESLOTS(), crates) << "the crates missed while away drop once";
+    EXPECT_NE(top(), ScreenName::WelcomeBack);
+}
+
 TEST_F(BoosterTest, AClockSetBackIsSaidAndGivesNoBoosterTime) {
     openCells(20);
     const float before = gameData().playerCoins();
