@@ -5,19 +5,20 @@
 
 #include "board/CustomGridLayout.h"
 #include "board/DeleteItemManager.h"
-#include "engine/Scene.h"
 #include "board/GridManager.h"
 #include "board/ParticleManager.h"
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
+#include "crates/BoxManager.h"
 #include "economy/StoreChangeIcon.h"
 #include "economy/UnitStore.h"
-#include "crates/BoxManager.h"
+#include "engine/Scene.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 #include "ui/NewUnitMessage.h"
+#include "ui/TutorialManager.h"
 
 namespace Zephyra {
 
@@ -206,7 +207,9 @@ void DragableUnit::OnEndDragWorker() {
     if (!target) target = start;
     if (!target || !start) return;
     switch (target->type()) {
-        case SlotType::Empty: placeIn(target); break;
+        case SlotType::Empty:
+            placeIn(target);
+            break;
         case SlotType::Box: {
             engine::GameObject* crate = target->item();
             crate->setParent(start->gameObject());
@@ -249,7 +252,8 @@ void DragableUnit::Merge(Slot* target) {
     AchievementsManager::Count(AchievementType::MERGE);
     scene().destroy(target->item());
     placeIn(target);
-    // While the first tutorial runs, the merge completes its task here once tutorials exist.
+    TutorialManager* tut = TutorialManager::instance.get();
+    if (tut && !tut->TUT_1_COMPLETE()) tut->CompleteTask_TUT1();
     UnitManager* um = UnitManager::instance.get();
     Unit* next = um && unit && unit->id + 1 < static_cast<int>(um->units.size())
                      ? &um->units[static_cast<size_t>(unit->id + 1)]
@@ -275,9 +279,10 @@ void DragableUnit::Merge(Slot* target) {
         if (GameData* g = DataProvider::CurrentGameData(); g && g->currentBoxLevel() + 4 < unit->id)
             StoreChangeIcon::Show(true);
         if (UnitStore* store = UnitStore::instance.get()) store->CallOnEnable();
+    } else if (tut && !tut->TUT_1_COMPLETE()) {
+        // A kite already known opens no dialog: the first tutorial's wait for it ends here.
+        tut->CloseNewUnitDLG();
     }
-    // Otherwise, while the first tutorial runs, its new-kite dialog closes here once tutorials
-    // exist.
     if (Slot* cur = currentSlot()) {
         cur->slotData->setUnit(unit);
         cur->slotData->setType(SlotType::Unit);

@@ -11,6 +11,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
+#include "content/TutorialContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -29,7 +30,7 @@ using engine::Vec2;
 
 // Moves a cloud sideways and wraps it around the canvas.
 class CloudDrift : public engine::Component {
-public:
+  public:
     explicit CloudDrift(float speed) : speed_(speed) {}
     void update(float dt) override {
         Vec2& p = rect().anchoredPosition;
@@ -38,7 +39,7 @@ public:
         if (p.x > scene().canvasSize().x + w * 0.5f) p.x = -w * 0.5f;
     }
 
-private:
+  private:
     float speed_;
 };
 
@@ -47,9 +48,14 @@ private:
 void buildSky(engine::Scene& s, GameObject* parent) {
     addImage(makeFull(s, "Background", parent), "ui/sky")->raycastTarget = false;
     GameObject* clouds = makeFull(s, "Clouds", parent);
-    const struct { float x, y, w, speed; int kind; } rows[] = {
-        {120, 220, 420, 18, 0}, {760, 420, 520, 12, 1}, {300, 1180, 460, 22, 2},
-        {900, 1500, 380, 15, 0}, {80, 1720, 500, 10, 1}};
+    const struct {
+        float x, y, w, speed;
+        int kind;
+    } rows[] = {{120, 220, 420, 18, 0},
+                {760, 420, 520, 12, 1},
+                {300, 1180, 460, 22, 2},
+                {900, 1500, 380, 15, 0},
+                {80, 1720, 500, 10, 1}};
     int i = 0;
     for (auto& c : rows) {
         GameObject* o = makeObject(s, "Cloud " + std::to_string(i++), clouds, {0, 0}, {c.x, c.y},
@@ -150,8 +156,6 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
     buildBoosterButtons(s, main);
-    // The first tutorial's crate goes to the first cell a new board leaves free.
-    buildTutorialCrateOverlay(s, main, 3);
 
     // The delete target sits over the top bar while a kite is dragged.
     GameObject* del = makeObject(s, "DeleteItem", canvas, {0.5f, 0}, {0, 140}, {260, 260});
@@ -163,6 +167,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records, tables.achievements);
+    buildTutorials(s, canvas, main, records);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.

@@ -13,6 +13,7 @@
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
 #include "ui/TutorialFlags.h"
+#include "ui/TutorialManager.h"
 
 namespace Zephyra {
 
@@ -108,8 +109,12 @@ void BoxManager::CreateBox() {
 void BoxManager::CreateBox_Button() {
     SFXManager::Play(Sound::BoxButtonTap);
     AchievementsManager::Count(AchievementType::TAP);
-    // The service hub hears "BoxButtonTapped" here once it exists; so does the first tutorial's
-    // own crate drop (TUT_1_Inprogress, CompleteTask_TUT1).
+    // The service hub hears "BoxButtonTapped" here once it exists.
+    // The first tutorial's tap drops its crate at once: the countdown is not running yet.
+    if (TutorialManager* tut = TutorialManager::instance.get(); tut && tut->TUT_1_Inprogress) {
+        CreateBox();
+        tut->CompleteTask_TUT1();
+    }
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
     if (startTimer) remainingTime -= 1;
 }
