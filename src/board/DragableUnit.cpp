@@ -5,14 +5,14 @@
 
 #include "board/CustomGridLayout.h"
 #include "board/DeleteItemManager.h"
+#include "engine/Scene.h"
 #include "board/GridManager.h"
 #include "board/ParticleManager.h"
 #include "board/SFXManager.h"
 #include "board/UnitManager.h"
-#include "crates/BoxManager.h"
 #include "economy/StoreChangeIcon.h"
 #include "economy/UnitStore.h"
-#include "engine/Scene.h"
+#include "crates/BoxManager.h"
 #include "progression/AchievementsManager.h"
 #include "records/DataProvider.h"
 #include "ui/GUIManager.h"
@@ -207,9 +207,7 @@ void DragableUnit::OnEndDragWorker() {
     if (!target) target = start;
     if (!target || !start) return;
     switch (target->type()) {
-        case SlotType::Empty:
-            placeIn(target);
-            break;
+        case SlotType::Empty: placeIn(target); break;
         case SlotType::Box: {
             engine::GameObject* crate = target->item();
             crate->setParent(start->gameObject());

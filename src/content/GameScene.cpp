@@ -30,7 +30,7 @@ using engine::Vec2;
 
 // Moves a cloud sideways and wraps it around the canvas.
 class CloudDrift : public engine::Component {
-  public:
+public:
     explicit CloudDrift(float speed) : speed_(speed) {}
     void update(float dt) override {
         Vec2& p = rect().anchoredPosition;
@@ -39,7 +39,7 @@ class CloudDrift : public engine::Component {
         if (p.x > scene().canvasSize().x + w * 0.5f) p.x = -w * 0.5f;
     }
 
-  private:
+private:
     float speed_;
 };
 
@@ -48,14 +48,9 @@ class CloudDrift : public engine::Component {
 void buildSky(engine::Scene& s, GameObject* parent) {
     addImage(makeFull(s, "Background", parent), "ui/sky")->raycastTarget = false;
     GameObject* clouds = makeFull(s, "Clouds", parent);
-    const struct {
-        float x, y, w, speed;
-        int kind;
-    } rows[] = {{120, 220, 420, 18, 0},
-                {760, 420, 520, 12, 1},
-                {300, 1180, 460, 22, 2},
-                {900, 1500, 380, 15, 0},
-                {80, 1720, 500, 10, 1}};
+    const struct { float x, y, w, speed; int kind; } rows[] = {
+        {120, 220, 420, 18, 0}, {760, 420, 520, 12, 1}, {300, 1180, 460, 22, 2},
+        {900, 1500, 380, 15, 0}, {80, 1720, 500, 10, 1}};
     int i = 0;
     for (auto& c : rows) {
         GameObject* o = makeObject(s, "Cloud " + std::to_string(i++), clouds, {0, 0}, {c.x, c.y},
