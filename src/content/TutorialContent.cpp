@@ -6,12 +6,13 @@
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/PosTempGridSlot.h"
-#include "board/ResetStoreGridPosition.h"
 #include "content/BoardContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
 #include "economy/Item_UnitStore.h"
+#include "economy/UnitStore.h"
 #include "engine/Tween.h"
+#include "records/DataProvider.h"
 #include "ui/GUIManager.h"
 #include "ui/Tut2P1.h"
 #include "ui/TutorialManager.h"
@@ -127,8 +128,7 @@ void drawStoreButton(engine::Scene& s, GameObject* focus) {
 
 }  // namespace
 
-void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main,
-                    Zephyra::GameRecords& records) {
+void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main) {
     using Quorvane::UI::GUIManager;
     using Quorvane::UI::ScreenName;
     GameObject* root = s.createObject("Tutorials", canvas);
@@ -196,26 +196,37 @@ void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main,
     });
     makeHand(s, "hand", spot->focus.get(), {90, 90});
 
-    // Step 2: buy the first kite on sale.
+    // Step 2: buy the cheapest kite on sale, the first row the store sells that the player has
+    // discovered.
     GameObject* u2 = makeTutorialPanel(s, root, "Tut2_Panel - (2)");
     GameObject* storePanel = canvas->find("Store");
-    GameObject* row = storePanel ? storePanel->findDeep("Item_UnitStore - (0)") : nullptr;
-    auto* item = row ? row->getComponent<Zephyra::Item_UnitStore>() : nullptr;
-    GameObject* buy = item && item->buy_Button ? item->buy_Button->gameObject() : nullptr;
-    Handle<GameObject> hBuy(buy);
-    Handle<Zephyra::Item_UnitStore> hItem(item);
+    Handle<Zephyra::UnitStore> hStoreList(
+        storePanel ? storePanel->getComponent<Zephyra::UnitStore>() : nullptr);
+    auto rowOnSale = [hStoreList]() -> Zephyra::Item_UnitStore* {
+        Zephyra::UnitStore* store = hStoreList.get();
+        Zephyra::GameData* g = Zephyra::DataProvider::CurrentGameData();
+        if (!store || !g) return nullptr;
+        for (size_t i = 0; i < store->lockedItems.size(); ++i) {
+            Zephyra::Item_UnitStore* row = store->lockedItems[i].get();
+            if (row && row->unit && Zephyra::UnitStore::IsRowOnSale(i, g->currentBoxLevel()) &&
+                row->unit->status() == Zephyra::UnitStatus::unlocked)
+                return row;
+        }
+        return nullptr;
+    };
     spot = makeSpotlight(
-        s, u2, [hBuy] { return only(hBuy); }, "Buy a kite. It lands on your board in a crate.");
-    makeTapTarget(s, spot->focus.get(), "CompleteTask_TUT2", [hItem] {
-        if (hItem) hItem->BuyItem_Unit();
+        s, u2,
+        [rowOnSale] {
+            Zephyra::Item_UnitStore* row = rowOnSale();
+            return row && row->buy_Button ? std::vector<GameObject*>{row->buy_Button->gameObject()}
+                                          : std::vector<GameObject*>{};
+        },
+        "Buy a kite. It lands on your board in a crate.");
+    makeTapTarget(s, spot->focus.get(), "CompleteTask_TUT2", [rowOnSale] {
+        if (Zephyra::Item_UnitStore* row = rowOnSale()) row->BuyItem_Unit();
         if (TutorialManager* t = tutorials()) t->CompleteTask_TUT2();
     });
     makeHand(s, "hand", spot->focus.get(), {90, 70});
-    if (storePanel)
-        if (auto* reset = storePanel->getComponent<Zephyra::ResetStoreGridPosition>()) {
-            reset->tutorialObject = spot->focus;
-            reset->targetObject = buy;
-        }
 
     // Step 3: back to the board.
     GameObject* u3 = makeTutorialPanel(s, root, "Tut2_Panel - (3)");
@@ -249,10 +260,10 @@ void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main,
     tm->storeButton = storeButton;
     tm->crateOverlay = pos;
     tm->newUnitHint = hint;
-    if (!records.units().empty()) {
-        Zephyra::Unit* first = &records.units()[0];  // the session's records outlive the scene
-        tm->tut2PurchasePrice = [first] { return first->price(); };
-    }
+    tm->tut2PurchasePrice = [rowOnSale] {
+        Zephyra::Item_UnitStore* row = rowOnSale();
+        return row ? row->unit->price() : 0.0f;
+    };
 }
 
 }  // namespace content

@@ -42,7 +42,8 @@ class TutorialManager final : public engine::Component {
     engine::Handle<PosTempGridSlot> crateOverlay;
     engine::Handle<engine::GameObject> newUnitHint;
     // What tutorial 2's purchase costs (the kite its buy step points at); the coin wait also
-    // waits for it, so the step never asks for a kite the player cannot pay for. Null: none.
+    // waits for it, so the step never asks for a kite the player cannot pay for. Null or 0:
+    // nothing beyond kTut2Coins.
     std::function<float()> tut2PurchasePrice;
 
     bool TUT_1_COMPLETE() const;
