@@ -41,9 +41,7 @@ add_custom_command(
   DEPENDS zephyra COMMENT "Writing the man page from --help")
 add_custom_target(zephyra_package_files ALL DEPENDS ${icon_files} ${pkg_out}/zephyra.6.gz)
 
-# The guided tutorials are not in the game yet and the board waits for the first of them, so the
-# menu entry starts on the board directly, as scripts/play does.
-set(ZEPHYRA_EXEC "${CMAKE_INSTALL_PREFIX}/${ZEPHYRA_BINDIR}/zephyra --skip-tutorials")
+set(ZEPHYRA_EXEC "${CMAKE_INSTALL_PREFIX}/${ZEPHYRA_BINDIR}/zephyra")
 configure_file(${pkg_src}/zephyra.desktop.in ${pkg_out}/${ZEPHYRA_APP_ID}.desktop @ONLY)
 configure_file(${pkg_src}/metainfo.xml.in ${pkg_out}/${ZEPHYRA_APP_ID}.metainfo.xml @ONLY)
 

@@ -19,6 +19,7 @@
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 #include "ui/NewUnitMessage.h"
+#include "ui/TutorialManager.h"
 
 namespace Zephyra {
 
@@ -253,7 +254,8 @@ void DragableUnit::Merge(Slot* target) {
     AchievementsManager::Count(AchievementType::MERGE);
     scene().destroy(target->item());
     placeIn(target);
-    // While the first tutorial runs, the merge completes its task here once tutorials exist.
+    TutorialManager* tut = TutorialManager::instance.get();
+    if (tut && !tut->TUT_1_COMPLETE()) tut->CompleteTask_TUT1();
     UnitManager* um = UnitManager::instance.get();
     Unit* next = um && unit && unit->id + 1 < static_cast<int>(um->units.size())
                      ? &um->units[static_cast<size_t>(unit->id + 1)]
@@ -284,9 +286,10 @@ void DragableUnit::Merge(Slot* target) {
         if (GameData* g = DataProvider::CurrentGameData(); g && g->currentBoxLevel() + 4 < unit->id)
             StoreChangeIcon::Show(true);
         if (UnitStore* store = UnitStore::instance.get()) store->CallOnEnable();
+    } else if (tut && !tut->TUT_1_COMPLETE()) {
+        // A kite already known opens no dialog: the first tutorial's wait for it ends here.
+        tut->CloseNewUnitDLG();
     }
-    // Otherwise, while the first tutorial runs, its new-kite dialog closes here once tutorials
-    // exist.
     if (Slot* cur = currentSlot()) {
         cur->slotData->setUnit(unit);
         cur->slotData->setType(SlotType::Unit);

@@ -4,6 +4,7 @@
 #include "crates/Box.h"
 #include "crates/BoxManager.h"
 #include "engine/Graphic.h"
+#include "ui/TutorialManager.h"
 
 namespace Zephyra {
 
@@ -45,7 +46,7 @@ void PosTempGridSlot::OnClick() {
         setCrateAlpha(*box, 1);
         box->BoxClick_Button();
     }
-    // TutorialManager.CompleteTask_TUT1() goes here once the tutorials exist.
+    if (TutorialManager* tut = TutorialManager::instance.get()) tut->CompleteTask_TUT1();
 }
 
 }  // namespace Zephyra

@@ -27,8 +27,8 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
                 const LayoutTable& table) {
     using engine::Color;
     using engine::GameObject;
-    GameObject* board = makeObject(s, "Board", main, {0.5f, 0}, {0, 300 + kBoardArea.y * 0.5f},
-                                   kBoardArea);
+    GameObject* board =
+        makeObject(s, "Board", main, {0.5f, 0}, {0, 300 + kBoardArea.y * 0.5f}, kBoardArea);
 
     // The cells take their size and place from the layout table, by how many are open.
     auto* layout = board->addComponent<Zephyra::CustomGridLayout>();
@@ -42,7 +42,8 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
     auto slots = records.slots();
     // 40 cells, closed until opened.
     for (size_t i = 0; i < slots.size() && i < Zephyra::GridManager::kMaxSlots; ++i) {
-        GameObject* cell = s.createObject("GridSlot - (" + std::to_string(i + 1) + ")", board, false);
+        GameObject* cell =
+            s.createObject("GridSlot - (" + std::to_string(i + 1) + ")", board, false);
         cell->rect().place({0, 0}, {0, 0}, firstSize);
         auto* bg = addImage(cell, "", Color{1, 1, 1, 0.28f});
         bg->cornerRadius = kCellCorner;
@@ -59,12 +60,12 @@ void buildBoard(engine::Scene& s, engine::GameObject* main, Zephyra::GameRecords
     gm->arrayCounter.assign(records.units().size(), 0);
 }
 
-void buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent, int cellNumber) {
+engine::GameObject* buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent,
+                                              engine::GameObject* cell) {
     using engine::GameObject;
-    GameObject* cell = parent->findDeep("GridSlot - (" + std::to_string(cellNumber) + ")");
-    if (!cell) return;
+    if (!cell) return nullptr;
     // It moves onto its cell, and takes the cell's size, each time it is shown.
-    GameObject* overlay = s.createObject("PosTempGridSlot", parent, false);
+    GameObject* overlay = s.createObject("PosTempGridSlot", parent);
     overlay->rect().place({0, 0}, {0, 0}, cell->rect().size());
     auto* hit = addImage(overlay, "", engine::Color{1, 1, 1, 0});  // seen through, still tapped
     hit->raycastTarget = true;
@@ -75,6 +76,7 @@ void buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent, int
     overlay->addComponent<engine::Button>()->onClick.add([h] {
         if (h) h->OnClick();
     });
+    return overlay;
 }
 
 }  // namespace content

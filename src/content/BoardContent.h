@@ -16,8 +16,9 @@ std::optional<LayoutTable> loadBoardLayout(std::string* error);
 void buildBoard(engine::Scene& s, engine::GameObject* parent, Zephyra::GameRecords& records,
                 const LayoutTable& table);
 
-// The first tutorial's tap target over cell `cellNumber` ("PosTempGridSlot", inactive until the
-// tutorial shows it), above the board built under `parent`.
-void buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent, int cellNumber);
+// The first tutorial's tap target over `cell` ("PosTempGridSlot"), built into the tutorial
+// panel `parent`: it shows, and places its crate, when that panel does.
+engine::GameObject* buildTutorialCrateOverlay(engine::Scene& s, engine::GameObject* parent,
+                                              engine::GameObject* cell);
 
 }  // namespace content

@@ -17,6 +17,7 @@
 #include "content/Prefabs.h"
 #include "content/Screens.h"
 #include "content/ServicesContent.h"
+#include "content/TutorialContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -186,8 +187,6 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
     buildBoosterButtons(s, main);
-    // The first tutorial's crate goes to the first cell a new board leaves free.
-    buildTutorialCrateOverlay(s, main, 3);
 
     // The delete target shows over the crate button while a kite is dragged: the top bar's
     // coins and level stay in view, nothing on the bottom bar is of use mid-drag, and a thumb
@@ -212,6 +211,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     // Promotion places: the main screen, and the unit store's page.
     buildCrossPromoPlace(s, main);
     if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);
+    buildTutorials(s, canvas, main);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.

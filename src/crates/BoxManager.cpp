@@ -14,6 +14,7 @@
 #include "services/QVUtilities.h"
 #include "ui/GUIManager.h"
 #include "ui/TutorialFlags.h"
+#include "ui/TutorialManager.h"
 
 namespace Zephyra {
 
@@ -109,8 +110,11 @@ void BoxManager::CreateBox_Button() {
     SFXManager::Play(Sound::BoxButtonTap);
     AchievementsManager::Count(AchievementType::TAP);
     Quorvane::QVUtilities::Event("BoxButtonTapped");
-    // The first tutorial's own crate drop (TUT_1_Inprogress, CompleteTask_TUT1) is told here
-    // once the tutorials exist.
+    // The first tutorial's tap drops its crate at once: the countdown is not running yet.
+    if (TutorialManager* tut = TutorialManager::instance.get(); tut && tut->TUT_1_Inprogress) {
+        CreateBox();
+        tut->CompleteTask_TUT1();
+    }
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(false);
     if (startTimer) remainingTime -= 1;
 }

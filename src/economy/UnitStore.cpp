@@ -73,9 +73,8 @@ void UnitStore::hideRowsBelowCrateLevel() {
     const int crateLevel = g ? g->currentBoxLevel() : 0;
     bool changed = false;
     for (size_t i = 0; i < lockedItems.size(); ++i) {
-        // Row 0 is the kite every ordinary crate gives: it is never sold. Rows once hidden stay
-        // hidden until the scene is built again.
-        if (i != 0 && static_cast<int>(i) >= crateLevel) continue;
+        // Rows once hidden stay hidden until the scene is built again.
+        if (IsRowOnSale(i, crateLevel)) continue;
         if (Item_UnitStore* row = lockedItems[i].get(); row && row->gameObject()->activeSelf()) {
             row->gameObject()->setActive(false);
             changed = true;

@@ -42,6 +42,12 @@ class UnitStore final : public engine::Component {
     static void ShowVideoNotAvailable() { ShowNotice("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !"); }
     // True when the board has a free cell and a crate spawner to fill it.
     static bool BoardHasRoom();
+    // Whether the row of kite `index` is offered at all at crate level `crateLevel`: row 0 is
+    // the kite every ordinary crate gives and is never sold, and neither is a row below the
+    // crate level.
+    static bool IsRowOnSale(size_t index, int crateLevel) {
+        return index != 0 && static_cast<int>(index) >= crateLevel;
+    }
 
     void awake() override;
     void onEnable() override;

@@ -1,5 +1,7 @@
 #include "records/DataProvider.h"
 
+#include <vector>
+
 #include <algorithm>
 
 #include "engine/Scene.h"
@@ -24,7 +26,24 @@ void DataProvider::onDestroy() {
 void DataProvider::ResetData() {
     for (SlotData& slot : slots) slot.Reset();
     for (Unit& unit : units) unit.Reset();  // locks every unit above id 0
-    records_.store().deleteAll();
+    // A new game is new progress, not a new player: what the player answered about this device
+    // (the consent question, the sound and notification switches) is kept.
+    static constexpr const char* kKept[] = {"USERCONSENT", "prefsSet",  "SOUNDMUTE",
+                                            "MUSICMUTE",   "VIBRATION", "LOCALNOTIFICATION",
+                                            "SetLocalNotificationOnStart"};
+    engine::SaveStore& store = records_.store();
+    std::vector<engine::SaveStore::Entry> kept;
+    for (const engine::SaveStore::Entry& e : store.entries())
+        for (const char* k : kKept)
+            if (e.key == k) kept.push_back(e);
+    store.deleteAll();
+    for (const engine::SaveStore::Entry& e : kept) {
+        switch (e.kind) {
+            case engine::ValueKind::Int: store.writeInt(e.key, e.i); break;
+            case engine::ValueKind::Float: store.writeFloat(e.key, e.f); break;
+            case engine::ValueKind::String: store.writeString(e.key, e.s); break;
+        }
+    }
 }
 
 void DataProvider::ResetANDRestart() {

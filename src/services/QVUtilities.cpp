@@ -12,6 +12,7 @@
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/QVMessagePanel.h"
+#include "ui/TutorialManager.h"
 
 namespace Quorvane {
 
@@ -103,7 +104,11 @@ void QVUtilities::ConsentReceived(bool p_consent) {
     setShown(consentPopUpLandscape, false);
     setUSERCONSENT(p_consent);
     scene().time().timeScale = 1;
-    if (UI::GUIManager* gui = UI::GUIManager::Instance.get(); gui && heldBackKey_) {
+    // A tutorial that took the screen meanwhile keeps holding the back key.
+    const Zephyra::TutorialManager* tutorial = Zephyra::TutorialManager::instance.get();
+    const bool tutorialHolds = tutorial && tutorial->holding();
+    if (UI::GUIManager* gui = UI::GUIManager::Instance.get();
+        gui && heldBackKey_ && !tutorialHolds) {
         gui->pTutorial = false;
         gui->AnyPanel = gui->navPanel.size() > 1;
     }

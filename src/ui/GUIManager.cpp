@@ -187,7 +187,8 @@ engine::Routine GUIManager::setAnyPanelLater() {
 
 engine::Routine GUIManager::clearAnyPanelLater() {
     co_await engine::wait(kFlagDelay);
-    if (navPanel.size() <= 1) AnyPanel = false;
+    // A running tutorial holds the flag itself, also over the dialogs closed meanwhile.
+    if (navPanel.size() <= 1 && !pTutorial) AnyPanel = false;
 }
 
 engine::Routine GUIManager::setQPanelLater(bool value) {

@@ -1,15 +1,17 @@
 #include "ui/GameManager.h"
 
+#include "ui/TutorialManager.h"
+
 namespace Zephyra {
 
 bool GameManager::newUnitDialogClosed() {
-    // Read from the tutorial manager once it exists.
-    return false;
+    TutorialManager* tut = TutorialManager::instance.get();
+    return tut && tut->newUnitDLGClosed;
 }
 
 bool GameManager::secondTutorialInProgress() {
-    // Read from the tutorial manager once it exists.
-    return false;
+    TutorialManager* tut = TutorialManager::instance.get();
+    return tut && tut->TUT_2_Inprogress;
 }
 
 void GameManager::start() {

@@ -21,6 +21,8 @@ protected:
     std::filesystem::path dir;
     // The random seed of every run of this test.
     int seed = 7;
+    // Runs start as if both tutorials were done; a test of the tutorials clears it.
+    bool skipTutorials = true;
 
     void SetUp() override {
         char tmpl[] = "/tmp/zephyra-run-XXXXXX";
@@ -29,14 +31,15 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // One headless run on the folder's save with --skip-tutorials and a fixed start time;
+    // One headless run on the folder's save (with --skip-tutorials) and a fixed start time;
     // `extra` goes on the command line, `env` (VAR='value' ...) before it.
     Outcome zephyra(const std::string& script, const std::string& extra = "",
                     const std::string& env = "") {
         std::ofstream(dir / "s.txt") << script;
         std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + ZEPHYRA_BIN +
                           "' --headless --save-dir save --seed " + std::to_string(seed) +
-                          " --now \"2026-12-22 10:00:00\" --skip-tutorials " + extra +
+                          " --now \"2026-12-22 10:00:00\" " + (skipTutorials ? "--skip-tutorials " : "") +
+                          extra +
                           " --script s.txt >out.txt 2>err.txt";
         int st = std::system(cmd.c_str());
         Outcome r;

@@ -493,7 +493,7 @@ TEST_F(TestGame, TheTutorialCrateOverlayHidesACrateInItsCellThatItsTapOpens) {
         engine::GameObject* overlay = scene().find("PosTempGridSlot");
         ASSERT_NE(overlay, nullptr);
         overlay->getComponent<Zephyra::PosTempGridSlot>()->handsOnly = c.handsOnly;
-        overlay->setActive(true);  // as the tutorial shows it
+        overlay->parent()->setActive(true);  // its tutorial panel, as the tutorial shows it
         steps(1);
         EXPECT_EQ(overlay->rect().canvasCenter(), centre(3));
         engine::GameObject* item = slot(3)->item();
@@ -512,6 +512,6 @@ TEST_F(TestGame, TheTutorialCrateOverlayHidesACrateInItsCellThatItsTapOpens) {
         wait(0.2);
         EXPECT_EQ(kiteAt(3), c.kiteAfterTap);
         EXPECT_EQ(store().readInt("slotTypeSlot3", 0), c.kiteAfterTap >= 0 ? 1 : 0);
-        overlay->setActive(false);
+        overlay->parent()->setActive(false);
     }
 }

@@ -64,7 +64,7 @@ dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
 desktop-file-validate "$usr/share/applications/$id.desktop" && pass "desktop-file-validate" ||
     fail "desktop-file-validate"
-grep -qx "Exec=/usr/games/zephyra --skip-tutorials" "$usr/share/applications/$id.desktop" ||
+grep -qx "Exec=/usr/games/zephyra" "$usr/share/applications/$id.desktop" ||
     fail "the desktop entry does not start /usr/games/zephyra"
 grep -qx "Icon=$id" "$usr/share/applications/$id.desktop" || fail "the desktop entry's icon"
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" &&

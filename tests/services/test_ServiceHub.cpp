@@ -56,7 +56,7 @@ TEST_F(ServiceHub, TheBackKeyOpensNothingUnderTheConsentQuestion) {
     steps(10);
     scene().backKey();
     steps(2);
-    EXPECT_TRUE(shown("OutPanel")) << "answered: the back key asks whether to quit again";
+    EXPECT_FALSE(shown("OutPanel")) << "answered, the first tutorial still holds the screen";
 }
 
 TEST_F(ServiceHub, SkipTutorialsAnswersYesAndTheHubStartsOneSecondLater) {
