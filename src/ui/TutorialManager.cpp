@@ -190,7 +190,8 @@ engine::Routine TutorialManager::TUT_1_Routine() {
 }
 
 engine::Routine TutorialManager::TUT_2_Routine() {
-    setHold(true);
+    // The wait for the coins can last a good while of ordinary play: the back key keeps working
+    // (dialogs, the quit question) until the tutorial's own panels take the screen.
     TUT_2_Inprogress = true;
     TUT2_PID = 0;
     co_await engine::until([this] {
@@ -209,6 +210,7 @@ engine::Routine TutorialManager::TUT_2_Routine() {
         return static_cast<size_t>(TUT2_PID) < Tut2_Part.size() &&
                Tut2_Part[static_cast<size_t>(TUT2_PID)];
     };
+    setHold(true);
     for (size_t i = 0; i < Tut2_Panel.size(); ++i) {
         showPanel(Tut2_Panel[static_cast<size_t>(TUT2_PID)], true);
         setTimeScale(0);

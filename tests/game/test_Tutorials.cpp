@@ -236,6 +236,12 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     gameData().setPlayerCoins(TutorialManager::kTut2Coins);
     wait(0.5);
     EXPECT_EQ(panelShown(), "");
+    // While it waits the game is ordinary play: the back key asks whether to quit.
+    backKey();
+    EXPECT_TRUE(shown("OutPanel"));
+    wait(0.2);
+    backKey();
+    EXPECT_FALSE(shown("OutPanel"));
     // Enough coins, but another page is up.
     gui().OpenScreenExplicitly(ScreenName::Settings);
     gameData().setPlayerCoins(price);
