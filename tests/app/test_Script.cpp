@@ -92,10 +92,45 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
         {"tap a\"b\"", "script line 1: a quote inside a word"},
         {"back now", "script line 1: usage: back"},
         {"wait nan", "script line 1: SECONDS must be a number, got \"nan\""},
+        // Numbers too large to mean anything are refused before they overflow a step count.
+        {"wait 1e308", "script line 1: SECONDS must be at most 86400 (one day); split a longer wait"},
+        {"wait 86400.01",
+         "script line 1: SECONDS must be at most 86400 (one day); split a longer wait"},
+        {"frames 1e19",
+         "script line 1: N must be at most 5184000 (one day of frames); split a longer wait"},
+        {"clock -1e300",
+         "script line 1: the offset must be at most 315360000 seconds (ten years) either way"},
+        {"pointer move 10 1e39",
+         "script line 1: X and Y must be between -100000 and 100000 (canvas units)"},
+        // A byte-order mark is skipped at the start of the script only.
+        {"wait 1\n\xEF\xBB\xBFtap A", "script line 2: unknown command \"\xEF\xBB\xBFtap\""},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_FALSE(app::parseScript(c.text, &err)) << c.text;
         EXPECT_EQ(err, c.message) << c.text;
     }
+}
+
+TEST(ScriptParser, TakesTheLargestNumbersAndAByteOrderMark) {
+    std::string err;
+    auto cmds = app::parseScript(
+        "\xEF\xBB\xBFwait 86400\nframes 5184000\nclock +315360000\npointer up -100000 100000\n",
+        &err);
+    ASSERT_TRUE(cmds) << err;
+    ASSERT_EQ(cmds->size(), 4u);
+    EXPECT_EQ((*cmds)[0].kind, K::Wait);
+    EXPECT_DOUBLE_EQ((*cmds)[0].number, 86400);
+    EXPECT_DOUBLE_EQ((*cmds)[1].number, 5184000);
+    EXPECT_DOUBLE_EQ((*cmds)[2].number, 315360000);
+    EXPECT_FLOAT_EQ((*cmds)[3].x, -100000);
+}
+
+TEST(ScriptParser, MessagesRepeatAtMost80CharactersOfAValue) {
+    std::string err;
+    EXPECT_FALSE(app::parseScript("wait " + std::string(10'000'000, '9') + "x", &err));
+    EXPECT_EQ(err, "script line 1: SECONDS must be a number, got \"" + std::string(80, '9') +
+                       "...\"");
+    EXPECT_FALSE(app::parseScript("jump" + std::string(100, 'p'), &err));
+    EXPECT_EQ(err, "script line 1: unknown command \"jump" + std::string(76, 'p') + "...\"");
 }
