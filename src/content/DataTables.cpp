@@ -15,7 +15,6 @@
 #include <tuple>
 #include <utility>
 
-
 #include "content/JsonFile.h"
 #include "records/GameRecords.h"
 

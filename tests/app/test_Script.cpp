@@ -35,11 +35,13 @@ TEST(ScriptParser, ReadsEveryCommand) {
     ASSERT_TRUE(cmds) << err;
     std::vector<K> kinds;
     for (auto& c : *cmds) kinds.push_back(c.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Frames, K::Tap, K::Press, K::Release, K::Drag,
-                                     K::Back, K::Pause, K::Resume, K::Clock, K::Clock, K::Shot,
-                                     K::DumpStore, K::DumpTree, K::AssertText, K::AssertActive,
-                                     K::AssertInactive, K::PointerDown, K::PointerMove,
-                                     K::PointerUp, K::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<K>{
+                  K::Wait,         K::Frames,         K::Tap,         K::Press,       K::Release,
+                  K::Drag,         K::Back,           K::Pause,       K::Resume,      K::Clock,
+                  K::Clock,        K::Shot,           K::DumpStore,   K::DumpTree,    K::AssertText,
+                  K::AssertActive, K::AssertInactive, K::PointerDown, K::PointerMove, K::PointerUp,
+                  K::Quit}));
     const auto& c = *cmds;
     EXPECT_DOUBLE_EQ(c[0].number, 1.5);
     EXPECT_EQ(c[0].line, 2);
@@ -55,8 +57,10 @@ TEST(ScriptParser, ReadsEveryCommand) {
 TEST(ScriptParser, QuotingKeepsSpacesHashesAndEscapes) {
     std::vector<std::string> w;
     std::string err;
-    ASSERT_TRUE(app::splitScriptLine(R"(assert text A "say \"hi\" # not a comment \\ ok")", w, &err));
-    EXPECT_EQ(w, (std::vector<std::string>{"assert", "text", "A", "say \"hi\" # not a comment \\ ok"}));
+    ASSERT_TRUE(
+        app::splitScriptLine(R"(assert text A "say \"hi\" # not a comment \\ ok")", w, &err));
+    EXPECT_EQ(
+        w, (std::vector<std::string>{"assert", "text", "A", "say \"hi\" # not a comment \\ ok"}));
     ASSERT_TRUE(app::splitScriptLine("tap \"\"", w, &err));
     EXPECT_EQ(w, (std::vector<std::string>{"tap", ""}));
     for (std::string s : {"plain", "two words", "quo\"te", "back\\slash", "#hash", ""}) {
@@ -83,8 +87,9 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
         {"shot a.jpg", "script line 1: shot writes a .png file"},
         {"dump all", "script line 1: usage: dump store | dump tree"},
         {"assert text A", "script line 1: usage: assert text PATH \"expected\""},
-        {"assert visible A", "script line 1: usage: assert text PATH \"expected\" | assert active "
-                             "PATH | assert inactive PATH"},
+        {"assert visible A",
+         "script line 1: usage: assert text PATH \"expected\" | assert active "
+         "PATH | assert inactive PATH"},
         {"pointer down 1", "script line 1: usage: pointer down|move|up X Y"},
         {"pointer down 1 y", "script line 1: Y must be a number, got \"y\""},
         {"tap \"open", "script line 1: unterminated quote"},
@@ -93,7 +98,8 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
         {"back now", "script line 1: usage: back"},
         {"wait nan", "script line 1: SECONDS must be a number, got \"nan\""},
         // Numbers too large to mean anything are refused before they overflow a step count.
-        {"wait 1e308", "script line 1: SECONDS must be at most 86400 (one day); split a longer wait"},
+        {"wait 1e308",
+         "script line 1: SECONDS must be at most 86400 (one day); split a longer wait"},
         {"wait 86400.01",
          "script line 1: SECONDS must be at most 86400 (one day); split a longer wait"},
         {"frames 1e19",
@@ -129,8 +135,8 @@ TEST(ScriptParser, TakesTheLargestNumbersAndAByteOrderMark) {
 TEST(ScriptParser, MessagesRepeatAtMost80CharactersOfAValue) {
     std::string err;
     EXPECT_FALSE(app::parseScript("wait " + std::string(10'000'000, '9') + "x", &err));
-    EXPECT_EQ(err, "script line 1: SECONDS must be a number, got \"" + std::string(80, '9') +
-                       "...\"");
+    EXPECT_EQ(err,
+              "script line 1: SECONDS must be a number, got \"" + std::string(80, '9') + "...\"");
     EXPECT_FALSE(app::parseScript("jump" + std::string(100, 'p'), &err));
     EXPECT_EQ(err, "script line 1: unknown command \"jump" + std::string(76, 'p') + "...\"");
 }

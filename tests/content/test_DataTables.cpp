@@ -172,7 +172,8 @@ TEST(KiteCatalogue, RejectsABadFileNamingTheFileAndTheField) {
          kites(kKite0 + ", " + kite1(kNumbers1 + ", \"" + std::string(1000, 'f') + "\": 1")),
          "kites.json: kites[1]." + std::string(80, 'f') +
              "...: unknown field (known: id, name, rewardMoney, rewardTime, price, status)"},
-        {"long name with a raw line break", "{\"kites\": [{\"name\": \"" + std::string(500, 'k') + "\n\"}]}",
+        {"long name with a raw line break",
+         "{\"kites\": [{\"name\": \"" + std::string(500, 'k') + "\n\"}]}",
          "kites.json: line 1, column 522: syntax error while parsing value - invalid string: "
          "control character U+000A (LF) must be escaped to \\u000A or \\n; last read: '..." +
              std::string(72, 'k') + "<U+000A>'"},
