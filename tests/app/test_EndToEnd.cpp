@@ -253,8 +253,12 @@ TEST_F(EndToEnd, AProgramPlaysLiveThroughStandardInput) {
 
 // A recording made in the window replays, by the command its header gives, to what the player saw.
 TEST_F(EndToEnd, ARecordingsHeaderGivesACommandThatReplaysIt) {
-    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" +
-                            (dir / "cache").string() + "' ";
+    // A window on no screen, drawn in software as on a machine without a GPU driver (the GL
+    // driver SDL would load is not ours, and leaks at exit where the sanitizer run cannot name it).
+    const std::string env =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+        "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so XDG_CACHE_HOME='" +
+        (dir / "cache").string() + "' ";
     std::string cmd = "cd '" + dir.string() + "' && " + env + "'" + ZEPHYRA_BIN +
                       "' --save-dir played --seed 5 --skip-tutorials --record rec.txt --frames 30 "
                       ">out.txt 2>err.txt";
