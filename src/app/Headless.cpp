@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -32,6 +33,11 @@ GameSession::Config sessionConfig(const Options& o) {
 }
 
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = "cannot read script " + path + ": it is a folder, not a file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read script " + path;
@@ -39,6 +45,10 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, st
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = "cannot read script " + path + ": read stopped early";
+        return std::nullopt;
+    }
     std::string why;
     auto cmds = parseScript(ss.str(), &why);
     if (!cmds && error) *error = path + ": " + why;
@@ -48,7 +58,8 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, st
 int runHeadless(const Options& options) {
     std::optional<std::vector<ScriptCommand>> script;
     std::string error;
-    if (!options.script.empty()) {
+    const bool live = options.script == kScriptFromInput;
+    if (!options.script.empty() && !live) {
         script = loadScript(options.script, &error);
         if (!script) {
             std::fprintf(stderr, "zephyra: %s\n", error.c_str());
@@ -74,14 +85,19 @@ int runHeadless(const Options& options) {
         return canvas->savePng(session->scene(), path, why);
     };
     long limit = options.frames ? *options.frames : -1;
-    if (!script) {
+    if (!script && !live) {
         while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested()) {
             session->waitForNetwork(1);
             session->step();
         }
         return 0;
     }
-    ScriptDriver driver(*session, std::move(*script), std::cout, std::cerr, shot);
+    auto readLine = [](std::string& line) {
+        return static_cast<bool>(std::getline(std::cin, line));
+    };
+    ScriptDriver driver =
+        live ? ScriptDriver(*session, readLine, std::cout, std::cerr, shot)
+             : ScriptDriver(*session, std::move(*script), std::cout, std::cerr, shot);
     while (true) {
         if (limit >= 0 && session->stepCount() >= limit) return 0;
         if (session->quitRequested()) return 0;
@@ -90,8 +106,10 @@ int runHeadless(const Options& options) {
                 session->waitForNetwork(1);
                 session->step();
                 break;
-            case ScriptDriver::Status::Done: return 0;
-            case ScriptDriver::Status::Failed: return driver.exitCode();
+            case ScriptDriver::Status::Done:
+                return 0;
+            case ScriptDriver::Status::Failed:
+                return driver.exitCode();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/ServiceSettings.h"
+#include "engine/MessageText.h"
 
 namespace app {
 
@@ -22,7 +23,11 @@ std::string usageText() {
            "                         advances with the game's steps, in a window with the\n"
            "                         machine's clock\n"
            "  --frames N             stop after N steps of 1/60 s\n"
-           "  --script FILE          run an automation script (see README)\n"
+           "  --script FILE          run an automation script (commands below)\n"
+           "  --script -             with --headless: read the script from standard input, each\n"
+           "                         line as it arrives; the game steps only while a command\n"
+           "                         runs, and every dump's answer is flushed and ends with an\n"
+           "                         empty line, so another program can play live\n"
            "  --record FILE          window mode: write what the player does as a script\n"
            "  --skip-tutorials       start as if both tutorials were done (development, tests)\n"
            "  --test-scene           open the test scene instead of the game\n"
@@ -31,16 +36,57 @@ std::string usageText() {
            "                         JSON object a line\n"
            "  --ad-control URL       ask this ad-control server (http:// or https:// base\n"
            "                         address) instead of the one in data/services.json\n"
-           "  --log-view             show the service library's log view and its LOG button\n";
+           "  --log-view             show the service library's log view and its LOG button\n"
+           "\n"
+           "Script commands (one a line; '#' starts a comment; put a word with spaces in double\n"
+           "quotes, with \\\" and \\\\ inside them):\n"
+           "  wait SECONDS           let game time run (0 to 86400)\n"
+           "  frames N               let N steps of 1/60 s run (0 to 5184000)\n"
+           "  tap PATH               press and release on the object's centre\n"
+           "  press PATH             press on the object's centre and hold\n"
+           "  release                let go where the pointer last was\n"
+           "  drag PATH PATH         press on the first, move in small steps, release on the "
+           "second\n"
+           "  pointer down|move|up X Y\n"
+           "                         a raw pointer event at canvas point X Y (1080 x 1920)\n"
+           "  wheel X Y NOTCHES      the mouse wheel over canvas point X Y (NOTCHES > 0 rolls\n"
+           "                         a list up; -1000 to 1000)\n"
+           "  back                   the back key (Escape)\n"
+           "  pause                  the game goes to the background (game time stops)\n"
+           "  resume                 the game comes back\n"
+           "  clock +SECONDS         move the wall clock on (or back with -SECONDS); at most ten\n"
+           "                         years either way\n"
+           "  shot FILE.png          write a picture of the screen\n"
+           "  dump store             print every saved key as one JSON object a line\n"
+           "  dump tree              print the names of the active objects, indented by depth\n"
+           "  assert text PATH \"TEXT\"\n"
+           "                         stop with exit code 1 unless the object shows TEXT\n"
+           "  assert active PATH     stop with exit code 1 unless the object is shown\n"
+           "  assert inactive PATH   stop with exit code 1 if the object is shown\n"
+           "  quit                   end the run here\n"
+           "\n"
+           "PATH names one object: its name (\"Button_Confirm\"), or its name after those of\n"
+           "its parent, that one's parent and so on, joined by '/' (\"GridSlot - (1)/Unit\").\n"
+           "It must match exactly one object; tap, press, drag and assert text look only at\n"
+           "active ones.\n"
+           "\n"
+           "Exit codes: 0 the script ran to its end or quit; 1 an assert failed; 2 a bad option,\n"
+           "script line or PATH; 3 the game could not start.\n";
 }
 
 std::string defaultSaveDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/zephyra";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/zephyra";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/zephyra";
     return "zephyra-save";
 }
 
 namespace {
+// A value as a message repeats it: in quotes, cut short when long.
+std::string quoted(const std::string& s) {
+    return "\"" + engine::clippedForMessage(s) + "\"";
+}
+
 bool parseUnsigned(const std::string& s, uint64_t& out) {
     if (s.empty() || s.size() > 19) return false;
     uint64_t v = 0;
@@ -88,19 +134,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--seed") {
             uint64_t s;
             if (!value(v) || !parseUnsigned(v, s))
-                return fail("--seed needs a whole number, got \"" + v + "\"");
+                return fail("--seed needs a whole number, got " + quoted(v));
             o.seed = s;
         } else if (a == "--now") {
             if (!value(v)) return fail("--now needs a time \"YYYY-MM-DD HH:MM:SS\"");
             o.now = engine::DateTime::parse(v);
-            if (!o.now) return fail("--now: \"" + v + "\" is not a time \"YYYY-MM-DD HH:MM:SS\"");
+            if (!o.now)
+                return fail("--now: " + quoted(v) + " is not a time \"YYYY-MM-DD HH:MM:SS\"");
         } else if (a == "--frames") {
             uint64_t n;
             if (!value(v) || !parseUnsigned(v, n) || n > 1000000000ULL)
-                return fail("--frames needs a whole number, got \"" + v + "\"");
+                return fail("--frames needs a whole number, got " + quoted(v));
             o.frames = static_cast<long>(n);
         } else if (a == "--script") {
-            if (!value(o.script) || o.script.empty()) return fail("--script needs a file");
+            if (!value(o.script) || o.script.empty())
+                return fail("--script needs a file (or - for standard input)");
         } else if (a == "--record") {
             if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
         } else if (a == "--window") {
@@ -109,14 +157,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (value(v)) x = v.find('x');
             if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) ||
                 !parseUnsigned(v.substr(x + 1), h) || w < 100 || h < 100 || w > 10000 || h > 10000)
-                return fail("--window needs a size like 540x960, got \"" + v + "\"");
+                return fail("--window needs a size like 540x960, got " + quoted(v));
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
         } else {
-            return fail("unknown option \"" + a + "\" (see --help)");
+            return fail("unknown option " + quoted(a) + " (see --help)");
         }
     }
     if (o.headless && !o.record.empty()) return fail("--record needs window mode (no --headless)");
+    // The window cannot stop its frames to wait for the next line.
+    if (!o.headless && o.script == kScriptFromInput)
+        return fail("--script - (standard input) needs --headless");
     return o;
 }
 

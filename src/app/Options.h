@@ -16,7 +16,7 @@ struct Options {
     std::optional<uint64_t> seed;         // empty: a fresh seed each run
     std::optional<engine::DateTime> now;  // empty: the machine's local time
     std::optional<long> frames;           // stop after this many steps
-    std::string script;
+    std::string script;                   // a file, or kScriptFromInput
     std::string record;
     bool skipTutorials = false;
     bool testScene = false;
@@ -25,6 +25,9 @@ struct Options {
     bool logView = false;
     int windowWidth = 540, windowHeight = 960;
 };
+
+// `--script -`: the script's lines come from standard input as another program sends them.
+inline constexpr const char* kScriptFromInput = "-";
 
 // Reads argv. On a bad option returns nothing and sets `error` to a message naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/Graphic.h"
+#include "engine/MessageText.h"
 
 namespace app {
 namespace {
@@ -42,11 +43,21 @@ std::string jsonString(const std::string& s) {
     std::string o = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': o += "\\\""; break;
-            case '\\': o += "\\\\"; break;
-            case '\n': o += "\\n"; break;
-            case '\r': o += "\\r"; break;
-            case '\t': o += "\\t"; break;
+            case '"':
+                o += "\\\"";
+                break;
+            case '\\':
+                o += "\\\\";
+                break;
+            case '\n':
+                o += "\\n";
+                break;
+            case '\r':
+                o += "\\r";
+                break;
+            case '\t':
+                o += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char b[8];
@@ -61,7 +72,8 @@ std::string jsonString(const std::string& s) {
 }
 
 std::string floatText(float f) {
-    if (!std::isfinite(f)) return jsonString(std::isnan(f) ? "NaN" : (f > 0 ? "Infinity" : "-Infinity"));
+    if (!std::isfinite(f))
+        return jsonString(std::isnan(f) ? "NaN" : (f > 0 ? "Infinity" : "-Infinity"));
     char b[32];
     std::snprintf(b, sizeof b, "%.9g", static_cast<double>(f));  // reads back to the same float
     return b;
@@ -71,6 +83,22 @@ void dumpNode(engine::GameObject* o, int depth, std::ostream& out) {
     if (!o->activeInHierarchy()) return;
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << o->name() << "\n";
     for (engine::GameObject* c : o->children()) dumpNode(c, depth + 1, out);
+}
+
+// A value as a message repeats it: in quotes, cut short when long.
+std::string quoted(const std::string& s) {
+    return "\"" + engine::clippedForMessage(s) + "\"";
+}
+
+// A word for a POSIX shell command line: in single quotes unless plainly safe.
+std::string shellWord(const std::string& w) {
+    bool plain = !w.empty() && w.find_first_not_of(
+                                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                   "0123456789/._-+=:,@%") == std::string::npos;
+    if (plain) return w;
+    std::string q = "'";
+    for (char c : w) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }
 
 std::string fmtSeconds(double s) {
@@ -87,7 +115,7 @@ engine::GameObject* resolvePath(engine::Scene& scene, const std::string& path, b
     splitPath(path, parts);
     for (auto& p : parts)
         if (p.empty()) {
-            if (error) *error = "PATH \"" + path + "\" has an empty name";
+            if (error) *error = "PATH " + quoted(path) + " has an empty name";
             return nullptr;
         }
     std::vector<engine::GameObject*> hits;
@@ -95,10 +123,10 @@ engine::GameObject* resolvePath(engine::Scene& scene, const std::string& path, b
     const char* which = activeOnly ? "active object" : "object";
     if (hits.size() == 1) return hits[0];
     if (error)
-        *error = hits.empty() ? "PATH \"" + path + "\" matches no " + which
-                              : "PATH \"" + path + "\" matches " + std::to_string(hits.size()) +
-                                    " " + which + "s; name a parent too (\"Parent/" + parts.back() +
-                                    "\")";
+        *error = hits.empty() ? "PATH " + quoted(path) + " matches no " + which
+                              : "PATH " + quoted(path) + " matches " + std::to_string(hits.size()) +
+                                    " " + which + "s; name a parent too (" +
+                                    quoted("Parent/" + parts.back()) + ")";
     return nullptr;
 }
 
@@ -106,8 +134,12 @@ void dumpStore(const engine::SaveStore& store, std::ostream& out) {
     for (const auto& e : store.entries()) {
         out << "{\"key\":" << jsonString(e.key) << ",\"kind\":";
         switch (e.kind) {
-            case engine::ValueKind::Int: out << "\"int\",\"value\":" << e.i; break;
-            case engine::ValueKind::Float: out << "\"float\",\"value\":" << floatText(e.f); break;
+            case engine::ValueKind::Int:
+                out << "\"int\",\"value\":" << e.i;
+                break;
+            case engine::ValueKind::Float:
+                out << "\"float\",\"value\":" << floatText(e.f);
+                break;
             case engine::ValueKind::String:
                 out << "\"string\",\"value\":" << jsonString(e.s);
                 break;
@@ -122,8 +154,37 @@ void dumpTree(engine::Scene& scene, std::ostream& out) {
 
 ScriptDriver::ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands,
                            std::ostream& out, std::ostream& err, ShotFn shot)
-    : session_(session), commands_(std::move(commands)), out_(out), err_(err),
+    : session_(session),
+      commands_(std::move(commands)),
+      out_(out),
+      err_(err),
       shot_(std::move(shot)) {}
+
+ScriptDriver::ScriptDriver(GameSession& session, LineSource lines, std::ostream& out,
+                           std::ostream& err, ShotFn shot)
+    : session_(session), out_(out), err_(err), shot_(std::move(shot)), lines_(std::move(lines)) {}
+
+bool ScriptDriver::readLive() {
+    std::string line;
+    while (lines_(line)) {
+        ++liveLine_;
+        std::string_view text = line;
+        if (liveLine_ == 1) text = withoutByteOrderMark(text);
+        std::optional<ScriptCommand> c;
+        std::string why;
+        if (!parseScriptLine(text, liveLine_, c, &why)) {
+            err_ << why << "\n";
+            err_.flush();
+            exit_ = 2;
+            return false;
+        }
+        if (c) {
+            live_ = std::move(*c);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ScriptDriver::fail(const ScriptCommand& c, int code, const std::string& msg) {
     err_ << "script line " << c.line << ": " << msg << "\n";
@@ -153,11 +214,11 @@ ScriptDriver::Status ScriptDriver::advance() {
             --waitSteps_;
             return Status::Step;
         }
-        if (next_ >= commands_.size() || quit_) {
+        if (quit_ || (lines_ ? !readLive() : next_ >= commands_.size())) {
             finished_ = true;
             continue;
         }
-        const ScriptCommand& c = commands_[next_++];
+        const ScriptCommand& c = lines_ ? live_ : commands_[next_++];
         if (!execute(c)) {
             finished_ = true;
             return Status::Failed;
@@ -175,8 +236,12 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
         });
     };
     switch (c.kind) {
-        case K::Wait: waitSteps_ = std::lround(c.number / GameSession::kStep); return true;
-        case K::Frames: waitSteps_ = std::lround(c.number); return true;
+        case K::Wait:
+            waitSteps_ = std::lround(c.number / GameSession::kStep);
+            return true;
+        case K::Frames:
+            waitSteps_ = std::lround(c.number);
+            return true;
         case K::Tap:
         case K::Press: {
             engine::Vec2 p;
@@ -185,7 +250,9 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
             if (c.kind == K::Tap) pointer(InputEvent::Kind::Up, p);
             return true;
         }
-        case K::Release: pointer(InputEvent::Kind::Up, lastPointer_); return true;
+        case K::Release:
+            pointer(InputEvent::Kind::Up, lastPointer_);
+            return true;
         case K::Drag: {
             engine::Vec2 a, b;
             if (!centreOf(c, c.args[0], a) || !centreOf(c, c.args[1], b)) return false;
@@ -199,28 +266,45 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
             pointer(InputEvent::Kind::Up, b);
             return true;
         }
-        case K::Back: ops_.push_back([this] { applyInput(session_.scene(), {InputEvent::Kind::Back, {}}); }); return true;
-        case K::Pause: session_.setPaused(true); return true;
-        case K::Resume: session_.setPaused(false); return true;
-        case K::Clock: session_.clock().advance(c.number); return true;
+        case K::Back:
+            ops_.push_back([this] { applyInput(session_.scene(), {InputEvent::Kind::Back, {}}); });
+            return true;
+        case K::Pause:
+            session_.setPaused(true);
+            return true;
+        case K::Resume:
+            session_.setPaused(false);
+            return true;
+        case K::Clock:
+            session_.clock().advance(c.number);
+            return true;
         case K::Shot: {
             std::string why;
             if (!shot_) return fail(c, 2, "screenshots are not available in this run");
-            if (!shot_(c.args[0], &why)) return fail(c, 2, "shot " + c.args[0] + ": " + why);
+            if (!shot_(c.args[0], &why))
+                return fail(c, 2, "shot " + engine::clippedForMessage(c.args[0]) + ": " + why);
             return true;
         }
-        case K::DumpStore: dumpStore(session_.store(), out_); out_.flush(); return true;
-        case K::DumpTree: dumpTree(scene, out_); out_.flush(); return true;
+        case K::DumpStore:
+        case K::DumpTree:
+            if (c.kind == K::DumpStore)
+                dumpStore(session_.store(), out_);
+            else
+                dumpTree(scene, out_);
+            if (lines_) out_ << "\n";
+            out_.flush();
+            return true;
         case K::AssertText: {
             std::string why;
             engine::GameObject* o = resolvePath(scene, c.args[0], true, &why);
             if (!o) return fail(c, 2, why);
             auto* t = o->getComponent<engine::Text>();
             if (!t) t = o->getComponentInChildren<engine::Text>();
-            if (!t) return fail(c, 2, "\"" + c.args[0] + "\" has no text");
+            if (!t) return fail(c, 2, quoted(c.args[0]) + " has no text");
             if (t->text != c.args[1])
-                return fail(c, 1, "assert text " + c.args[0] + ": expected \"" + c.args[1] +
-                                      "\", shows \"" + t->text + "\"");
+                return fail(c, 1,
+                            "assert text " + engine::clippedForMessage(c.args[0]) + ": expected " +
+                                quoted(c.args[1]) + ", shows " + quoted(t->text));
             return true;
         }
         case K::AssertActive:
@@ -230,14 +314,24 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
             if (!o) return fail(c, 2, why);
             bool want = c.kind == K::AssertActive;
             if (o->activeInHierarchy() != want)
-                return fail(c, 1, "assert " + std::string(want ? "active " : "inactive ") +
-                                      c.args[0] + ": it is " + (want ? "inactive" : "active"));
+                return fail(c, 1,
+                            "assert " + std::string(want ? "active " : "inactive ") +
+                                engine::clippedForMessage(c.args[0]) + ": it is " +
+                                (want ? "inactive" : "active"));
             return true;
         }
-        case K::Quit: quit_ = true; return true;
-        case K::PointerDown: pointer(InputEvent::Kind::Down, {c.x, c.y}); return true;
-        case K::PointerMove: pointer(InputEvent::Kind::Move, {c.x, c.y}); return true;
-        case K::PointerUp: pointer(InputEvent::Kind::Up, {c.x, c.y}); return true;
+        case K::Quit:
+            quit_ = true;
+            return true;
+        case K::PointerDown:
+            pointer(InputEvent::Kind::Down, {c.x, c.y});
+            return true;
+        case K::PointerMove:
+            pointer(InputEvent::Kind::Move, {c.x, c.y});
+            return true;
+        case K::PointerUp:
+            pointer(InputEvent::Kind::Up, {c.x, c.y});
+            return true;
         case K::Wheel: {
             const InputEvent e{InputEvent::Kind::Wheel, {c.x, c.y}, static_cast<float>(c.number)};
             ops_.push_back([this, e] { applyInput(session_.scene(), e); });
@@ -267,18 +361,31 @@ std::optional<InputEvent> InputQueue::pop() {
 
 void applyInput(engine::Scene& scene, const InputEvent& e) {
     switch (e.kind) {
-        case InputEvent::Kind::Down: scene.pointerDown(e.pos); break;
-        case InputEvent::Kind::Move: scene.pointerMove(e.pos); break;
-        case InputEvent::Kind::Up: scene.pointerUp(e.pos); break;
-        case InputEvent::Kind::Back: scene.backKey(); break;
-        case InputEvent::Kind::Wheel: scene.pointerScroll(e.pos, {0, e.notches}); break;
+        case InputEvent::Kind::Down:
+            scene.pointerDown(e.pos);
+            break;
+        case InputEvent::Kind::Move:
+            scene.pointerMove(e.pos);
+            break;
+        case InputEvent::Kind::Up:
+            scene.pointerUp(e.pos);
+            break;
+        case InputEvent::Kind::Back:
+            scene.backKey();
+            break;
+        case InputEvent::Kind::Wheel:
+            scene.pointerScroll(e.pos, {0, e.notches});
+            break;
     }
 }
 
-void ScriptRecorder::header(uint64_t seed, const engine::DateTime& start) {
-    out_ << "# Recorded by zephyra. Replay on a copy of the starting save with:\n"
-         << "#   zephyra --headless --seed " << seed << " --now \"" << start.toString()
-         << "\" --script FILE\n";
+void ScriptRecorder::header(const GameSession::Config& config, const std::string& path) {
+    out_ << "# Recorded by zephyra on the save in " << shellWord(config.saveDir) << ".\n"
+         << "# Replay it on a copy of that save as it was when the recording started (in a\n"
+         << "# folder COPY) with:\n"
+         << "#   zephyra --headless --save-dir COPY --seed " << config.seed << " --now \""
+         << config.start.toString() << "\"" << (config.skipTutorials ? " --skip-tutorials" : "")
+         << (config.testScene ? " --test-scene" : "") << " --script " << shellWord(path) << "\n";
 }
 
 void ScriptRecorder::flushFrames() {
@@ -297,10 +404,18 @@ void ScriptRecorder::step(const std::optional<InputEvent>& e) {
                std::to_string(static_cast<long>(e->pos.y));
     };
     switch (e->kind) {
-        case InputEvent::Kind::Down: out_ << "pointer down " << xy() << "\n"; break;
-        case InputEvent::Kind::Move: out_ << "pointer move " << xy() << "\n"; break;
-        case InputEvent::Kind::Up: out_ << "pointer up " << xy() << "\n"; break;
-        case InputEvent::Kind::Back: out_ << "back\n"; break;
+        case InputEvent::Kind::Down:
+            out_ << "pointer down " << xy() << "\n";
+            break;
+        case InputEvent::Kind::Move:
+            out_ << "pointer move " << xy() << "\n";
+            break;
+        case InputEvent::Kind::Up:
+            out_ << "pointer up " << xy() << "\n";
+            break;
+        case InputEvent::Kind::Back:
+            out_ << "back\n";
+            break;
         case InputEvent::Kind::Wheel:
             out_ << "wheel " << xy() << " " << fmtSeconds(e->notches) << "\n";
             break;

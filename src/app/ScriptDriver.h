@@ -23,12 +23,20 @@ void dumpTree(engine::Scene& scene, std::ostream& out);
 // Plays a script against a session, one game step at a time, so the same driver serves the
 // headless runner (as fast as it can) and the window (in real time).
 class ScriptDriver {
-public:
+  public:
     using ShotFn = std::function<bool(const std::string& path, std::string* error)>;
+    // Gives the next line of a script read as it arrives; false at the end of the input.
+    using LineSource = std::function<bool(std::string& line)>;
     enum class Status { Step, Done, Failed };
 
     ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands, std::ostream& out,
                  std::ostream& err, ShotFn shot);
+    // A live script: each line is read when the one before has run, so that another program can
+    // send a command, read what it prints and decide the next. Every dump's answer is flushed
+    // and ends with an empty line, so the reader knows where it stops. The game does not step
+    // while the driver waits for a line.
+    ScriptDriver(GameSession& session, LineSource lines, std::ostream& out, std::ostream& err,
+                 ShotFn shot);
 
     // Runs commands up to the next game step. Step: the caller steps the session once and calls
     // again. Done: the script ended or quit. Failed: see exitCode() and the message on `err`.
@@ -40,10 +48,12 @@ public:
     // Steps of a drag move at least this far per frame (canvas units).
     static constexpr float kDragStep = 20;
 
-private:
+  private:
     bool execute(const ScriptCommand& c);  // false: failed
     bool fail(const ScriptCommand& c, int code, const std::string& msg);
     bool centreOf(const ScriptCommand& c, const std::string& path, engine::Vec2& out);
+    // The next command of a live script into live_; false at the end or on a bad line.
+    bool readLive();
 
     GameSession& session_;
     std::vector<ScriptCommand> commands_;
@@ -51,6 +61,9 @@ private:
     std::ostream& err_;
     ShotFn shot_;
     size_t next_ = 0;
+    LineSource lines_;  // set for a live script
+    ScriptCommand live_{};
+    int liveLine_ = 0;
     std::deque<std::function<void()>> ops_;  // one per step
     long waitSteps_ = 0;
     engine::Vec2 lastPointer_{540, 960};
@@ -70,12 +83,12 @@ struct InputEvent {
 // Queues the platform's events and hands out one per step; consecutive moves collapse into the
 // latest, and consecutive turns of the wheel at one place add up.
 class InputQueue {
-public:
+  public:
     void push(InputEvent e);
     bool empty() const { return q_.empty(); }
     std::optional<InputEvent> pop();
 
-private:
+  private:
     std::deque<InputEvent> q_;
 };
 
@@ -83,9 +96,11 @@ void applyInput(engine::Scene& scene, const InputEvent& e);
 
 // Writes what the player does as a script in the automation language.
 class ScriptRecorder {
-public:
+  public:
     explicit ScriptRecorder(std::ostream& out) : out_(out) {}
-    void header(uint64_t seed, const engine::DateTime& start);
+    // The comment lines that open a recording: the command that replays it, with every setting
+    // that changes what the game shows (`path` is where the recording is written).
+    void header(const GameSession::Config& config, const std::string& path);
     // Call once per step with the event applied in that step, if any.
     void step(const std::optional<InputEvent>& e);
     void pause();
@@ -93,7 +108,7 @@ public:
     void resume(double seconds);
     void finish();
 
-private:
+  private:
     void flushFrames();
     std::ostream& out_;
     long idle_ = 0;

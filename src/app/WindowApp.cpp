@@ -173,7 +173,7 @@ int runWindow(const Options& options) {
             return 3;
         }
         recorder = std::make_unique<ScriptRecorder>(recordFile);
-        recorder->header(config.seed, config.start);
+        recorder->header(config, options.record);
     }
 
     InputQueue input;

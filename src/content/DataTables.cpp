@@ -15,7 +15,6 @@
 #include <tuple>
 #include <utility>
 
-
 #include "content/JsonFile.h"
 #include "records/GameRecords.h"
 
@@ -54,11 +53,11 @@ std::string checkKite(const json& k, std::size_t i, std::map<std::string, std::s
     const auto letters = std::count_if(spec->name.begin(), spec->name.end(),
                                        [](char c) { return (c & 0xC0) != 0x80; });
     if (static_cast<std::size_t>(letters) > kLongestKiteName)
-        return ".name: " + name->dump() + " is longer than " + std::to_string(kLongestKiteName) +
+        return ".name: " + quote(*name) + " is longer than " + std::to_string(kLongestKiteName) +
                " characters (it must fit a dialog title)";
     auto [seen, fresh] = names->emplace(spec->name, i);
     if (!fresh)
-        return ".name: " + name->dump() + " is already the name of kite " +
+        return ".name: " + quote(*name) + " is already the name of kite " +
                std::to_string(seen->second);
 
     for (auto [key, lowest, out] :

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/MessageText.h"
+
 namespace content::jsonfile {
 
 namespace fs = std::filesystem;
@@ -95,7 +97,7 @@ class SyntaxCheck final : public nlohmann::json_sax<json> {
                 p += "[" + std::to_string(f.index) + "]";
             } else {
                 if (!p.empty()) p += ".";
-                p += f.key;
+                p += engine::clippedForMessage(f.key);
             }
         }
         return p;
@@ -111,6 +113,15 @@ class SyntaxCheck final : public nlohmann::json_sax<json> {
         if (what.substr(0, 11) == "parse error") {
             std::size_t colon = what.find(": ");
             if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+        }
+        // "...; last read: '<the token so far>'" repeats a token that may be megabytes long;
+        // its end is where it went wrong.
+        constexpr std::string_view kLastRead = "last read: '";
+        std::size_t token = what.rfind(kLastRead);
+        if (token != std::string_view::npos && what.back() == '\'') {
+            token += kLastRead.size();
+            return std::string(what.substr(0, token)) +
+                   engine::clippedEndForMessage(what.substr(token, what.size() - 1 - token)) + "'";
         }
         return std::string(what);
     }
@@ -165,7 +176,8 @@ bool readFile(const std::string& path, std::string* text, std::string* error) {
 
 // A value as a message quotes it: numbers and strings as written, others by their kind.
 std::string quote(const json& v) {
-    if (v.is_number() || v.is_string()) return v.dump();
+    if (v.is_string()) return json(engine::clippedForMessage(v.get<std::string>())).dump();
+    if (v.is_number()) return v.dump();
     if (v.is_object()) return "an object";
     if (v.is_array()) return "an array";
     return v.dump();  // true, false, null
@@ -194,7 +206,7 @@ std::string unknownField(const json& obj, std::initializer_list<const char*> kno
         if (found) continue;
         std::string list;
         for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
-        return item.key() + ": unknown field (known: " + list + ")";
+        return engine::clippedForMessage(item.key()) + ": unknown field (known: " + list + ")";
     }
     return {};
 }

@@ -169,6 +169,34 @@ TEST_F(DriverTest, DumpStoreWritesSortedJsonLines) {
     EXPECT_EQ(out.str().find("Hidden"), std::string::npos);
 }
 
+TEST_F(DriverTest, ALiveScriptReadsALineOnlyWhenTheOneBeforeHasRun) {
+    const std::vector<std::string> input = {"\xEF\xBB\xBFtap Button_Count",
+                                            "# thinking",
+                                            "dump tree",
+                                            "frames 3",
+                                            "jump",
+                                            "tap Button_Count"};
+    size_t read = 0;
+    std::vector<long> stepsWhenRead;
+    ScriptDriver d(
+        *session,
+        [&](std::string& line) {
+            stepsWhenRead.push_back(session->stepCount());
+            if (read == input.size()) return false;
+            line = input[read++];
+            return true;
+        },
+        out, err, nullptr);
+    while (d.advance() == ScriptDriver::Status::Step) session->step();
+    EXPECT_EQ(d.exitCode(), 2);
+    EXPECT_EQ(err.str(), "script line 5: unknown command \"jump\"\n");
+    EXPECT_EQ(read, 5u) << "nothing is read past the bad line";
+    EXPECT_EQ(stepsWhenRead, (std::vector<long>{0, 2, 2, 2, 5})) << "a tap is two steps";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NE(out.str().find("Canvas\n  Button_Count\n"), std::string::npos);
+    EXPECT_EQ(out.str().substr(out.str().size() - 2), "\n\n") << "a dump's answer ends empty";
+}
+
 TEST_F(DriverTest, RecordingReplaysStepForStep) {
     // Play a session through the same input path the window uses, recording it.
     std::ostringstream rec;

@@ -1,8 +1,12 @@
 // Runs the real program headless, as a script author would.
 #include "ProgramTest.h"
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <map>
+#include <regex>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +36,11 @@ TEST_F(EndToEnd, ExitCodesSayHowTheScriptEnded) {
         {"wait 0.1\nassert text playerCoins_Text \"lots\"\n", 1, "script line 2: assert text"},
         {"tap NoSuchButton\n", 2, "script line 1: PATH \"NoSuchButton\" matches no active object"},
         {"frobnicate\n", 2, "script line 1: unknown command"},
+        // Too large to wait for: refused before anything runs, not ended at once with 0.
+        {"wait 1e308\nquit\n", 2, "script line 1: SECONDS must be at most 86400"},
+        {"frames 1e19\n", 2, "script line 1: N must be at most 5184000"},
+        // An editor's byte-order mark before the first command.
+        {"\xEF\xBB\xBFtap \"GridSlot - (1)\"\nwait 0.1\n", 0, ""},
     };
     for (const auto& c : cases) {
         Outcome r = zephyra(c.script);
@@ -80,13 +89,51 @@ TEST_F(EndToEnd, TheSaveOutlivesTheRunAndASecondCopyIsRefused) {
     EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
 }
 
+TEST_F(EndToEnd, AFolderGivenAsTheScriptIsRefused) {
+    fs::create_directory(dir / "scripts");
+    std::string cmd = "cd '" + dir.string() + "' && '" + ZEPHYRA_BIN +
+                      "' --headless --save-dir save --script scripts 2>err.txt";
+    int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+    EXPECT_EQ(slurp(dir / "err.txt"),
+              "zephyra: cannot read script scripts: it is a folder, not a file\n");
+    EXPECT_FALSE(fs::exists(dir / "save")) << "nothing ran";
+}
+
+TEST_F(EndToEnd, MessagesRepeatAtMost80CharactersOfAHostileValue) {
+    const std::string huge(10'000'000, 'k');
+    Outcome r = zephyra("tap " + huge + "\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "script line 1: PATH \"" + std::string(80, 'k') + "...\" matches no active object\n");
+    r = zephyra("assert text playerCoins_Text \"" + huge + "\"\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "script line 1: assert text playerCoins_Text: expected \"" +
+                         std::string(80, 'k') + "...\", shows \"0\"\n");
+}
+
 TEST_F(EndToEnd, HelpListsEveryOptionAndBadOptionsAreNamed) {
-    std::string help = std::string("'") + ZEPHYRA_BIN + "' --help > '" + (dir / "h.txt").string() + "'";
+    std::string help =
+        std::string("'") + ZEPHYRA_BIN + "' --help > '" + (dir / "h.txt").string() + "'";
     ASSERT_EQ(std::system(help.c_str()), 0);
     std::string text = slurp(dir / "h.txt");
-    for (const char* opt : {"--headless", "--save-dir", "--seed", "--now", "--frames", "--script",
-                            "--record", "--skip-tutorials", "--test-scene", "--window"})
+    for (const char* opt :
+         {"--headless", "--save-dir", "--seed", "--now", "--frames", "--script", "--script -",
+          "--record", "--skip-tutorials", "--test-scene", "--window", "--event-log", "--ad-control",
+          "--log-view"})
         EXPECT_NE(text.find(opt), std::string::npos) << opt;
+    // Every script command with its arguments, at the start of a line of the list.
+    for (const char* cmd :
+         {"wait SECONDS", "frames N", "tap PATH", "press PATH", "release", "drag PATH PATH",
+          "pointer down|move|up X Y", "wheel X Y NOTCHES", "back", "pause", "resume",
+          "clock +SECONDS", "shot FILE.png", "dump store", "dump tree", "assert text PATH \"TEXT\"",
+          "assert active PATH", "assert inactive PATH", "quit"})
+        EXPECT_TRUE(text.find(std::string("\n  ") + cmd + " ") != std::string::npos ||
+                    text.find(std::string("\n  ") + cmd + "\n") != std::string::npos)
+            << cmd;
+    EXPECT_NE(text.find("PATH names one object: its name (\"Button_Confirm\"), or its name "
+                        "after those of\nits parent, that one's parent and so on, joined by '/'"),
+              std::string::npos);
     Outcome r = zephyra("wait 0\n", "--now \"yesterday\"");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("--now: \"yesterday\" is not a time"), std::string::npos) << r.err;
@@ -168,4 +215,112 @@ TEST_F(EndToEnd, AKiteInTheHandWhenTheGameStopsIsOnTheBoardNextTime) {
     ASSERT_TRUE(held) << slurp(dir / "err.txt");
     Outcome stopped = zephyra(checkBoard);
     EXPECT_EQ(stopped.code, 0) << stopped.err;
+}
+
+// Another program plays the game live: it sends a command, reads the answer and decides the next
+// one from what it saw, with the game waiting for it in between.
+TEST_F(EndToEnd, AProgramPlaysLiveThroughStandardInput) {
+    int toGame[2], fromGame[2];
+    ASSERT_EQ(pipe(toGame), 0);
+    ASSERT_EQ(pipe(fromGame), 0);
+    const std::string save = (dir / "save").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(toGame[0], 0);
+        dup2(fromGame[1], 1);
+        for (int fd : {toGame[0], toGame[1], fromGame[0], fromGame[1]}) close(fd);
+        execl(ZEPHYRA_BIN, ZEPHYRA_BIN, "--headless", "--save-dir", save.c_str(), "--seed", "7",
+              "--now", "2026-12-22 10:00:00", "--skip-tutorials", "--script", "-",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toGame[0]);
+    close(fromGame[1]);
+    auto send = [&](const std::string& lines) {
+        ASSERT_EQ(write(toGame[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    };
+    // One dump's answer: the lines up to the empty one, while the game still has our pipe open.
+    std::string pending;
+    auto answer = [&] {
+        while (true) {
+            if (size_t end = pending.find("\n\n"); end != std::string::npos) {
+                std::string a = pending.substr(0, end + 1);
+                pending.erase(0, end + 2);
+                return a;
+            }
+            pollfd p{fromGame[0], POLLIN, 0};
+            if (poll(&p, 1, 60000) <= 0) return std::string("(no answer within a minute)");
+            char buf[4096];
+            ssize_t n = read(fromGame[0], buf, sizeof buf);
+            if (n <= 0) return "(the game closed its output: " + pending + ")";
+            pending.append(buf, static_cast<size_t>(n));
+        }
+    };
+    // Kite id per cell, from a dump of the store.
+    auto board = [](const std::string& dump) {
+        std::map<int, int> type, unit, kites;
+        static const std::regex line(
+            R"re(\{"key":"slot(Type|UnitID)Slot(\d+)","kind":"int","value":(-?\d+)\})re");
+        for (std::sregex_iterator m(dump.begin(), dump.end(), line), e; m != e; ++m)
+            ((*m)[1] == "Type" ? type : unit)[std::stoi((*m)[2])] = std::stoi((*m)[3]);
+        for (auto [cell, t] : type)
+            if (t == 1) kites[cell] = unit[cell];
+        return kites;
+    };
+
+    send("wait 1\ndump store\n");
+    std::map<int, int> seen = board(answer());
+    // Find two equal kites and merge them.
+    int from = 0, to = 0;
+    for (auto [a, ka] : seen)
+        for (auto [b, kb] : seen)
+            if (a < b && ka == kb && !from) from = a, to = b;
+    ASSERT_NE(from, 0) << "no two equal kites on the first board";
+    const int merged = seen[to] + 1;
+    send("drag \"GridSlot - (" + std::to_string(from) + ")\" \"GridSlot - (" + std::to_string(to) +
+         ")\"\nwait 0.5\ndump store\n");
+    std::map<int, int> after = board(answer());
+    EXPECT_EQ(after.count(from), 0u);
+    EXPECT_EQ(after[to], merged);
+    send("dump tree\n");
+    EXPECT_NE(answer().find("GridSlot - (" + std::to_string(to) + ")\n"), std::string::npos);
+    send("assert text \"GridSlot - (" + std::to_string(to) + ")/Unit/LevelBadge/level_Text\" \"" +
+         std::to_string(merged + 1) + "\"\n");
+    close(toGame[1]);  // the end of the input ends the script
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(fromGame[0]);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << pending;
+}
+
+// A recording made in the window replays, by the command its header gives, to what the player saw.
+TEST_F(EndToEnd, ARecordingsHeaderGivesACommandThatReplaysIt) {
+    // A window on no screen, drawn in software as on a machine without a GPU driver (the GL
+    // driver SDL would load is not ours, and leaks at exit where the sanitizer run cannot name it).
+    const std::string env =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+        "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so XDG_CACHE_HOME='" +
+        (dir / "cache").string() + "' ";
+    std::string cmd = "cd '" + dir.string() + "' && " + env + "'" + ZEPHYRA_BIN +
+                      "' --save-dir played --seed 5 --skip-tutorials --record rec.txt --frames 30 "
+                      ">out.txt 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(dir / "err.txt");
+    std::string rec = slurp(dir / "rec.txt");
+    // The line after "#   " is the command; COPY is a copy of the save as it was at the start
+    // (here: none yet), FILE the recording itself.
+    const std::string tag = "\n#   zephyra ";
+    size_t at = rec.find(tag);
+    ASSERT_NE(at, std::string::npos) << rec;
+    std::string replay = rec.substr(at + tag.size(), rec.find('\n', at + 1) - at - tag.size());
+    EXPECT_NE(replay.find("--skip-tutorials"), std::string::npos) << replay;
+    size_t copy = replay.find("COPY");
+    ASSERT_NE(copy, std::string::npos) << replay;
+    replay.replace(copy, 4, "copy");
+    // What the player saw: the first two kites on the board.
+    std::ofstream(dir / "rec.txt", std::ios::app)
+        << "assert active \"GridSlot - (1)/Unit\"\nassert active \"GridSlot - (2)/Unit\"\n";
+    cmd = "cd '" + dir.string() + "' && '" + ZEPHYRA_BIN + "' " + replay + " >out.txt 2>err.txt";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << replay << "\n" << slurp(dir / "err.txt");
 }

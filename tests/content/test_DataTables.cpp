@@ -162,6 +162,21 @@ TEST(KiteCatalogue, RejectsABadFileNamingTheFileAndTheField) {
          "price, status)"},
         {"unknown status", kites(kKite0 + ", " + kite1(kNumbers1 + R"(, "status": "open")")),
          R"(kites.json: kites[1].status: must be "unlocked" or "locked")"},
+        // A hostile file: what the message repeats of a value stays short.
+        {"name of ten million letters",
+         kites(kKite0 + R"(, {"id": 1, "name": ")" + std::string(10'000'000, 'k') + "\", " +
+               kNumbers1 + "}"),
+         "kites.json: kites[1].name: \"" + std::string(80, 'k') +
+             "...\" is longer than 20 characters (it must fit a dialog title)"},
+        {"long unknown field",
+         kites(kKite0 + ", " + kite1(kNumbers1 + ", \"" + std::string(1000, 'f') + "\": 1")),
+         "kites.json: kites[1]." + std::string(80, 'f') +
+             "...: unknown field (known: id, name, rewardMoney, rewardTime, price, status)"},
+        {"long name with a raw line break",
+         "{\"kites\": [{\"name\": \"" + std::string(500, 'k') + "\n\"}]}",
+         "kites.json: line 1, column 522: syntax error while parsing value - invalid string: "
+         "control character U+000A (LF) must be escaped to \\u000A or \\n; last read: '..." +
+             std::string(72, 'k') + "<U+000A>'"},
         {"first kite locked",
          kites(R"({"id": 0, "name": "A", "rewardMoney": 1, "rewardTime": 2.5, "price": 10})"),
          R"(kites.json: kites[0].status: kite 0 must be "unlocked": every new game starts with it)"},

@@ -59,7 +59,20 @@ TEST_F(TestGame, DropOutcomes) {
     };
     for (const auto& c : cases) {
         layBoard(c.board);
-        drag(c.from, c.to);
+        if (c.from != c.to) {
+            drag(c.from, c.to);
+        } else {
+            // Really lifted (a drag starts only past 10 units), carried over cell 3, brought home.
+            scene().pointerDown(centre(c.from));
+            steps(1);
+            scene().pointerMove(centre(3));
+            steps(1);
+            EXPECT_TRUE(Zephyra::DragableUnit::itemBeingDraged) << c.what;
+            scene().pointerMove(centre(c.from));
+            steps(1);
+            scene().pointerUp(centre(c.from));
+            steps(1);
+        }
         std::vector<int> got;
         for (int n = 1; n <= 6; ++n) got.push_back(kiteAt(n));
         EXPECT_EQ(got, c.expect) << c.what;

@@ -247,16 +247,12 @@ TEST_F(TestGame, TopBarShowsCoinsAndRateInShortHand) {
         EXPECT_EQ(labelText(scene(), "playerCoins_Text"), w.text);
     }
 
-    // The rate follows the board: a richer board shows a higher figure at once.
+    // The rate follows the board: a richer board shows a higher figure at once. Kite 20 pays
+    // 4.45M every 2.5 s, kite 30 9.4B.
     layBoard({20, 20, 20, 20});
-    const float perSecond = grid().CoinsPerSec();
-    ASSERT_GT(perSecond, 0.0f);
-    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
-              CurrencyShortHand::ToShortHandString(perSecond) + "/s");
+    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"), "7.12M/s");
     layBoard({30, 30, 30, 30, 30, 30});
-    ASSERT_GT(grid().CoinsPerSec(), perSecond);
-    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"),
-              CurrencyShortHand::ToShortHandString(grid().CoinsPerSec()) + "/s");
+    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"), "22.56B/s");
 }
 
 TEST_F(TestGame, TheIncomeLabelSaysItIsPerSecond) {
@@ -276,9 +272,9 @@ TEST_F(TestGame, WalletFollowsKitePayouts) {
     layBoard({10, 10, 10});
     gameData().setPlayerCoins(0);
     wait(30);
-    const float earned = gameData().playerCoins();
-    ASSERT_GT(earned, 0.0f);
-    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), CurrencyShortHand::ToShortHandString(earned));
+    // Three kites of level 10 pay 2110 each every 2.5 s: 12 payouts each in 30 s.
+    EXPECT_FLOAT_EQ(gameData().playerCoins(), 3 * 12 * 2110);
+    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), "75.96K");
 }
 
 TEST_F(TestGame, RateLabelTakesTheBoosterTintAndTheWalletNever) {

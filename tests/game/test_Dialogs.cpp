@@ -185,11 +185,11 @@ TEST_F(DialogsTest, HoldingAKiteStillShowsItsInformation) {
     auto catalogue = session->records()->units();
     struct Case {
         int cell, unit;
-        std::string price;
+        std::string coins, price;
     };
     const Case cases[] = {
-        {1, 4, Zephyra::CurrencyShortHand::ToShortHandString(catalogue[4].price())},
-        {2, 5, "LOCKED"},
+        {1, 4, "21.40", "74.70K"},
+        {2, 5, "45.90", "LOCKED"},
     };
     for (const Case& c : cases) {
         scene().pointerDown(centre(c.cell));
@@ -199,8 +199,7 @@ TEST_F(DialogsTest, HoldingAKiteStillShowsItsInformation) {
         ASSERT_TRUE(shown("itemInformationScreen")) << c.cell;
         const std::string panel = "itemInformationScreen/informationPanel/";
         EXPECT_EQ(text(panel + "text_label_itemName"), catalogue[c.unit].name);
-        EXPECT_EQ(text(panel + "text_label_coinsPerSecond"),
-                  Zephyra::CurrencyShortHand::ToShortHandString(catalogue[c.unit].rewardCoins()));
+        EXPECT_EQ(text(panel + "text_label_coinsPerSecond"), c.coins);
         EXPECT_EQ(text(panel + "text_label_storePrice"), c.price);
         // The panel keeps its x and sits 250 above the kite (the canvas counts y downwards).
         engine::Vec2 at = object("informationPanel")->rect().position();

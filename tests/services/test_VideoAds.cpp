@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -391,15 +395,67 @@ TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
 }
 
 TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
+    app::SpriteCache sprites;
+    std::string why;
+    auto canvas = app::OffscreenCanvas::create(
+        scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
+    ASSERT_TRUE(canvas) << why;
+    // The pictures' colours at canvas points (the picture is canvas-sized, RGBA32).
+    using Colour = std::array<int, 3>;
+    auto picture = [&] {
+        canvas->draw(scene());
+        SDL_Surface* p = canvas->surface();
+        std::vector<Colour> out;
+        for (int y = 0; y < p->h; ++y)
+            for (int x = 0; x < p->w; ++x) {
+                const auto* px = static_cast<const uint8_t*>(p->pixels) + y * p->pitch + x * 4;
+                out.push_back({px[0], px[1], px[2]});
+            }
+        return out;
+    };
+    auto at = [](const std::vector<Colour>& pic, float x, float y) {
+        return pic[static_cast<size_t>(y) * 1080 + static_cast<size_t>(x)];
+    };
+    auto near = [](Colour a, Colour b) {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 12) return false;
+        return true;
+    };
+    const std::vector<Colour> board = picture();
     playRewarded();
     wait(1.5);
-    app::SpriteCache sprites;
-    std::string path = ::testing::TempDir() + "house_ad_rewarded.png";
-    std::string why;
-    ASSERT_TRUE(app::saveScenePng(
-        scene(), [&](std::string_view n) { return sprites.find(n); }, path, &why))
-        << why;
-    std::printf("house advert picture: %s\n", path.c_str());
+    const std::vector<Colour> advert = picture();
+
+    // The advert covers the game: nearly every point shows something else than the board.
+    int points = 0, differs = 0;
+    for (float y = 20; y < 1920; y += 100)
+        for (float x = 20; x < 1080; x += 100, ++points)
+            differs += !near(at(advert, x, y), at(board, x, y));
+    EXPECT_GT(differs, points * 9 / 10) << differs << " of " << points;
+    // The yellow "TEST AD" tag with its dark letters, where the board shows neither.
+    const engine::Rect tag = scene().find(app::HouseAdService::kTestLabel)->rect().canvasBounds();
+    const Colour gold{0xff, 0xd2, 0x3f}, ink{0x2b, 0x2f, 0x3a};
+    int tagPoints = 0, gilt = 0, inked = 0, giltBefore = 0;
+    for (float y = tag.y + 5; y < tag.y + tag.h - 5; y += 4)
+        for (float x = tag.x + 5; x < tag.x + tag.w - 5; x += 4, ++tagPoints) {
+            gilt += near(at(advert, x, y), gold);
+            inked += near(at(advert, x, y), ink);
+            giltBefore += near(at(board, x, y), gold);
+        }
+    EXPECT_GT(gilt, tagPoints * 6 / 10) << gilt << " of " << tagPoints;
+    EXPECT_GT(inked, tagPoints / 20) << inked << " of " << tagPoints << ": the letters";
+    EXPECT_LT(giltBefore, tagPoints / 10) << giltBefore << " of " << tagPoints;
+
+    // The picture for a person to look at, in this test's own folder (kept with
+    // ZEPHYRA_KEEP_SHOTS=DIR).
+    std::string folder = ::testing::TempDir() + "zephyra-ad-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/house_ad_rewarded.png";
+    EXPECT_TRUE(canvas->savePng(path, &why)) << why;  // the advert, drawn last
+    if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / "house_ad_rewarded.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(folder);
 }
 
 // The back key while an advert covers the game: it acts on the advert as its visible button does
