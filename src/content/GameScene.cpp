@@ -12,6 +12,7 @@
 #include "content/Prefabs.h"
 #include "content/Screens.h"
 #include "content/ServicesContent.h"
+#include "content/ShopContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -151,6 +152,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
     buildBoosterButtons(s, main);
+    buildShopButtons(s, main);
     // The first tutorial's crate goes to the first cell a new board leaves free.
     buildTutorialCrateOverlay(s, main, 3);
 
