@@ -63,8 +63,8 @@ engine::Image* picture(engine::Scene& s, const std::string& name, GameObject* pa
 }
 
 engine::Text* line(engine::Scene& s, const std::string& name, GameObject* parent, Vec2 anchor,
-                   Vec2 pos, Vec2 size, const std::string& text, float fontSize, Color c,
-                   bool bold, engine::Text::Align a = engine::Text::Align::MiddleLeft) {
+                   Vec2 pos, Vec2 size, const std::string& text, float fontSize, Color c, bool bold,
+                   engine::Text::Align a = engine::Text::Align::MiddleLeft) {
     GameObject* o = makeObject(s, name, parent, anchor, pos, size);
     auto* t = addText(o, text, fontSize, c, a);
     t->bold = bold;
@@ -83,7 +83,8 @@ GameObject* pill(engine::Scene& s, const std::string& name, GameObject* parent, 
 }
 
 // The plain word on every offer that this edition asks nothing for it.
-GameObject* freeTag(engine::Scene& s, GameObject* parent, Vec2 anchor, Vec2 pos, float width = 280) {
+GameObject* freeTag(engine::Scene& s, GameObject* parent, Vec2 anchor, Vec2 pos,
+                    float width = 280) {
     return pill(s, "FreeTag", parent, anchor, pos, {width, 46}, kFreeGreen, kFreeText, 22);
 }
 
@@ -131,8 +132,8 @@ Offer offerCard(engine::Scene& s, GameObject* list, const std::string& name,
     GameObject* card = makeEntry(s, name, list, 280);
     Offer o{card, nullptr, nullptr, nullptr, nullptr};
     o.picture = picture(s, "Picture", card, {0, 0.5f}, {140, 0}, 200, sprite);
-    o.title = line(s, "Title_Text", card, {0, 0.5f}, {470, -70}, {440, 66}, title, 46, kTitleBlue,
-                   true);
+    o.title =
+        line(s, "Title_Text", card, {0, 0.5f}, {470, -70}, {440, 66}, title, 46, kTitleBlue, true);
     o.line1 = line(s, "Line1_Text", card, {0, 0.5f}, {470, -6}, {440, 50}, l1, 32, kInk, true);
     o.line2 = line(s, "Line2_Text", card, {0, 0.5f}, {470, 48}, {440, 50}, l2, 30, kNoteInk, false);
     action(s, button, card, {1, 0.5f}, {-150, -22}, {250, 120}, caption, "ui/button/orange",
@@ -149,8 +150,8 @@ GameObject* ownedCover(engine::Scene& s, const std::string& name, GameObject* ca
     img->cornerRadius = 36;
     line(s, "Text", cover, {0.5f, 0.5f}, {0, -28}, {260, 70}, text, 44, Color::white(), true,
          engine::Text::Align::MiddleCenter);
-    line(s, "Note", cover, {0.5f, 0.5f}, {0, 36}, {260, 44}, "YOURS FOR GOOD", 24,
-         Color::white(), false, engine::Text::Align::MiddleCenter);
+    line(s, "Note", cover, {0.5f, 0.5f}, {0, 36}, {260, 44}, "YOURS FOR GOOD", 24, Color::white(),
+         false, engine::Text::Align::MiddleCenter);
     cover->setActive(false);
     return cover;
 }
@@ -221,8 +222,8 @@ void videoBoosts(engine::Scene& s, GameObject* list, ShopManager* shop) {
         picture(s, "Picture", row, {0, 0.5f}, {70, 0}, 120, r.sprite);
         line(s, "Title_Text", row, {0, 0.5f}, {345, -24}, {410, 56}, r.title, 38, kInk, true);
         line(s, "Note_Text", row, {0, 0.5f}, {345, 26}, {410, 46}, r.note, 28, kNoteInk, false);
-        line(s, "Running_Text", row, {1, 0.5f}, {-130, 0}, {250, 100}, "BOOST ON", 38,
-             kFreeGreen, true, engine::Text::Align::MiddleCenter);
+        line(s, "Running_Text", row, {1, 0.5f}, {-130, 0}, {250, 100}, "BOOST ON", 38, kFreeGreen,
+             true, engine::Text::Align::MiddleCenter);
         engine::Button* b = action(s, r.button, row, {1, 0.5f}, {-130, 0}, {250, 110}, "WATCH",
                                    "ui/button/blue", r.fn, "ui/play");
         if (boosters) {
@@ -233,8 +234,8 @@ void videoBoosts(engine::Scene& s, GameObject* list, ShopManager* shop) {
         }
         if (shop && std::string(r.button) == "Button_UpgradeCrate") {
             // Better crates already beat the boost: said in its place.
-            GameObject* note = makeObject(s, "betterCratesVideoNote", row, {1, 0.5f}, {-130, 0},
-                                          {270, 120});
+            GameObject* note =
+                makeObject(s, "betterCratesVideoNote", row, {1, 0.5f}, {-130, 0}, {270, 120});
             auto* img = addImage(note, "", Color::rgb(0xe3ecf7));
             img->cornerRadius = 30;
             line(s, "Text", note, {0.5f, 0.5f}, {0, 0}, {250, 110}, "YOUR CRATES ARE BETTER", 26,
@@ -256,9 +257,10 @@ void landFills(engine::Scene& s, GameObject* list, ShopManager* shop) {
         const float x = id == 0 ? 250 : 750;
         GameObject* pack = makeObject(s, "LandFillPack " + std::to_string(fills), card, {0, 0},
                                       {x, 245}, {460, 320});
-        picture(s, "Picture", pack, {0, 0.5f}, {85, -50}, 140, id == 0 ? "crate/normal/1" : "crate/normal/3");
-        line(s, "Amount_Text", pack, {0, 0.5f}, {290, -70}, {250, 60}, std::to_string(fills),
-             60, kTitleBlue, true, engine::Text::Align::MiddleCenter);
+        picture(s, "Picture", pack, {0, 0.5f}, {85, -50}, 140,
+                id == 0 ? "crate/normal/1" : "crate/normal/3");
+        line(s, "Amount_Text", pack, {0, 0.5f}, {290, -70}, {250, 60}, std::to_string(fills), 60,
+             kTitleBlue, true, engine::Text::Align::MiddleCenter);
         line(s, "Unit_Text", pack, {0, 0.5f}, {290, -20}, {250, 40}, "FILLS", 30, kNoteInk, true,
              engine::Text::Align::MiddleCenter);
         const int packId = static_cast<int>(id);
@@ -281,8 +283,8 @@ void buildShopButtons(engine::Scene& s, GameObject* main) {
 
     // The row along the bottom bar's top, left of the crate button; the 2X button is at the
     // right. The shop's button: a star over its word.
-    engine::Button* open = makeButton(s, "Button_OpenShop", bottom, {0, 0}, {110, 72},
-                                      {170, 104}, "", "ui/button/blue");
+    engine::Button* open = makeButton(s, "Button_OpenShop", bottom, {0, 0}, {110, 72}, {170, 104},
+                                      "", "ui/button/blue");
     open->onClick.add(onShop([](ShopManager& m) { m.Button_OpenShop(); }));
     GameObject* o = open->gameObject();
     if (GameObject* t = o->find("Text")) s.destroy(t);
@@ -346,23 +348,22 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
     Offer better = offerCard(s, list, "betterCrates", "crate/normal/1", "BETTER CRATES",
                              "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "BuyBetterCrates", "GET",
                              onShop([](ShopManager& m) { m.BuyBetterCrates(); }));
-    Offer faster = offerCard(s, list, "fasterCrates", "crate/normal/0", "FASTER CRATES",
-                             "Twice as many crates", "A crate every 5 s, for good",
-                             "BuyFasterCrates", "GET",
-                             onShop([](ShopManager& m) { m.BuyFasterCrates(); }));
+    Offer faster =
+        offerCard(s, list, "fasterCrates", "crate/normal/0", "FASTER CRATES",
+                  "Twice as many crates", "A crate every 5 s, for good", "BuyFasterCrates", "GET",
+                  onShop([](ShopManager& m) { m.BuyFasterCrates(); }));
     GameObject* fasterBanner = makeEntry(s, "fasterCrate_Banner", list, 150);
     picture(s, "Picture", fasterBanner, {0, 0.5f}, {110, 0}, 110, "crate/normal/0");
     line(s, "Text", fasterBanner, {0, 0.5f}, {520, 0}, {640, 70}, "FASTER CRATES ARE YOURS", 40,
          kOwnedGreen, true);
     fasterBanner->setActive(false);
 
-    Offer mystery = offerCard(s, list, "moreMystry", "crate/mystery", "MORE MYSTERY",
-                              "2X the mystery crates", "A surprise kite more often",
-                              "Button_MoreMystry", "GET",
-                              onShop([](ShopManager& m) { m.Button_MoreMystry(); }));
-    Offer coins = offerCard(s, list, "moreCoins", "ui/coin", "DOUBLE COINS",
-                            "Every kite pays 2X", "For good, boosters on top",
-                            "BuyMoreCoins", "GET",
+    Offer mystery =
+        offerCard(s, list, "moreMystry", "crate/mystery", "MORE MYSTERY", "2X the mystery crates",
+                  "A surprise kite more often", "Button_MoreMystry", "GET",
+                  onShop([](ShopManager& m) { m.Button_MoreMystry(); }));
+    Offer coins = offerCard(s, list, "moreCoins", "ui/coin", "DOUBLE COINS", "Every kite pays 2X",
+                            "For good, boosters on top", "BuyMoreCoins", "GET",
                             onShop([](ShopManager& m) { m.BuyMoreCoins(); }));
     line(s, "Times", coins.picture->gameObject(), {0.5f, 0.5f}, {0, 4}, {200, 110}, "2X", 80,
          Color::white(), true, engine::Text::Align::MiddleCenter)
@@ -385,8 +386,8 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
     if (GameObject* t = ads.card->findPath("Button_RemoveAds/Text"))
         t->getComponent<engine::Text>()->fontSize = 40;
     // A red stroke across the video sign.
-    GameObject* stroke = makeObject(s, "Stroke", ads.picture->gameObject(), {0.5f, 0.5f}, {0, 0},
-                                    {200, 22});
+    GameObject* stroke =
+        makeObject(s, "Stroke", ads.picture->gameObject(), {0.5f, 0.5f}, {0, 0}, {200, 22});
     auto* si = addImage(stroke, "", Color::rgb(0xe5333f));
     si->cornerRadius = 11;
     si->raycastTarget = false;
@@ -428,10 +429,9 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
         picture(s, "Picture", card, {0, 0.5f}, {170, 0}, r.mega ? 230 : 180, "ui/coin");
         line(s, "Title_Text", card, {0, 0.5f}, {500, -90}, {420, 60}, r.title, 44, kTitleBlue,
              true);
-        engine::Text* amount = line(s, r.mega ? "text_label_megaCoinsAmount"
-                                              : "text_label_instantCoinsAmount",
-                                    card, {0, 0.5f}, {500, -10}, {420, 90}, "0", 72,
-                                    Color::rgb(0xd28a00), true);
+        engine::Text* amount =
+            line(s, r.mega ? "text_label_megaCoinsAmount" : "text_label_instantCoinsAmount", card,
+                 {0, 0.5f}, {500, -10}, {420, 90}, "0", 72, Color::rgb(0xd28a00), true);
         amount->outline = Color::rgb(0x8a5a00, 0.5f);
         line(s, "Note_Text", card, {0, 0.5f}, {500, 66}, {420, 44}, r.note, 28, kNoteInk, false);
         const bool mega = r.mega;
@@ -481,25 +481,25 @@ void buildStarterPack(engine::Scene& s, GameObject* canvas) {
         makeLabel(s, "title_Text", root, 110, {800, 110}, title, 70, titleColor, true)->outline =
             Color{1, 1, 1, 0.6f};
         makeRays(s, "rays", root, {0, 330}, 560);
-        engine::Image* crate = picture(s, "Crate", root, {0.5f, 0}, {-110, 340}, 250, "crate/normal/2");
+        engine::Image* crate =
+            picture(s, "Crate", root, {0.5f, 0}, {-110, 340}, 250, "crate/normal/2");
         picture(s, "Coins", root, {0.5f, 0}, {120, 360}, 190, "ui/coin");
         line(s, "Times", root, {0.5f, 0}, {120, 364}, {190, 100}, times, 64, Color::white(), true,
              engine::Text::Align::MiddleCenter)
             ->outline = Color::rgb(0x8a5a00, 0.9f);
         // What the pack holds, a line each.
-        GameObject* items = makeObject(s, "Contents", root, {0.5f, 0}, {0, 700}, {780, 330});
+        GameObject* items = makeObject(s, "Contents", root, {0.5f, 0}, {0, 680}, {780, 260});
         auto* bg = addImage(items, "", Color::rgb(0xeef4fb));
         bg->cornerRadius = 30;
         bg->raycastTarget = false;
-        line(s, "CoinsCaption", items, {0, 0}, {210, 40}, {360, 50}, "YOUR COINS BECOME", 30,
-             kNoteInk, true);
-        engine::Text* coinsText = line(s, "Coins_Text", items, {1, 0}, {-180, 40}, {320, 56}, "0",
-                                       42, Color::rgb(0xd28a00), true,
-                                       engine::Text::Align::MiddleRight);
+        line(s, "CoinsCaption", items, {0, 0}, {210, 40}, {360, 50}, "COINS", 30, kNoteInk, true);
+        engine::Text* coinsText =
+            line(s, "Coins_Text", items, {1, 0}, {-180, 40}, {320, 56}, "0", 42,
+                 Color::rgb(0xd28a00), true, engine::Text::Align::MiddleRight);
         line(s, "CratesCaption", items, {0, 0}, {210, 100}, {360, 50}, "CRATES", 30, kNoteInk,
              true);
-        engine::Text* cratesText = line(s, "Crates_Text", items, {1, 0}, {-180, 100}, {320, 56},
-                                        "", 40, kTitleBlue, true, engine::Text::Align::MiddleRight);
+        engine::Text* cratesText = line(s, "Crates_Text", items, {1, 0}, {-180, 100}, {320, 56}, "",
+                                        40, kTitleBlue, true, engine::Text::Align::MiddleRight);
         float y = 160;
         for (const std::string& e : extras) {
             line(s, "Extra", items, {0.5f, 0}, {0, y}, {720, 46}, "+ " + e, 32, kFreeGreen, true,
@@ -516,11 +516,11 @@ void buildStarterPack(engine::Scene& s, GameObject* canvas) {
 
     auto buyStarter = onShop([](ShopManager& m) { m.BuyStarterPack(); });
     auto buyMega = onShop([](ShopManager& m) { m.BuyMegaPack(); });
-    Part starter = pack("starterPack", "STARTER PACK", Color::rgb(0xd2660f), "x3", {"NO MORE ADS"},
-                        "BuyStarterPack", buyStarter, "Button_TryMegaPackClicked", "MEGA PACK",
-                        [h] {
-                            if (auto* p = h.get()) p->Button_TryMegaPackClicked();
-                        });
+    Part starter =
+        pack("starterPack", "STARTER PACK", Color::rgb(0xd2660f), "x3", {"NO MORE ADS"},
+             "BuyStarterPack", buyStarter, "Button_TryMegaPackClicked", "MEGA PACK", [h] {
+                 if (auto* p = h.get()) p->Button_TryMegaPackClicked();
+             });
     Part mega = pack("megaPack", "MEGA PACK", Color::rgb(0xa3157d), "x6",
                      {"FASTER AND MORE MYSTERY CRATES", "NO MORE ADS"}, "BuyMegaPack", buyMega,
                      "Button_TryStarterPackClicked", "STARTER PACK", [h] {

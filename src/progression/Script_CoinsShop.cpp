@@ -5,7 +5,9 @@
 
 namespace Zephyra {
 
-void Script_CoinsShop::onEnable() { UpdateCoinsShopUI(); }
+void Script_CoinsShop::onEnable() {
+    UpdateCoinsShopUI();
+}
 
 void Script_CoinsShop::UpdateCoinsShopUI() {
     if (engine::Text* t = text_label_instantCoinsAmount.get())

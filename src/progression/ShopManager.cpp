@@ -38,7 +38,9 @@ void setText(const engine::Handle<engine::Text>& h, const std::string& s) {
     if (engine::Text* t = h.get()) t->text = s;
 }
 
-GUIManager* gui() { return GUIManager::Instance.get(); }
+GUIManager* gui() {
+    return GUIManager::Instance.get();
+}
 
 void closeIfOnTop(ScreenName name) {
     if (GUIManager* g = gui())
@@ -56,7 +58,9 @@ void showMessage(const std::string& title, const std::string& message,
     });
 }
 
-void offerTaken(const std::string& offer) { QVUtilities::Event("OfferTaken", "Offer", offer); }
+void offerTaken(const std::string& offer) {
+    QVUtilities::Event("OfferTaken", "Offer", offer);
+}
 
 }  // namespace
 
@@ -64,7 +68,9 @@ void ShopManager::awake() {
     if (!instance.claim(this)) scene().destroy(gameObject());
 }
 
-void ShopManager::onDestroy() { instance.release(this); }
+void ShopManager::onDestroy() {
+    instance.release(this);
+}
 
 void ShopManager::start() {
     UpdateShop();
@@ -85,7 +91,8 @@ bool ShopManager::firstTime_StarterPackSHOWN() const {
 }
 
 void ShopManager::setFirstTime_StarterPackSHOWN(bool v) {
-    if (engine::SaveStore* store = services().store) TutorialFlags::set(*store, kFirstTimeStarterPackShown, v);
+    if (engine::SaveStore* store = services().store)
+        TutorialFlags::set(*store, kFirstTimeStarterPackShown, v);
 }
 
 bool ShopManager::FIRSTADIMPRESSIONSHOWN() const {
@@ -94,7 +101,8 @@ bool ShopManager::FIRSTADIMPRESSIONSHOWN() const {
 }
 
 void ShopManager::setFIRSTADIMPRESSIONSHOWN(bool v) {
-    if (engine::SaveStore* store = services().store) TutorialFlags::set(*store, kFirstAdImpressionsShown, v);
+    if (engine::SaveStore* store = services().store)
+        TutorialFlags::set(*store, kFirstAdImpressionsShown, v);
 }
 
 bool ShopManager::StarterPackDue() {
@@ -174,8 +182,9 @@ void ShopManager::ShowStarterPackFirstTime() {
     sp->SaveStarterPackEndTime();
     sp->UpdateStarterPack();
     sp->StartCountdown();
+    // It shows as its button on the main screen, pulsing, and as the shop's first entry; it
+    // does not open over whatever the player is doing.
     QVUtilities::Event("StarterPackShown");
-    if (GUIManager* g = gui()) g->OpenScreenExplicitly(ScreenName::StarterPack);
 }
 
 void ShopManager::UpdateStarterPackUI() {
@@ -186,7 +195,9 @@ void ShopManager::UpdateStarterPackUI() {
         return;
     }
     const int b = g->currentBoxLevel();
-    auto sprite = [this](size_t i) { return i < crateSprites.size() ? crateSprites[i] : std::string(); };
+    auto sprite = [this](size_t i) {
+        return i < crateSprites.size() ? crateSprites[i] : std::string();
+    };
     if (b > 1) {
         setText(boxLevel_SP, "Level " + std::to_string(b + 1) + " --> 5");
         if (engine::Image* img = crateImageStarterPack.get()) img->sprite = sprite(4);
@@ -258,7 +269,8 @@ void ShopManager::Button_MoreCoins() {
     RemoveAdsWorker();
     // The coin boosters rewrite the multiplier as they start and end; the saved flag keeps the
     // doubling under them (see Coin2XManager::kCoinDoubling).
-    if (engine::SaveStore* store = services().store) store->writeInt(Coin2XManager::kCoinDoubling, 1);
+    if (engine::SaveStore* store = services().store)
+        store->writeInt(Coin2XManager::kCoinDoubling, 1);
     if (GameData* g = DataProvider::CurrentGameData())
         g->setPlayerCoinsMultiplier(std::max(g->playerCoinsMultiplier(), 2));
     offerTaken("CoinDoubling");
@@ -267,15 +279,18 @@ void ShopManager::Button_MoreCoins() {
 
 void ShopManager::Button_RemoveAds() {
     engine::Handle<ShopManager> self(this);
-    showMessage("REMOVE ADS", "REMOVE ADS PERMANENTLY ?", "REMOVE",
-                [self] {
-                    if (GUIManager* g = gui()) g->Back();
-                    if (ShopManager* shop = self.get()) shop->Button_RemoveAdsClicked();
-                },
-                false);
+    showMessage(
+        "REMOVE ADS", "REMOVE ADS PERMANENTLY ?", "REMOVE",
+        [self] {
+            if (GUIManager* g = gui()) g->Back();
+            if (ShopManager* shop = self.get()) shop->Button_RemoveAdsClicked();
+        },
+        false);
 }
 
-void ShopManager::Button_RemoveAdsClicked() { GrantRemoveAds(); }
+void ShopManager::Button_RemoveAdsClicked() {
+    GrantRemoveAds();
+}
 
 void ShopManager::BuyLandFill(int id) {
     if (id < 0 || id >= static_cast<int>(landFillPacks.size())) return;
@@ -324,7 +339,7 @@ void ShopManager::ShowVideoNotAvailable() {
 }
 
 void ShopManager::ShowGranted(const std::string& message) {
-    showMessage("THANK YOU!", message + "\nFREE IN THIS EDITION", "", nullptr, true);
+    showMessage("THANK YOU!", message + "\nFREE IN THIS EDITION", "", nullptr, false);
 }
 
 // ---- Grants ----
@@ -387,14 +402,16 @@ void ShopManager::GrantMegaPack() {
 
 void ShopManager::GrantInstantCoins() {
     RemoveAdsWorker();  // its refresh prices the pack at this moment
-    if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoins(g->playerCoins() + instantCoinsToBuy);
+    if (GameData* g = DataProvider::CurrentGameData())
+        g->setPlayerCoins(g->playerCoins() + instantCoinsToBuy);
     offerTaken("InstantCoins");
 }
 
 void ShopManager::GrantMegaCoins() {
     RemoveAdsWorker();
     megaCoinsToBuy = MegaCoinsAmount();
-    if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoins(g->playerCoins() + megaCoinsToBuy);
+    if (GameData* g = DataProvider::CurrentGameData())
+        g->setPlayerCoins(g->playerCoins() + megaCoinsToBuy);
     offerTaken("MegaCoins");
 }
 

@@ -15,7 +15,9 @@ void StarterPackManager::awake() {
     if (!instance.claim(this)) scene().destroy(gameObject());
 }
 
-void StarterPackManager::onDestroy() { instance.release(this); }
+void StarterPackManager::onDestroy() {
+    instance.release(this);
+}
 
 void StarterPackManager::start() {
     engine::SaveStore* store = services().store;

@@ -3,6 +3,7 @@
 // holds, across restarts where it matters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +26,12 @@ namespace {
 
 class Shop : public CrateGame {
   protected:
+    // A save folder of the test's own, removed after it.
+    std::filesystem::path saveFolder;
+    void TearDown() override {
+        CrateGame::TearDown();
+        if (!saveFolder.empty()) std::filesystem::remove_all(saveFolder);
+    }
     // A new game on its own store at player level `levelNo` with `value` points and `coins`.
     void newGame(int levelNo, int value, float coins = 1000,
                  const std::function<void()>& more = {}) {
@@ -69,73 +76,121 @@ class Shop : public CrateGame {
 TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff) {
     struct Case {
         const char* offer;
-        int levelNo, value;  // level 5 past half: the starter pack opens by itself
+        int levelNo, value;  // level 5 past half: the starter pack is on
         std::vector<std::string> taps;
         bool thanks;
         bool adsOff;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"better crates", 2, 0, {"Button_OpenShop", "BuyBetterCrates"}, true, true,
+        {"better crates",
+         2,
+         0,
+         {"Button_OpenShop", "BuyBetterCrates"},
+         true,
+         true,
          [this] {
              EXPECT_EQ(gameData().currentBoxLevel(), 1);
              EXPECT_EQ(text("betterCrates/Line1_Text"), "Level 2 --> 3");
              EXPECT_EQ(text("betterCrates/Line2_Text"), "DELIVERS LEVEL 3 TOYS");
          }},
-        {"faster crates", 2, 0, {"Button_OpenShop", "BuyFasterCrates"}, true, true,
+        {"faster crates",
+         2,
+         0,
+         {"Button_OpenShop", "BuyFasterCrates"},
+         true,
+         true,
          [this] {
              EXPECT_EQ(gameData().boxIAPMultiplier(), 2);
              EXPECT_FALSE(active("fasterCrates"));
              EXPECT_TRUE(active("fasterCrate_Banner"));
              EXPECT_FLOAT_EQ(boxes().boxSpawnInterval(), 5);
          }},
-        {"more mystery", 2, 0, {"Button_OpenShop", "Button_MoreMystry"}, true, true,
+        {"more mystery",
+         2,
+         0,
+         {"Button_OpenShop", "Button_MoreMystry"},
+         true,
+         true,
          [this] {
              EXPECT_EQ(gameData().giftProbMultiplier(), 2);
              EXPECT_TRUE(active("moreMystry_Banner"));
          }},
-        {"coin doubling", 2, 0, {"Button_OpenShop", "BuyMoreCoins"}, true, true,
+        {"coin doubling",
+         2,
+         0,
+         {"Button_OpenShop", "BuyMoreCoins"},
+         true,
+         true,
          [this] {
              // It lasts: the booster worker's ticks keep the doubling.
              wait(3);
              EXPECT_EQ(gameData().playerCoinsMultiplier(), 2);
              EXPECT_TRUE(active("moreCoins_Banner"));
          }},
-        {"5 land fills", 2, 0, {"Button_OpenShop", "LandFillPack 5/BuyLandFill"}, true, false,
-         [this] {
-             EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 8);
-         }},
-        {"15 land fills", 2, 0, {"Button_OpenShop", "LandFillPack 15/BuyLandFill"}, true, false,
-         [this] {
-             EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 18);
-         }},
-        {"instant coins", 2, 0,
-         {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyInstantCoinsClicked"}, true, true,
+        {"5 land fills",
+         2,
+         0,
+         {"Button_OpenShop", "LandFillPack 5/BuyLandFill"},
+         true,
+         false,
+         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 8); }},
+        {"15 land fills",
+         2,
+         0,
+         {"Button_OpenShop", "LandFillPack 15/BuyLandFill"},
+         true,
+         false,
+         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 18); }},
+        {"instant coins",
+         2,
+         0,
+         {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyInstantCoinsClicked"},
+         true,
+         true,
          [this] {
              EXPECT_EQ(text("text_label_instantCoinsAmount"), "112.65K");
              EXPECT_NEAR(gameData().playerCoins(), 1000 + 112650, 40);  // 15 x 7510
          }},
-        {"mega coins", 2, 0,
-         {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyMegaCoinsClicked"}, true, true,
+        {"mega coins",
+         2,
+         0,
+         {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyMegaCoinsClicked"},
+         true,
+         true,
          [this] {
              EXPECT_EQ(text("text_label_megaCoinsAmount"), "1.13M");
              EXPECT_NEAR(gameData().playerCoins(), 1000 + 1126500, 80);  // 150 x 7510
          }},
-        {"remove ads", 2, 0, {"Button_OpenShop", "Button_RemoveAds", "textButton/Button_Confirm"},
-         false, true,
+        {"remove ads",
+         2,
+         0,
+         {"Button_OpenShop", "Button_RemoveAds", "textButton/Button_Confirm"},
+         false,
+         true,
          [this] {
              EXPECT_EQ(store().readInt("showAds", -1), 0);
              EXPECT_TRUE(active("removeAds_Banner"));
              EXPECT_EQ(top(), ScreenName::Shop);
          }},
-        {"starter pack", 5, 56, {"BuyStarterPack"}, true, true,
+        {"starter pack",
+         5,
+         56,
+         {"starterPackButton", "BuyStarterPack"},
+         true,
+         true,
          [this] {
              EXPECT_NEAR(gameData().playerCoins(), 3000, 10);
              EXPECT_EQ(gameData().currentBoxLevel(), 2);
              EXPECT_TRUE(store().hasKey(StarterPackManager::kStarterPackBought));
              EXPECT_FALSE(active("starterPackButton"));
          }},
-        {"mega pack", 5, 56, {"Button_TryMegaPackClicked", "BuyMegaPack"}, true, true,
+        {"mega pack",
+         5,
+         56,
+         {"starterPackButton", "Button_TryMegaPackClicked", "BuyMegaPack"},
+         true,
+         true,
          [this] {
              EXPECT_NEAR(gameData().playerCoins(), 6000, 20);
              EXPECT_EQ(gameData().currentBoxLevel(), 4);
@@ -175,6 +230,8 @@ TEST_F(Shop, TheOffersTextsFollowTheCrateLevel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crateLevel);
         newGame(5, 56, 10, [&] { gameData().setCurrentBoxLevel(c.crateLevel); });
+        tap("starterPackButton");
+        steps(10);
         ASSERT_EQ(top(), ScreenName::StarterPack);
         EXPECT_EQ(text("starterPack/Contents/Crates_Text"), c.starterStep);
         EXPECT_EQ(text("starterPack/Contents/Coins_Text"), "30");
@@ -205,8 +262,11 @@ TEST_F(Shop, TheStarterPackCountdownIsSavedOnceRestoredAfterARestartAndEnds) {
     EXPECT_FALSE(active("starterPackButton"));
     EXPECT_FALSE(store().hasKey(ShopManager::kFirstTimeStarterPackShown));
 
-    // One more point past half shows it, with its end a day away.
+    // One more point past half shows its button, with its end a day away.
     Zephyra::LevelManager::instance->IncLevelValue(1);
+    steps(5);
+    EXPECT_TRUE(active("starterPackButton"));
+    tap("starterPackButton");
     steps(5);
     EXPECT_EQ(top(), ScreenName::StarterPack);
     EXPECT_EQ(store().readInt(ShopManager::kFirstTimeStarterPackShown, 0), 1);
@@ -228,14 +288,14 @@ TEST_F(Shop, TheStarterPackCountdownIsSavedOnceRestoredAfterARestartAndEnds) {
     EXPECT_EQ(text("starterPackButton/timeText"), "23:59:57");
 
     // Closed for most of the day: the button counts on from the saved end.
-    session->restartScene([&] {
-        store().writeString(StarterPackManager::kStarterPackTime, at(3600 + 0.5));
-    });
+    session->restartScene(
+        [&] { store().writeString(StarterPackManager::kStarterPackTime, at(3600 + 0.5)); });
     steps(2);
     EXPECT_EQ(text("starterPackButton/timeText"), "00:59:59");
 
     // The last seconds run out while playing: the button goes, and the shop's entry with it.
-    session->restartScene([&] { store().writeString(StarterPackManager::kStarterPackTime, at(3)); });
+    session->restartScene(
+        [&] { store().writeString(StarterPackManager::kStarterPackTime, at(3)); });
     steps(2);
     EXPECT_TRUE(active("starterPackButton"));
     wait(3);
@@ -302,10 +362,10 @@ TEST_F(Shop, TheVideoBoostsStartTheCrateBoostersOrSayNoVideo) {
 }
 
 TEST_F(Shop, RemovedAdvertsStayAwayAfterARestartWhileRewardedVideosStillPlay) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zephyra-shop-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    saveDir = dir.string();
+    saveFolder =
+        std::filesystem::temp_directory_path() / ("zephyra-shop-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(saveFolder);
+    saveDir = saveFolder.string();
     CrateGame::TearDown();
     start();
     auto uncap = [&] {
@@ -353,8 +413,6 @@ TEST_F(Shop, RemovedAdvertsStayAwayAfterARestartWhileRewardedVideosStillPlay) {
     tap(app::HouseAdService::kClose);
     steps(2);
     EXPECT_TRUE(rewarded);
-    session.reset();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
