@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,27 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, st
     return cmds;
 }
 
+namespace {
+
+// SIGTERM or SIGINT: the run ends between two steps, as a quit does, so the coins that were
+// still waiting for the disk are saved when the session closes.
+volatile std::sig_atomic_t stopRequested = 0;  // the signal's number
+
+void requestStop(int signal) {
+    stopRequested = signal;
+}
+
+void stopOnSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = requestStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: a live script's read of its input ends at once
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
 int runHeadless(const Options& options) {
     std::optional<std::vector<ScriptCommand>> script;
     std::string error;
@@ -85,12 +107,14 @@ int runHeadless(const Options& options) {
         return canvas->savePng(session->scene(), path, why);
     };
     long limit = options.frames ? *options.frames : -1;
+    stopOnSignals();
     if (!script && !live) {
-        while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested()) {
+        while ((limit < 0 || session->stepCount() < limit) && !session->quitRequested() &&
+               !stopRequested) {
             session->waitForNetwork(1);
             session->step();
         }
-        return 0;
+        return stopRequested ? 128 + stopRequested : 0;
     }
     auto readLine = [](std::string& line) {
         return static_cast<bool>(std::getline(std::cin, line));
@@ -101,13 +125,14 @@ int runHeadless(const Options& options) {
     while (true) {
         if (limit >= 0 && session->stepCount() >= limit) return 0;
         if (session->quitRequested()) return 0;
+        if (stopRequested) return 128 + stopRequested;
         switch (driver.advance()) {
             case ScriptDriver::Status::Step:
                 session->waitForNetwork(1);
                 session->step();
                 break;
             case ScriptDriver::Status::Done:
-                return 0;
+                return stopRequested ? 128 + stopRequested : 0;
             case ScriptDriver::Status::Failed:
                 return driver.exitCode();
         }

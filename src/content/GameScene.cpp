@@ -18,6 +18,7 @@
 #include "content/Screens.h"
 #include "content/ServicesContent.h"
 #include "content/TutorialContent.h"
+#include "content/ShopContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -187,6 +188,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildMainScreenFrame(s, main);
     buildCrates(s, managers, main);
     buildBoosterButtons(s, main);
+    buildShopButtons(s, main);
 
     // The delete target shows over the crate button while a kite is dragged: the top bar's
     // coins and level stay in view, nothing on the bottom bar is of use mid-drag, and a thumb

@@ -12,6 +12,7 @@
 #include "content/LevelContent.h"
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "content/ShopContent.h"
 #include "content/StoreContent.h"
 #include "content/SettingsContent.h"
 #include "crates/Script_GiftBoxSuccess.h"
@@ -305,8 +306,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     // them; the message dialog and the loader sit above the other dialogs. Once the game runs,
     // the screen manager raises each panel it opens above the others.
     buildStore(s, canvas, records, kiteMaterial);
-    buildShell(s, canvas, ScreenName::Shop, true, "SHOP");
-    buildShell(s, canvas, ScreenName::CoinsShop, true, "COINS");
+    buildShop(s, canvas);
     buildAchievements(s, canvas, achievements);
     buildSettings(s, canvas);
     buildDoubleCoin(s, canvas);
@@ -316,7 +316,7 @@ void buildScreens(engine::Scene& s, GameObject* canvas, Zephyra::GameRecords& re
     buildShell(s, canvas, ScreenName::GiftBoxSuccess, false, "GIFT BOX");
     if (GameObject* p = canvas->find("GiftBoxSuccess"))
         p->addComponent<Zephyra::Script_GiftBoxSuccess>();
-    buildShell(s, canvas, ScreenName::StarterPack, false, "STARTER PACK");
+    buildStarterPack(s, canvas);
     buildAutoLandFill(s, canvas);
     buildLandFillTut(s, canvas);
     buildLevelUp(s, canvas);

@@ -191,6 +191,8 @@ double Coin2XManager::savedSeconds(const char* key) const {
 }
 
 void Coin2XManager::setMultiplier(int m) {
+    engine::SaveStore* store = services().store;
+    if (store && store->hasKey(kCoinDoubling)) m = std::max(m, 2);
     if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoinsMultiplier(m);
 }
 
@@ -306,6 +308,16 @@ void Coin2XManager::stopBatterCrates() {
     BatterCratesUpgrade = false;
     if (GameData* g = DataProvider::CurrentGameData()) g->setCurrentBoxLevel(0);
     writeFlag(kBatterCratesUpgrade, false);
+    setText(text_label_BatterCratesTimer, "00:00:00");
+    BatterCratesTime = kBoosterSeconds;
+    show(BatterCratesBadge, false);
+}
+
+void Coin2XManager::EndBatterCratesUpgradeKeepingLevel() {
+    BatterCratesUpgrade = false;
+    remainingSecondsBatterCrates = 0;
+    writeFlag(kBatterCratesUpgrade, false);
+    writeSeconds(kRTymCrates, kBoosterSeconds);
     setText(text_label_BatterCratesTimer, "00:00:00");
     BatterCratesTime = kBoosterSeconds;
     show(BatterCratesBadge, false);

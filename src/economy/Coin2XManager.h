@@ -30,6 +30,9 @@ class Coin2XManager : public engine::Component {
     static constexpr const char* kRTymCrates = "rTymCrates";
     static constexpr const char* kFasterCratesUpgrade = "FasterCratesUpgrade";
     static constexpr const char* kRTymFasterCrates = "rTymFasterCrates";
+    // Present (1) once the shop's coin doubling is taken: every kite pays at least double for
+    // good, whatever the coin boosters set.
+    static constexpr const char* kCoinDoubling = "shopCoinDoubling";
 
     // The length every booster but 2X falls back to, and its saved time left when absent.
     static constexpr double kBoosterSeconds = 180;
@@ -90,6 +93,9 @@ class Coin2XManager : public engine::Component {
     void EnableCoin4xOverride();
     void EnableBatterCratesUpgrade();
     void EnableFasterCratesUpgrade();
+    // The shop granted a crate level for good while the better-crates booster ran: the booster
+    // ends now and leaves that level alone (its own end would set the level back to 0).
+    void EndBatterCratesUpgradeKeepingLevel();
     // Brings everything up to date after time away: runs once at launch before the worker's
     // first tick and at every resume.
     void OnStart();

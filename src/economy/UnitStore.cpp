@@ -8,6 +8,7 @@
 #include "engine/Layout.h"
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
+#include "progression/ShopManager.h"
 #include "records/DataProvider.h"
 #include "services/QVUtilities.h"
 #include "services/VideoAds.h"
@@ -55,8 +56,7 @@ void UnitStore::refresh() {
             grid->CheckForUniqueItemsAfterDelay(0.1f);
     GameData* g = DataProvider::CurrentGameData();
     if (!g) return;
-    // The shop's interstitial (ShopManager::ShowInterstitialAd) is asked for here once the shop
-    // exists.
+    if (ShopManager* shop = ShopManager::instance.get()) shop->ShowInterstitialAd();
     const int videoRow = g->highestUnitUnlocked() - kVideoRowBelowHighest;
     for (size_t i = 0; i < lockedItems.size(); ++i) {
         Item_UnitStore* row = lockedItems[i].get();

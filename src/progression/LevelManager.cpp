@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "progression/AchievementsManager.h"
+#include "progression/ShopManager.h"
 #include "records/DataProvider.h"
 #include "services/QVUtilities.h"
 #include "services/VideoAds.h"
@@ -91,8 +92,13 @@ void LevelManager::IncLevelValue(int inc) {
         save(v + inc);
     }
     // The starter pack nudge: on level 5 past half the bar (integer halving), while the pack was
-    // never shown (ShopManager.firstTime_StarterPackSHOWN), ShopManager.UpdateShop() is called
-    // here once the shop exists.
+    // never shown, the shop's refresh shows it.
+    if (ShopManager* shop = ShopManager::instance.get()) {
+        const PlayerLevel now = currentLevel();
+        if (now.levelNo == kStarterPackLevelNo && currentLevelValue() > now.MaxRange / 2 &&
+            !shop->firstTime_StarterPackSHOWN())
+            shop->UpdateShop();
+    }
     UpdateLevelValUI();
 }
 
@@ -100,7 +106,7 @@ void LevelManager::UpgradeLevel() {
     setCurrentLevelIndex(currentLevelIndex() + 1);
     Quorvane::QVUtilities::Event("LevelUp", "LevelNumber", std::to_string(currentLevelIndex()));
     SFXManager::Play(Sound::LevelUp);
-    // ShopManager.UpdateShop() refreshes the offers here once the shop exists.
+    if (ShopManager* shop = ShopManager::instance.get()) shop->UpdateShop();
     GameData* g = gameData();
     if (!g || g->maxGridSlots() >= GridManager::kMaxSlots) return;
     if (GridManager* grid = GridManager::instance.get()) grid->UnlockNewGridSlot();

@@ -1,5 +1,7 @@
 // Runs the real program headless, as a script author would.
 #include "ProgramTest.h"
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -198,21 +200,32 @@ TEST_F(EndToEnd, AKiteInTheHandWhenTheGameStopsIsOnTheBoardNextTime) {
 
     // Stopped: SIGTERM once the kite has been in the hand for a while.
     fs::remove_all(dir / "save");
-    std::ofstream(dir / "s.txt") << holdKite << "dump tree\nwait 100000\n";
-    std::string run = std::string("cd '") + dir.string() + "' && exec '" + ZEPHYRA_BIN +
-                      "' --headless --save-dir save --seed 7 --now \"2026-12-22 10:00:00\" "
-                      "--skip-tutorials --script s.txt >out.txt 2>err.txt";
-    FILE* p = popen((run + " & echo $!").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    int pid = 0;
-    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
-    pclose(p);
+    fs::remove(dir / "out.txt");
+    std::ofstream(dir / "s.txt") << holdKite << "dump tree\nwait 80000\n";
+    const std::string save = (dir / "save").string(), script = (dir / "s.txt").string(),
+                      out = (dir / "out.txt").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        close(fd);
+        execl(ZEPHYRA_BIN, ZEPHYRA_BIN, "--headless", "--save-dir", save.c_str(), "--seed", "7",
+              "--now", "2026-12-22 10:00:00", "--skip-tutorials", "--script", script.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
     // The tree dump says the kite has been in the hand for half a second.
     for (int i = 0; i < 6000 && slurp(dir / "out.txt").empty(); ++i) usleep(10000);
     const bool held = !slurp(dir / "out.txt").empty();
     kill(pid, SIGTERM);
-    for (int i = 0; i < 6000 && kill(pid, 0) == 0; ++i) usleep(10000);
-    ASSERT_TRUE(held) << slurp(dir / "err.txt");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(held);
+    // The run ended itself between two steps, closing the save as a quit does, and says it was
+    // stopped.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     Outcome stopped = zephyra(checkBoard);
     EXPECT_EQ(stopped.code, 0) << stopped.err;
 }

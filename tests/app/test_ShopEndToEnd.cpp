@@ -1,0 +1,100 @@
+// The shop through the real program on a SQLite save: the starter pack's button shows past half
+// of level 5, the player looks at both packs, closes it, opens the shop, takes the better
+// crates and looks at the coin packs; the saved store holds the grant and the offer's end.
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "ProgramTest.h"
+#include "records/SqliteSaveStore.h"
+
+namespace {
+
+class ShopEndToEnd : public ProgramTest {};
+
+// key -> value text (numbers as printed, strings without quotes) from "dump store".
+std::map<std::string, std::string> parseStore(const std::string& out) {
+    std::map<std::string, std::string> kv;
+    std::regex line(R"re(\{"key":"([^"]+)","kind":"[a-z]+","value":"?([^"}]*)"?\})re");
+    std::istringstream in(out);
+    std::string l;
+    std::smatch m;
+    while (std::getline(in, l))
+        if (std::regex_match(l, m, line)) kv[m[1]] = m[2];
+    return kv;
+}
+
+const char* kTakeAnOffer = R"script(
+wait 1
+assert inactive StarterPack
+tap starterPackButton
+wait 0.5
+assert active StarterPack
+assert text "starterPack/Contents/Crates_Text" "Level 1 --> 3"
+assert text "starterPack/Contents/Coins_Text" "6K"
+shot starterpack.png
+tap Button_TryMegaPackClicked
+wait 0.3
+assert active megaPack
+assert text "megaPack/Contents/Coins_Text" "12K"
+shot megapack.png
+tap "StarterPack/Card/Button_Back"
+wait 0.5
+assert inactive StarterPack
+assert active starterPackButton
+shot main.png
+tap Button_OpenShop
+wait 0.5
+assert active Shop
+assert active starterPackEntry
+assert text "betterCrates/Line1_Text" "Level 1 --> 2"
+assert text "betterCrates/FreeTag/Text" "FREE IN THIS EDITION"
+shot shop.png
+tap BuyBetterCrates
+wait 0.5
+assert text "MessagePanel/Card/title_Text" "THANK YOU!"
+shot thanks.png
+tap "defaultButton/Button_Confirm"
+wait 0.3
+assert text "betterCrates/Line1_Text" "Level 2 --> 3"
+wheel 540 1000 -6
+wait 0.3
+shot shop_scrolled.png
+tap Button_OpenCoinsShop
+wait 0.5
+assert text text_label_instantCoinsAmount "243K"
+shot coins.png
+back
+wait 0.3
+back
+wait 0.3
+assert active starterPackButton
+dump store
+)script";
+
+TEST_F(ShopEndToEnd, TheStarterPackOpensAndAnOfferIsGrantedAndSaved) {
+    {
+        std::string why;
+        auto store = records::SqliteSaveStore::open((dir / "save").string(), {}, &why);
+        ASSERT_TRUE(store) << why;
+        store->writeFloat("playerCoinsPlayer", 2000);
+        store->writeInt("currentPlayerLevelIndexPlayer", 4);  // level 5 ...
+        store->writeInt("playerLevelValuePlayer", 56);        // ... past half of 110
+    }
+    Outcome r = zephyra(kTakeAnOffer);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto kv = parseStore(r.out);
+    EXPECT_EQ(kv["currentBoxLevelPlayer"], "1");
+    EXPECT_EQ(kv["removeAdsPlayer"], "1");
+    EXPECT_EQ(kv["showAds"], "0");
+    EXPECT_EQ(kv["firstTime_StarterPackSHOWN"], "1");
+    EXPECT_EQ(kv.count("starterPackBought"), 0u);
+    // Shown a second or so into the run that started at 10:00:00: its end is a day later.
+    EXPECT_EQ(kv["starterPackTime"].substr(0, 18), "2026-12-23 10:00:0") << kv["starterPackTime"];
+    for (const char* shot : {"starterpack.png", "megapack.png", "main.png", "shop.png",
+                             "thanks.png", "shop_scrolled.png", "coins.png"})
+        expectShot(shot);
+}
+
+}  // namespace
