@@ -14,6 +14,8 @@
 #include "content/LevelTable.h"
 #include "content/TestScene.h"
 #include "records/MemorySaveStore.h"
+#include "records/SaveBackups.h"
+#include "records/SaveCode.h"
 #include "records/SqliteSaveStore.h"
 #include "ui/TutorialFlags.h"
 
@@ -68,6 +70,17 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 
 }  // namespace
 
+records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
+                                                    const std::vector<Zephyra::SlotSpec>& slots,
+                                                    int levelCount) {
+    return [units, slots, levelCount](const std::vector<engine::SaveStore::Entry>& entries) {
+        std::vector<std::string> bad =
+            Zephyra::GameRecords::DamagedValues(entries, units, slots, levelCount);
+        return bad.empty() ? std::string()
+                           : "the value of \"" + bad.front() + "\" is one Zephyra cannot have";
+    };
+}
+
 GameSession::GameSession(const Config& c)
     : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
@@ -83,11 +96,34 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         std::fprintf(stderr, "zephyra: %s\n", msg.c_str());
         self->notices_.push_back(msg);
     };
+    // Every table is read and checked first, so a bad one stops the start, named, and a
+    // backup put in place of a damaged save is checked against them.
+    records::SqliteSaveStore::ValueCheck check;
+    if (!config.sceneBuilder) {
+        std::string why;
+        std::string dir = content::dataDir();
+        auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
+        auto board = units ? content::loadBoardStart(dir + "/board.json",
+                                                     static_cast<int>(units->size()), &why)
+                           : std::nullopt;
+        auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
+        auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
+        if (!layout) {
+            if (error) *error = why;
+            return nullptr;
+        }
+        g->unitSpecs_ = std::move(*units);
+        g->slotSpecs_ = std::move(*board);
+        g->tables_ = std::make_unique<content::GameTables>(
+            content::GameTables{std::move(*levels), std::move(*layout)});
+        check = saveValueCheck(g->unitSpecs_, g->slotSpecs_,
+                               static_cast<int>(g->tables_->levels.size()));
+    }
     if (config.inMemoryStore) {
         g->store_ = std::make_unique<records::MemorySaveStore>();
     } else {
         std::string why;
-        auto s = records::SqliteSaveStore::open(config.saveDir, notice, &why);
+        auto s = records::SqliteSaveStore::open(config.saveDir, notice, &why, check);
         if (!s) {
             if (error) *error = why;
             return nullptr;
@@ -115,28 +151,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         if (self->disk_) self->disk_->flush();
     };
     sv.notice = notice;
+    sv.exportSave = [self] { self->copySaveCodeToClipboard(); };
+    sv.importSave = [self] { self->importWaiting_ = true; };
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
         g->openScene();
         return g;
     }
-    std::string why;
-    std::string dir = content::dataDir();
-    auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
-    auto board =
-        units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
-              : std::nullopt;
-    // Every table is read and checked here, so a bad one stops the start, named.
-    auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
-    auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
-    if (layout) {
-        g->tables_ = std::make_unique<content::GameTables>(
-            content::GameTables{std::move(*levels), std::move(*layout)});
-        std::vector<std::string> sprites;
-        for (const auto& u : *units) sprites.push_back(u.sprite);
-        g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
-    }
-    if (!g->records_) {
+    if (std::string why = g->buildRecords(); !g->records_) {
         if (error) *error = why;
         return nullptr;
     }
@@ -145,23 +167,137 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
     }
-    Zephyra::GameRecords* records = g->records_.get();
-    if (config.testScene)
-        g->builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
-    else
-        g->builder_ = [records, tables = g->tables_.get()](engine::Scene& s) {
-            content::buildGameScene(s, *records, *tables);
-        };
+    const bool repaired = g->repairSave() > 0;
     g->openScene();
     g->endFrame();  // what the start wrote
+    if (g->disk_ && config.backups) {
+        records::SaveBackups backups(config.saveDir);
+        std::vector<records::SaveBackups::Backup> kept = backups.list();
+        if (!kept.empty()) {
+            g->lastBackupName_ = kept.front().name;
+            g->lastBackupTime_ = kept.front().time;
+        }
+        // Only a save that passed every check is worth keeping: a damaged one was set aside,
+        // a restored one is a backup already, and a new one holds nothing.
+        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked && !repaired) {
+            std::string why;
+            if (!g->backUp(&why))
+                std::fprintf(stderr, "zephyra: no backup made: %s\n", why.c_str());
+        }
+    }
     return g;
 }
 
-void GameSession::repairSave() {
-    if (!records_ || !tables_) return;
+std::string GameSession::buildRecords() {
+    std::vector<std::string> sprites;
+    for (const auto& u : unitSpecs_) sprites.push_back(u.sprite);
+    std::string why;
+    records_.reset();
+    records_ = Zephyra::GameRecords::create(*store_, unitSpecs_, slotSpecs_, sprites, &why);
+    if (!records_) return why;
+    Zephyra::GameRecords* records = records_.get();
+    if (config_.testScene)
+        builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
+    else
+        builder_ = [records, tables = tables_.get()](engine::Scene& s) {
+            content::buildGameScene(s, *records, *tables);
+        };
+    return {};
+}
+
+bool GameSession::backUp(std::string* error) {
+    records::SaveBackups backups(config_.saveDir);
+    const engine::DateTime now = clock_.now();
+    std::optional<records::SaveBackups::Backup> made = backups.make(*disk_, now, error);
+    if (!made) return false;
+    lastBackupName_ = made->name;
+    lastBackupTime_ = now;
+    return true;
+}
+
+void GameSession::backUpWhenDue() {
+    if (!disk_ || !config_.backups) return;
+    const engine::DateTime now = clock_.now();
+    const double age = lastBackupTime_ ? now.secondsSince(*lastBackupTime_) : 0;
+    // A clock put back (by the player, or a new battery) would hold backups off for as long.
+    if (lastBackupTime_ && age >= 0 && age < records::SaveBackups::kIntervalSeconds) return;
+    std::string why;
+    if (!backUp(&why)) {
+        std::fprintf(stderr, "zephyra: no backup made: %s\n", why.c_str());
+        lastBackupTime_ = now;  // not again at once: in an hour
+    }
+}
+
+std::string GameSession::exportSaveCode() {
+    if (disk_) disk_->flush();
+    return records::SaveCode::encode(store_->entries());
+}
+
+GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
+    const std::string unchanged = " Nothing was changed.";
+    std::string why;
+    std::optional<std::vector<engine::SaveStore::Entry>> entries =
+        records::SaveCode::decode(code, &why);
+    if (!entries) return {false, why + unchanged};
+    if (tables_) {
+        std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
+            *entries, unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
+        if (!bad.empty())
+            return {false, "This save code holds a value Zephyra cannot have (" + bad.front() +
+                               ")." + unchanged};
+    }
+    std::string backedUp;
+    if (disk_) {
+        if (!backUp(&why))
+            return {false, "Zephyra could not back up your save before the import (" + why + ")." +
+                               unchanged};
+        backedUp = " The game you had was backed up first as " + lastBackupName_ + ".";
+    }
+    if (houseAds_) houseAds_->setScene(nullptr);
+    scene_.reset();
+    store_->deleteAll();
+    for (const engine::SaveStore::Entry& e : *entries) {
+        switch (e.kind) {
+            case engine::ValueKind::Int:
+                store_->writeInt(e.key, e.i);
+                break;
+            case engine::ValueKind::Float:
+                store_->writeFloat(e.key, e.f);
+                break;
+            case engine::ValueKind::String:
+                store_->writeString(e.key, e.s);
+                break;
+        }
+    }
+    std::string saved;
+    if (disk_ && !disk_->flush()) saved = " It is not on the disk yet; Zephyra keeps trying.";
+    // The records keep what they last read in memory; the imported game starts from its own.
+    if (tables_) buildRecords();
+    openScene();
+    return {true, "Your save code was imported." + backedUp + saved};
+}
+
+void GameSession::copySaveCodeToClipboard() {
+    const std::string code = exportSaveCode();
+    if (config_.setClipboard)
+        config_.setClipboard(code);
+    else
+        clipboard_ = code;
+    services_.notice(
+        "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
+        "brings this game back.");
+}
+
+void GameSession::importSaveCodeFromClipboard() {
+    const std::string code = config_.getClipboard ? config_.getClipboard() : clipboard_;
+    services_.notice(importSaveCode(code).message);
+}
+
+size_t GameSession::repairSave() {
+    if (!records_ || !tables_) return 0;
     std::vector<std::string> keys =
         records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
-    if (keys.empty()) return;
+    if (keys.empty()) return 0;
     // The keys name what was lost for anyone helping the player; a few are enough.
     constexpr size_t kNamed = 6;
     std::string named;
@@ -171,6 +307,7 @@ void GameSession::repairSave() {
         "Some values in your save were damaged and have been set back to their "
         "starting values (" +
         named + ").");
+    return keys.size();
 }
 
 void GameSession::openScene() {
@@ -218,6 +355,13 @@ void GameSession::step() {
         scene_->step(kStep);
     }
     endFrame();
+    // A button asked for it inside the frame; the scene it replaces has finished its step.
+    if (importWaiting_) {
+        importWaiting_ = false;
+        importSaveCodeFromClipboard();
+    }
+    // A minute of steps is often enough to look: the clock only says when one is due.
+    if (steps_ % 3600 == 0) backUpWhenDue();
 }
 
 void GameSession::endFrame() {

@@ -24,12 +24,22 @@ std::string usageText() {
            "  --record FILE          window mode: write what the player does as a script\n"
            "  --skip-tutorials       start as if both tutorials were done (development, tests)\n"
            "  --test-scene           open the test scene instead of the game\n"
-           "  --window WxH           window size in window mode (default 540x960)\n";
+           "  --window WxH           window size in window mode (default 540x960)\n"
+           "\n"
+           "Save tools (each runs instead of the game; never while the game runs on the save):\n"
+           "  --list-backups         list the save's backups, newest first, and whether each is\n"
+           "                         good\n"
+           "  --restore NAME         put the backup NAME in place of the save (the save is\n"
+           "                         backed up first)\n"
+           "  --export FILE          write the save as a save code to FILE\n"
+           "  --import FILE          replace the save with the save code in FILE, after checking\n"
+           "                         it (the save is backed up first)\n";
 }
 
 std::string defaultSaveDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/zephyra";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/zephyra";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::string(h) + "/.local/share/zephyra";
     return "zephyra-save";
 }
 
@@ -97,11 +107,22 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return fail("--window needs a size like 540x960, got \"" + v + "\"");
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+        } else if (a == "--list-backups") {
+            o.listBackups = true;
+        } else if (a == "--restore") {
+            if (!value(o.restore) || o.restore.empty())
+                return fail("--restore needs a backup's name");
+        } else if (a == "--export") {
+            if (!value(o.exportFile) || o.exportFile.empty()) return fail("--export needs a file");
+        } else if (a == "--import") {
+            if (!value(o.importFile) || o.importFile.empty()) return fail("--import needs a file");
         } else {
             return fail("unknown option \"" + a + "\" (see --help)");
         }
     }
     if (o.headless && !o.record.empty()) return fail("--record needs window mode (no --headless)");
+    if (o.listBackups + !o.restore.empty() + !o.exportFile.empty() + !o.importFile.empty() > 1)
+        return fail("use one of --list-backups, --restore, --export and --import at a time");
     return o;
 }
 

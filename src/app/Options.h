@@ -21,6 +21,13 @@ struct Options {
     bool skipTutorials = false;
     bool testScene = false;
     int windowWidth = 540, windowHeight = 960;
+    // The save tools (app/SaveTool.h): each runs instead of the game.
+    bool listBackups = false;
+    std::string restore;  // a backup's name, as --list-backups shows it
+    std::string exportFile, importFile;
+    bool saveTool() const {
+        return listBackups || !restore.empty() || !exportFile.empty() || !importFile.empty();
+    }
 };
 
 // Reads argv. On a bad option returns nothing and sets `error` to a message naming it.

@@ -91,9 +91,8 @@ std::optional<SaveBackups::Backup> SaveBackups::find(const std::string& name) co
     return std::nullopt;
 }
 
-std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
-                                                     const engine::DateTime& now,
-                                                     std::string* error) {
+std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime& now,
+                                                          std::string* error) const {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) {
@@ -104,9 +103,23 @@ std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
     std::string name = base + kSuffix;
     for (int n = 2; fs::exists(folder_ + "/" + name, ec); ++n)
         name = base + "-" + std::to_string(n) + kSuffix;
-    Backup made{name, *timeOf(name)};
-    if (!store.backupTo(path(made), error)) return std::nullopt;
+    return Backup{name, *timeOf(name)};
+}
+
+std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
+                                                     const engine::DateTime& now,
+                                                     std::string* error) {
+    std::optional<Backup> made = newBackup(now, error);
+    if (!made || !store.backupTo(path(*made), error)) return std::nullopt;
     prune(now);
+    return made;
+}
+
+std::optional<SaveBackups::Backup> SaveBackups::keep(const std::string& file,
+                                                     const engine::DateTime& now,
+                                                     std::string* error) {
+    std::optional<Backup> made = newBackup(now, error);
+    if (!made || !copyDatabase(file, path(*made), error)) return std::nullopt;
     return made;
 }
 

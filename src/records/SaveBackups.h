@@ -48,6 +48,10 @@ class SaveBackups {
     // carries a backup's name.
     std::optional<Backup> make(SqliteSaveStore& store, const engine::DateTime& now,
                                std::string* error);
+    // Backs up the save file at `file` (no copy of the game holds it open), named by `now`;
+    // no pruning (the by-hand restore keeps the save it replaces so).
+    std::optional<Backup> keep(const std::string& file, const engine::DateTime& now,
+                               std::string* error);
     // Deletes the backups the schedule no longer keeps at `now`.
     void prune(const engine::DateTime& now) const;
 
@@ -59,6 +63,9 @@ class SaveBackups {
     static bool writeCopy(sqlite3* source, const std::string& to, std::string* error);
 
   private:
+    // A name for a backup made at `now` that no file has yet, the folder made; nothing if it
+    // cannot be made.
+    std::optional<Backup> newBackup(const engine::DateTime& now, std::string* error) const;
     std::string folder_;
 };
 
