@@ -99,7 +99,12 @@ std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime
         if (error) *error = "cannot create " + folder_ + ": " + ec.message();
         return std::nullopt;
     }
-    const std::string base = kPrefix + stamp(now);
+    // A clock put back must not make the newest backup look older than the ones before it
+    // (it would be pruned at once, and a restore would pick an older one).
+    engine::DateTime when = now;
+    const std::vector<Backup> all = list();
+    if (!all.empty() && !(all.front().time < now)) when = all.front().time.addSeconds(1);
+    const std::string base = kPrefix + stamp(when);
     std::string name = base + kSuffix;
     for (int n = 2; fs::exists(folder_ + "/" + name, ec); ++n)
         name = base + "-" + std::to_string(n) + kSuffix;
@@ -111,7 +116,7 @@ std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
                                                      std::string* error) {
     std::optional<Backup> made = newBackup(now, error);
     if (!made || !store.backupTo(path(*made), error)) return std::nullopt;
-    prune(now);
+    prune(made->time < now ? now : made->time);
     return made;
 }
 

@@ -43,7 +43,8 @@ class SaveBackups {
     // The backup called exactly `name` (a bare name from list(), never a path).
     std::optional<Backup> find(const std::string& name) const;
 
-    // Backs up the open save as it is now (its waiting writes first), named by `now`, then
+    // Backs up the open save as it is now (its waiting writes first), named by `now` (or a
+    // second after the newest backup, if `now` is not after it: a clock put back), then
     // prunes. Nothing (with *error set) if it could not be made; a half-made file never
     // carries a backup's name.
     std::optional<Backup> make(SqliteSaveStore& store, const engine::DateTime& now,

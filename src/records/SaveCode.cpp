@@ -190,8 +190,9 @@ std::optional<std::vector<SaveStore::Entry>> SaveCode::decode(std::string_view t
     if (code.compare(0, magic, kMagic) != 0) return refuse(kForeign);
     size_t at = magic;
     uint64_t version = 0;
-    while (at < code.size() && code[at] >= '0' && code[at] <= '9' && version < 1000000)
-        version = version * 10 + static_cast<uint64_t>(code[at++] - '0');
+    for (; at < code.size() && code[at] >= '0' && code[at] <= '9'; ++at)
+        version = std::min<uint64_t>(version * 10 + static_cast<uint64_t>(code[at] - '0'),
+                                     1u << 30);  // any larger number is just as new
     if (at == magic || at >= code.size() || code[at] != ':' || version == 0)
         return refuse(kForeign);
     if (version > static_cast<uint64_t>(kVersion)) return refuse(kNewer);
