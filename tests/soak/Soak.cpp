@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/GameSession.h"
-#include "app/ScriptDriver.h"
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/Slot.h"
@@ -33,7 +33,8 @@ constexpr int kStepsPerSecond = 60;
 struct Soak {
     std::unique_ptr<GameSession> session;
     long checks = 0, merges = 0, crates = 0, jumps = 0;
-    double minutes = 0;  // game minutes played, for the messages
+    double minutes = 0;   // game minutes played, for the messages
+    std::set<int> stuck;  // cells whose crate did not open this minute
     float coinsBefore = 0;
     int levelBefore = 0, cellsBefore = 0;
     std::vector<std::string> problems;
@@ -83,26 +84,41 @@ struct Soak {
         problems.push_back(what);
     }
 
-    // One game second of play.
+    // One game second of play, or about.
     void play() {
         auto* gui = Quorvane::UI::GUIManager::Instance.get();
-        if (gui && gui->CURRENTSCREENNAME() != Quorvane::UI::ScreenName::MainMenu) {
-            // A dialog (a level-up, a new kite, a gift): the back key closes it.
-            app::applyInput(scene(), {app::InputEvent::Kind::Back, {}});
+        const auto screen = gui ? gui->CURRENTSCREENNAME() : Quorvane::UI::ScreenName::MainMenu;
+        if (screen != Quorvane::UI::ScreenName::MainMenu) {
+            // A panel or dialog: a crate's gift panel or the welcome back takes what it offers
+            // as it is ("Button_Cancel": COLLECT, TAKE); anything else closes with the back key.
+            steps(kStepsPerSecond);  // once it is in
+            engine::GameObject* panel = gui->CURRENTPANEL();
+            engine::GameObject* take = panel ? panel->findDeep("Button_Cancel") : nullptr;
+            if (take && take->activeInHierarchy()) {
+                tap(take->rect().canvasCenter());
+                steps(kStepsPerSecond / 2);
+            }
+            if (gui->CURRENTSCREENNAME() == screen) scene().backKey();
             steps(kStepsPerSecond / 2);
             return;
         }
         const int open = openCells();
         for (int n = 1; n <= open; ++n) {
-            if (shown(n) == -2) {
-                // The crate's picture, which takes the tap, sits where the crate stands.
-                engine::GameObject* crate = slot(n)->item();
-                engine::GameObject* picture = crate->findDeep("BoxClick_Button");
-                tap((picture ? picture : crate)->rect().canvasCenter());
-                steps(kStepsPerSecond / 2);  // it opens
+            if (shown(n) != -2 || stuck.count(n)) continue;
+            // The crate's picture, which takes the tap, sits where the crate stands.
+            engine::GameObject* crate = slot(n)->item();
+            engine::GameObject* picture = crate->findDeep("BoxClick_Button");
+            tap((picture ? picture : crate)->rect().canvasCenter());
+            steps(kStepsPerSecond / 2);  // it opens, or its panel does
+            if (shown(n) != -2 || gui->CURRENTSCREENNAME() != screen) {
                 ++crates;
                 return;
             }
+            // Something covers the board (a dialog the screen manager does not list, like the
+            // new kite's): the back key closes it. The crate waits for the next minute.
+            stuck.insert(n);
+            scene().backKey();
+            steps(kStepsPerSecond / 2);
         }
         std::map<int, int> firstOfLevel;
         for (int n = 1; n <= open; ++n) {
@@ -123,6 +139,7 @@ struct Soak {
 
     void check() {
         ++checks;
+        stuck.clear();
         minutes = session->stepCount() / 3600.0;
         Zephyra::GameRecords& records = *session->records();
         const auto units = static_cast<int>(records.units().size());
@@ -198,6 +215,13 @@ int main(int argc, char** argv) {
             ++soak.jumps;
             nextJump += 15 * 60 * kStepsPerSecond;
         }
+    }
+    // Close what is open (a welcome-back dialog pays as it closes), so the board is all there is.
+    soak.steps(2 * kStepsPerSecond);  // a dialog the last jump brings is in
+    for (int n = 0; n < 10; ++n) {
+        auto* gui = Quorvane::UI::GUIManager::Instance.get();
+        if (gui && gui->CURRENTSCREENNAME() == Quorvane::UI::ScreenName::MainMenu) break;
+        soak.play();
     }
     soak.steps(kStepsPerSecond);
     soak.check();
