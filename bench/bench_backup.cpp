@@ -1,6 +1,8 @@
 // start_with_backup_vs_start: a start of the game (the session made, its first step) on a save
 // that passed its checks, which makes a backup with SQLite's backup API, against the same
 // start with backups off; the median of 9 of each, taken in turns on the same played save.
+// (The whole program's start, window and pictures included, is start_vs_bare_sdl's: about a
+// hundred times this one, so this is the strict measure.)
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +33,11 @@ double startSeconds(const std::string& dir, bool backups) {
     }
     session->step();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The copy itself runs beside the game; the next start waits for it, untimed.
+    if (backups && !session->waitForBackup()) {
+        std::fprintf(stderr, "bench_backup: the start made no backup\n");
+        std::exit(1);
+    }
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "app/BackupWorker.h"
 #include "app/DiskFileStore.h"
 #include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
@@ -85,6 +86,7 @@ GameSession::GameSession(const Config& c)
     : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
 GameSession::~GameSession() {
+    if (backupWorker_) backupWorker_->wait();
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
 }
@@ -171,19 +173,13 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     g->openScene();
     g->endFrame();  // what the start wrote
     if (g->disk_ && config.backups) {
-        records::SaveBackups backups(config.saveDir);
-        std::vector<records::SaveBackups::Backup> kept = backups.list();
-        if (!kept.empty()) {
-            g->lastBackupName_ = kept.front().name;
-            g->lastBackupTime_ = kept.front().time;
-        }
+        std::vector<records::SaveBackups::Backup> kept =
+            records::SaveBackups(config.saveDir).list();
+        if (!kept.empty()) g->lastBackupTime_ = kept.front().time;
         // Only a save that passed every check is worth keeping: a damaged one was set aside,
         // a restored one is a backup already, and a new one holds nothing.
-        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked && !repaired) {
-            std::string why;
-            if (!g->backUp(&why))
-                std::fprintf(stderr, "zephyra: no backup made: %s\n", why.c_str());
-        }
+        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked && !repaired)
+            g->backUpInTheBackground();
     }
     return g;
 }
@@ -205,14 +201,26 @@ std::string GameSession::buildRecords() {
     return {};
 }
 
-bool GameSession::backUp(std::string* error) {
-    records::SaveBackups backups(config_.saveDir);
+std::optional<std::string> GameSession::backUpNow(std::string* error) {
+    if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock_.now();
-    std::optional<records::SaveBackups::Backup> made = backups.make(*disk_, now, error);
-    if (!made) return false;
-    lastBackupName_ = made->name;
+    std::optional<records::SaveBackups::Backup> made =
+        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+    if (!made) return std::nullopt;
     lastBackupTime_ = now;
-    return true;
+    return made->name;
+}
+
+void GameSession::backUpInTheBackground() {
+    // What the game wrote so far goes into the copy: the worker reads the file.
+    disk_->flush();
+    if (!backupWorker_) backupWorker_ = std::make_unique<BackupWorker>();
+    lastBackupTime_ = clock_.now();
+    backupWorker_->start(config_.saveDir, *lastBackupTime_);
+}
+
+std::optional<std::string> GameSession::waitForBackup() {
+    return backupWorker_ ? backupWorker_->wait() : std::nullopt;
 }
 
 void GameSession::backUpWhenDue() {
@@ -221,11 +229,7 @@ void GameSession::backUpWhenDue() {
     const double age = lastBackupTime_ ? now.secondsSince(*lastBackupTime_) : 0;
     // A clock put back (by the player, or a new battery) would hold backups off for as long.
     if (lastBackupTime_ && age >= 0 && age < records::SaveBackups::kIntervalSeconds) return;
-    std::string why;
-    if (!backUp(&why)) {
-        std::fprintf(stderr, "zephyra: no backup made: %s\n", why.c_str());
-        lastBackupTime_ = now;  // not again at once: in an hour
-    }
+    backUpInTheBackground();
 }
 
 std::string GameSession::exportSaveCode() {
@@ -248,10 +252,11 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     }
     std::string backedUp;
     if (disk_) {
-        if (!backUp(&why))
+        std::optional<std::string> made = backUpNow(&why);
+        if (!made)
             return {false, "Zephyra could not back up your save before the import (" + why + ")." +
                                unchanged};
-        backedUp = " The game you had was backed up first as " + lastBackupName_ + ".";
+        backedUp = " The game you had was backed up first as " + *made + ".";
     }
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();

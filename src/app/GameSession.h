@@ -18,6 +18,7 @@ struct GameTables;
 
 namespace app {
 
+class BackupWorker;
 class HouseAdService;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
@@ -109,8 +110,9 @@ class GameSession {
     void importSaveCodeFromClipboard();
     // The session's own clipboard when the config hands in none.
     const std::string& ownClipboard() const { return clipboard_; }
-    // The newest backup the session made or found, as its file name (empty: none).
-    const std::string& lastBackup() const { return lastBackupName_; }
+    // Waits for the backup the session is making (at the start, each hour) and returns its
+    // file name; nothing if none was under way or it failed. Tests and the benchmark.
+    std::optional<std::string> waitForBackup();
 
   private:
     explicit GameSession(const Config& c);
@@ -134,14 +136,16 @@ class GameSession {
     size_t repairSave();
     void endFrame();
     std::string buildRecords();  // the problem, if the records cannot be made
-    bool backUp(std::string* error);
+    std::optional<std::string> backUpNow(std::string* error);
+    void backUpInTheBackground();
     void backUpWhenDue();
     std::vector<Zephyra::UnitSpec> unitSpecs_;
     std::vector<Zephyra::SlotSpec> slotSpecs_;
     std::string clipboard_;
     bool importWaiting_ = false;
-    std::string lastBackupName_;
     std::optional<engine::DateTime> lastBackupTime_;
+    // After the store: it copies the save, and is done before the store closes.
+    std::unique_ptr<BackupWorker> backupWorker_;
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

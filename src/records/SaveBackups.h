@@ -49,8 +49,9 @@ class SaveBackups {
     // carries a backup's name.
     std::optional<Backup> make(SqliteSaveStore& store, const engine::DateTime& now,
                                std::string* error);
-    // Backs up the save file at `file` (no copy of the game holds it open), named by `now`;
-    // no pruning (the by-hand restore keeps the save it replaces so).
+    // Backs up the save file at `file`, named as make() names them, through a connection of its
+    // own (the game may be writing the save meanwhile: the copy is one committed moment of it);
+    // no pruning.
     std::optional<Backup> keep(const std::string& file, const engine::DateTime& now,
                                std::string* error);
     // Deletes the backups the schedule no longer keeps at `now`.

@@ -80,6 +80,7 @@ class SaveTransferTest : public ::testing::Test {
         for (int i = 0; i < n; ++i) session->step();
     }
     std::vector<std::string> backupNames() const {
+        if (session) session->waitForBackup();  // it copies the save on a thread of its own
         std::vector<std::string> out;
         for (const auto& b : SaveBackups(dir).list()) out.push_back(b.name);
         return out;
