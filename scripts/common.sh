@@ -13,6 +13,8 @@ RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev li
 # The notification tests run a private session bus with a capture server built on GIO.
 TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
+# scripts/fuzz: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
 # scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators.
 PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream)
 

@@ -6,6 +6,7 @@
 
 #include "app/CurlWebClient.h"
 #include "app/DesktopUrlOpener.h"
+#include "app/BackupWorker.h"
 #include "app/DiskFileStore.h"
 #include "app/FfmpegVideoPlayer.h"
 #include "app/HouseAdService.h"
@@ -20,6 +21,8 @@
 #include "content/ServiceSettings.h"
 #include "content/TestScene.h"
 #include "records/MemorySaveStore.h"
+#include "records/SaveBackups.h"
+#include "records/SaveCode.h"
 #include "records/SqliteSaveStore.h"
 #include "services/QVUtilities.h"
 #include "ui/TutorialFlags.h"
@@ -75,10 +78,22 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 
 }  // namespace
 
+records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
+                                                    const std::vector<Zephyra::SlotSpec>& slots,
+                                                    int levelCount) {
+    return [units, slots, levelCount](const std::vector<engine::SaveStore::Entry>& entries) {
+        std::vector<std::string> bad =
+            Zephyra::GameRecords::DamagedValues(entries, units, slots, levelCount);
+        return bad.empty() ? std::string()
+                           : "the value of \"" + bad.front() + "\" is one Zephyra cannot have";
+    };
+}
+
 GameSession::GameSession(const Config& c)
     : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
 GameSession::~GameSession() {
+    if (backupWorker_) backupWorker_->wait();
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
 }
@@ -90,11 +105,42 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         std::fprintf(stderr, "zephyra: %s\n", msg.c_str());
         self->notices_.push_back(msg);
     };
+    // Every table is read and checked first, so a bad one stops the start, named, and a
+    // backup put in place of a damaged save is checked against them.
+    records::SqliteSaveStore::ValueCheck check;
+    if (!config.sceneBuilder) {
+        std::string why;
+        std::string dir = content::dataDir();
+        auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
+        auto board = units ? content::loadBoardStart(dir + "/board.json",
+                                                     static_cast<int>(units->size()), &why)
+                           : std::nullopt;
+        auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
+        auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
+        auto achievements =
+            layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
+        auto settings = achievements
+                            ? content::loadServiceSettings(dir + "/services.json", &why)
+                            : std::nullopt;
+        if (!settings) {
+            if (error) *error = why;
+            return nullptr;
+        }
+        if (!config.adControlUrl.empty()) settings->baseUrl = config.adControlUrl;
+        settings->logView = config.logView;
+        g->unitSpecs_ = std::move(*units);
+        g->slotSpecs_ = std::move(*board);
+        g->tables_ = std::make_unique<content::GameTables>(
+            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
+                                std::move(*settings)});
+        check = saveValueCheck(g->unitSpecs_, g->slotSpecs_,
+                               static_cast<int>(g->tables_->levels.size()));
+    }
     if (config.inMemoryStore) {
         g->store_ = std::make_unique<records::MemorySaveStore>();
     } else {
         std::string why;
-        auto s = records::SqliteSaveStore::open(config.saveDir, notice, &why);
+        auto s = records::SqliteSaveStore::open(config.saveDir, notice, &why, check);
         if (!s) {
             if (error) *error = why;
             return nullptr;
@@ -146,35 +192,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         if (self->disk_) self->disk_->flush();
     };
     sv.notice = notice;
+    sv.exportSave = [self] { self->copySaveCodeToClipboard(); };
+    sv.importSave = [self] { self->importWaiting_ = true; };
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
         g->openScene();
         return g;
     }
-    std::string why;
-    std::string dir = content::dataDir();
-    auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
-    auto board =
-        units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
-              : std::nullopt;
-    // Every table is read and checked here, so a bad one stops the start, named.
-    auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
-    auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
-    auto achievements =
-        layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
-    auto settings =
-        achievements ? content::loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
-    if (settings) {
-        if (!config.adControlUrl.empty()) settings->baseUrl = config.adControlUrl;
-        settings->logView = config.logView;
-        g->tables_ = std::make_unique<content::GameTables>(
-            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
-                                std::move(*settings)});
-        std::vector<std::string> sprites;
-        for (const auto& u : *units) sprites.push_back(u.sprite);
-        g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
-    }
-    if (!g->records_) {
+    if (std::string why = g->buildRecords(); !g->records_) {
         if (error) *error = why;
         return nullptr;
     }
@@ -186,23 +211,140 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         if (!g->store_->hasKey(Quorvane::QVUtilities::kUserConsent))
             g->store_->writeInt(Quorvane::QVUtilities::kUserConsent, 1);
     }
-    Zephyra::GameRecords* records = g->records_.get();
-    if (config.testScene)
-        g->builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
-    else
-        g->builder_ = [records, tables = g->tables_.get()](engine::Scene& s) {
-            content::buildGameScene(s, *records, *tables);
-        };
+    const bool repaired = g->repairSave() > 0;
     g->openScene();
     g->endFrame();  // what the start wrote
+    if (g->disk_ && config.backups) {
+        std::vector<records::SaveBackups::Backup> kept =
+            records::SaveBackups(config.saveDir).list();
+        if (!kept.empty()) g->lastBackupTime_ = kept.front().time;
+        // Only a save that passed every check is worth keeping: a damaged one was set aside,
+        // a restored one is a backup already, and a new one holds nothing.
+        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked && !repaired)
+            g->backUpInTheBackground();
+    }
     return g;
 }
 
-void GameSession::repairSave() {
-    if (!records_ || !tables_) return;
+std::string GameSession::buildRecords() {
+    std::vector<std::string> sprites;
+    for (const auto& u : unitSpecs_) sprites.push_back(u.sprite);
+    std::string why;
+    records_.reset();
+    records_ = Zephyra::GameRecords::create(*store_, unitSpecs_, slotSpecs_, sprites, &why);
+    if (!records_) return why;
+    Zephyra::GameRecords* records = records_.get();
+    if (config_.testScene)
+        builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
+    else
+        builder_ = [records, tables = tables_.get()](engine::Scene& s) {
+            content::buildGameScene(s, *records, *tables);
+        };
+    return {};
+}
+
+std::optional<std::string> GameSession::backUpNow(std::string* error) {
+    if (backupWorker_) backupWorker_->wait();
+    const engine::DateTime now = clock_.now();
+    std::optional<records::SaveBackups::Backup> made =
+        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+    if (!made) return std::nullopt;
+    lastBackupTime_ = now;
+    return made->name;
+}
+
+void GameSession::backUpInTheBackground() {
+    // What the game wrote so far goes into the copy: the worker reads the file.
+    disk_->flush();
+    if (!backupWorker_) backupWorker_ = std::make_unique<BackupWorker>();
+    lastBackupTime_ = clock_.now();
+    backupWorker_->start(config_.saveDir, *lastBackupTime_);
+}
+
+std::optional<std::string> GameSession::waitForBackup() {
+    return backupWorker_ ? backupWorker_->wait() : std::nullopt;
+}
+
+void GameSession::backUpWhenDue() {
+    if (!disk_ || !config_.backups) return;
+    const engine::DateTime now = clock_.now();
+    const double age = lastBackupTime_ ? now.secondsSince(*lastBackupTime_) : 0;
+    // A clock put back (by the player, or a new battery) would hold backups off for as long.
+    if (lastBackupTime_ && age >= 0 && age < records::SaveBackups::kIntervalSeconds) return;
+    backUpInTheBackground();
+}
+
+std::string GameSession::exportSaveCode() {
+    if (disk_) disk_->flush();
+    return records::SaveCode::encode(store_->entries());
+}
+
+GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
+    const std::string unchanged = " Nothing was changed.";
+    std::string why;
+    std::optional<std::vector<engine::SaveStore::Entry>> entries =
+        records::SaveCode::decode(code, &why);
+    if (!entries) return {false, why + unchanged};
+    if (tables_) {
+        std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
+            *entries, unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
+        if (!bad.empty())
+            return {false, "This save code holds a value Zephyra cannot have (" + bad.front() +
+                               ")." + unchanged};
+    }
+    std::string backedUp;
+    if (disk_) {
+        std::optional<std::string> made = backUpNow(&why);
+        if (!made)
+            return {false, "Zephyra could not back up your save before the import (" + why + ")." +
+                               unchanged};
+        backedUp = " The game you had was backed up first as " + *made + ".";
+    }
+    if (houseAds_) houseAds_->setScene(nullptr);
+    scene_.reset();
+    store_->deleteAll();
+    for (const engine::SaveStore::Entry& e : *entries) {
+        switch (e.kind) {
+            case engine::ValueKind::Int:
+                store_->writeInt(e.key, e.i);
+                break;
+            case engine::ValueKind::Float:
+                store_->writeFloat(e.key, e.f);
+                break;
+            case engine::ValueKind::String:
+                store_->writeString(e.key, e.s);
+                break;
+        }
+    }
+    std::string saved;
+    if (disk_ && !disk_->flush()) saved = " It is not on the disk yet; Zephyra keeps trying.";
+    // The records keep what they last read in memory; the imported game starts from its own.
+    if (tables_) buildRecords();
+    openScene();
+    return {true, "Your save code was imported." + backedUp + saved};
+}
+
+void GameSession::copySaveCodeToClipboard() {
+    const std::string code = exportSaveCode();
+    if (config_.setClipboard)
+        config_.setClipboard(code);
+    else
+        clipboard_ = code;
+    services_.notice(
+        "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
+        "brings this game back.");
+}
+
+void GameSession::importSaveCodeFromClipboard() {
+    const std::string code = config_.getClipboard ? config_.getClipboard() : clipboard_;
+    services_.notice(importSaveCode(code).message);
+}
+
+size_t GameSession::repairSave() {
+    if (!records_ || !tables_) return 0;
     std::vector<std::string> keys =
         records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
-    if (keys.empty()) return;
+    if (keys.empty()) return 0;
     // The keys name what was lost for anyone helping the player; a few are enough.
     constexpr size_t kNamed = 6;
     std::string named;
@@ -212,6 +354,7 @@ void GameSession::repairSave() {
         "Some values in your save were damaged and have been set back to their "
         "starting values (" +
         named + ").");
+    return keys.size();
 }
 
 void GameSession::openScene() {
@@ -263,6 +406,13 @@ void GameSession::step() {
         scene_->step(kStep);
     }
     endFrame();
+    // A button asked for it inside the frame; the scene it replaces has finished its step.
+    if (importWaiting_) {
+        importWaiting_ = false;
+        importSaveCodeFromClipboard();
+    }
+    // A minute of steps is often enough to look: the clock only says when one is due.
+    if (steps_ % 3600 == 0) backUpWhenDue();
 }
 
 void GameSession::endFrame() {

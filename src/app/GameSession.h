@@ -2,17 +2,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/SessionClock.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
-
-namespace records {
-class SqliteSaveStore;
-}
+#include "records/SqliteSaveStore.h"
 
 namespace content {
 struct GameTables;
@@ -20,7 +19,14 @@ struct GameTables;
 
 namespace app {
 
+class BackupWorker;
 class HouseAdService;
+
+// The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
+// backup must pass to be restored, and a save code to be imported.
+records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
+                                                    const std::vector<Zephyra::SlotSpec>& slots,
+                                                    int levelCount);
 
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
@@ -59,6 +65,13 @@ class GameSession {
         engine::Notifier* notifier = nullptr;
         // Tests may build a scene of their own instead of the game's.
         std::function<void(engine::Scene&)> sceneBuilder;
+        // Rolling backups of a save file (records::SaveBackups): one at each start on a save
+        // that passed its checks, one an hour while the game runs, one before each import.
+        bool backups = true;
+        // The system clipboard (the window hands in SDL's); unset, the session keeps a
+        // clipboard of its own (headless runs, tests).
+        std::function<void(const std::string&)> setClipboard;
+        std::function<std::string()> getClipboard;
     };
 
     // Opens the save and loads the scene. Null with a message when the save cannot be used.
@@ -100,6 +113,29 @@ class GameSession {
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
+    // The save as a save code (records::SaveCode), everything written first.
+    std::string exportSaveCode();
+    // Replaces the whole save with the one in `code`, after checking its version, checksum and
+    // every value as the records' repair does, and backing up the save as it was; then opens
+    // the scene anew on it. On any refusal nothing is changed. Returns the message for the
+    // player, and whether it was imported. Not from inside the scene's frame (see
+    // services().importSave).
+    struct ImportResult {
+        bool imported = false;
+        std::string message;
+    };
+    ImportResult importSaveCode(std::string_view code);
+    // What services().exportSave and importSave do (the Settings buttons): the save code to
+    // the clipboard, and the clipboard's code into the save at the end of the step; each tells
+    // the player how it went through the notices.
+    void copySaveCodeToClipboard();
+    void importSaveCodeFromClipboard();
+    // The session's own clipboard when the config hands in none.
+    const std::string& ownClipboard() const { return clipboard_; }
+    // Waits for the backup the session is making (at the start, each hour) and returns its
+    // file name; nothing if none was under way or it failed. Tests and the benchmark.
+    std::optional<std::string> waitForBackup();
+
   private:
     explicit GameSession(const Config& c);
     Config config_;
@@ -124,8 +160,19 @@ class GameSession {
     std::unique_ptr<engine::Scene> scene_;
     std::function<void(engine::Scene&)> builder_;
     void openScene();
-    void repairSave();
+    size_t repairSave();
     void endFrame();
+    std::string buildRecords();  // the problem, if the records cannot be made
+    std::optional<std::string> backUpNow(std::string* error);
+    void backUpInTheBackground();
+    void backUpWhenDue();
+    std::vector<Zephyra::UnitSpec> unitSpecs_;
+    std::vector<Zephyra::SlotSpec> slotSpecs_;
+    std::string clipboard_;
+    bool importWaiting_ = false;
+    std::optional<engine::DateTime> lastBackupTime_;
+    // After the store: it copies the save, and is done before the store closes.
+    std::unique_ptr<BackupWorker> backupWorker_;
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

@@ -38,6 +38,15 @@ std::string usageText() {
            "                         address) instead of the one in data/services.json\n"
            "  --log-view             show the service library's log view and its LOG button\n"
            "\n"
+           "Save tools (each runs instead of the game; never while the game runs on the save):\n"
+           "  --list-backups         list the save's backups, newest first, and whether each is\n"
+           "                         good\n"
+           "  --restore NAME         put the backup NAME in place of the save (the save is\n"
+           "                         backed up first)\n"
+           "  --export FILE          write the save as a save code to FILE\n"
+           "  --import FILE          replace the save with the save code in FILE, after checking\n"
+           "                         it (the save is backed up first)\n"
+           "\n"
            "Script commands (one a line; '#' starts a comment; put a word with spaces in double\n"
            "quotes, with \\\" and \\\\ inside them):\n"
            "  wait SECONDS           let game time run (0 to 86400)\n"
@@ -152,7 +161,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--record") {
             if (!value(o.record) || o.record.empty()) return fail("--record needs a file");
         } else if (a == "--window") {
-            uint64_t w, h;
+            uint64_t w = 0, h = 0;
             size_t x = std::string::npos;
             if (value(v)) x = v.find('x');
             if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) ||
@@ -160,6 +169,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return fail("--window needs a size like 540x960, got " + quoted(v));
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+        } else if (a == "--list-backups") {
+            o.listBackups = true;
+        } else if (a == "--restore") {
+            if (!value(o.restore) || o.restore.empty())
+                return fail("--restore needs a backup's name");
+        } else if (a == "--export") {
+            if (!value(o.exportFile) || o.exportFile.empty()) return fail("--export needs a file");
+        } else if (a == "--import") {
+            if (!value(o.importFile) || o.importFile.empty()) return fail("--import needs a file");
         } else {
             return fail("unknown option " + quoted(a) + " (see --help)");
         }
@@ -168,6 +186,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     // The window cannot stop its frames to wait for the next line.
     if (!o.headless && o.script == kScriptFromInput)
         return fail("--script - (standard input) needs --headless");
+    if (o.listBackups + !o.restore.empty() + !o.exportFile.empty() + !o.importFile.empty() > 1)
+        return fail("use one of --list-backups, --restore, --export and --import at a time");
     return o;
 }
 

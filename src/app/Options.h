@@ -24,6 +24,13 @@ struct Options {
     std::string adControl;  // the ad-control server's base address
     bool logView = false;
     int windowWidth = 540, windowHeight = 960;
+    // The save tools (app/SaveTool.h): each runs instead of the game.
+    bool listBackups = false;
+    std::string restore;  // a backup's name, as --list-backups shows it
+    std::string exportFile, importFile;
+    bool saveTool() const {
+        return listBackups || !restore.empty() || !exportFile.empty() || !importFile.empty();
+    }
 };
 
 // `--script -`: the script's lines come from standard input as another program sends them.

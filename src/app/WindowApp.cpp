@@ -105,6 +105,17 @@ int runWindow(const Options& options) {
     // A booster's hour is an hour of the machine's clock, not of steps: the window drops steps
     // whenever it falls behind, and it waits for nothing while it is in the background.
     config.machineClock = true;
+    // The save code goes to and comes from the desktop's clipboard.
+    config.setClipboard = [](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) != 0)
+            std::fprintf(stderr, "zephyra: cannot use the clipboard: %s\n", SDL_GetError());
+    };
+    config.getClipboard = [] {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    };
     auto session = GameSession::create(config, &error);
     if (!session) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());

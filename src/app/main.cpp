@@ -5,6 +5,7 @@
 #include "app/Locale.h"
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "app/SaveTool.h"
 #include "economy/CurrencyShortHand.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     }
     // Both modes show numbers in the player's own format.
     Zephyra::CurrencyShortHand::SetDecimalSeparator(app::deviceDecimalSeparator());
+    if (options->saveTool()) return app::runSaveTool(*options);
     return options->headless ? app::runHeadless(*options) : app::runWindow(*options);
 }

@@ -155,6 +155,11 @@ struct Services {
     std::function<void()> quit;
     // Tells the player about a platform problem (a failed save, say).
     std::function<void(const std::string&)> notice;
+    // The save code: exportSave puts it on the clipboard, importSave replaces the save with
+    // the code on the clipboard once the frame has ended (the scene is opened anew on it).
+    // Each tells the player how it went through `notice`. Unset where there is no save.
+    std::function<void()> exportSave;
+    std::function<void()> importSave;
 };
 
 }  // namespace engine

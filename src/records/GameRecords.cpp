@@ -1,5 +1,7 @@
 #include "records/GameRecords.h"
 
+#include "records/MemorySaveStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -118,6 +120,29 @@ std::vector<std::string> GameRecords::RepairSavedValues(int levelCount) {
         if (!floatFits(priceKey, unit._price)) drop(priceKey);
     }
     return repaired;
+}
+
+std::vector<std::string> GameRecords::DamagedValues(
+    const std::vector<engine::SaveStore::Entry>& entries, const std::vector<UnitSpec>& units,
+    const std::vector<SlotSpec>& slots, int levelCount) {
+    records::MemorySaveStore scratch;
+    for (const engine::SaveStore::Entry& e : entries) {
+        switch (e.kind) {
+            case engine::ValueKind::Int:
+                scratch.writeInt(e.key, e.i);
+                break;
+            case engine::ValueKind::Float:
+                scratch.writeFloat(e.key, e.f);
+                break;
+            case engine::ValueKind::String:
+                scratch.writeString(e.key, e.s);
+                break;
+        }
+    }
+    std::string problem;
+    std::unique_ptr<GameRecords> records = create(scratch, units, slots, {}, &problem);
+    if (!records) return {problem};
+    return records->RepairSavedValues(levelCount);
 }
 
 std::unique_ptr<GameRecords> GameRecords::create(engine::SaveStore& store,

@@ -54,6 +54,12 @@ class GameRecords {
     // holding a kite that is not in the catalogue is emptied. Returns the keys it repaired.
     std::vector<std::string> RepairSavedValues(int levelCount);
 
+    // The keys RepairSavedValues would set back in a store holding `entries` (checked on a
+    // scratch copy; nothing is changed), or the data problem create() would report.
+    static std::vector<std::string> DamagedValues(
+        const std::vector<engine::SaveStore::Entry>& entries, const std::vector<UnitSpec>& units,
+        const std::vector<SlotSpec>& slots, int levelCount);
+
   private:
     GameRecords(engine::SaveStore& store, const std::vector<UnitSpec>& units,
                 const std::vector<SlotSpec>& slots, std::vector<std::string> sprites);

@@ -1,17 +1,17 @@
 #include "records/SqliteSaveStore.h"
 
-#include <fcntl.h>
+#include "records/SaveBackups.h"
+#include "records/SaveLock.h"
+
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -132,7 +132,7 @@ bool exists(const std::string& path) {
 SqliteSaveStore::SqliteSaveStore(NoticeSink sink) : sink_(std::move(sink)) {}
 
 std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& folder, NoticeSink sink,
-                                                       std::string* error) {
+                                                       std::string* error, ValueCheck check) {
     std::string message;
     auto fail = [&](std::string text) {
         if (error) *error = std::move(text);
@@ -149,7 +149,9 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& folder
 
     std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(std::move(sink)));
     store->path_ = (fs::path(folder) / kFileName).string();
-    if (!store->takeLock(message) || !store->openDatabase(message)) return fail(message);
+    store->check_ = std::move(check);
+    store->lock_ = SaveLock::take(store->path_, &message);
+    if (!store->lock_ || !store->openDatabase(message)) return fail(message);
     return store;
 }
 
@@ -162,55 +164,13 @@ SqliteSaveStore::~SqliteSaveStore() {
         }
     }
     closeDatabase();
-    // The lock file itself stays: removing it would let a new copy lock a fresh file while an
-    // old copy still holds the removed one.
-    if (lockFd_ >= 0) ::close(lockFd_);
-}
-
-bool SqliteSaveStore::takeLock(std::string& error) {
-    // SQLite's own locks only guard single transactions; two copies of the game interleaving
-    // writes would each keep playing on their own idea of the save. flock() guards the whole
-    // session, across processes, and is released by the kernel if the game dies.
-    std::string lockPath = path_ + kLockSuffix;
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd_ < 0) {
-        error = "Cannot open the lock file " + lockPath + ": " + std::strerror(errno);
-        return false;
-    }
-    int rc;
-    do {
-        rc = ::flock(lockFd_, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        if (errno == EWOULDBLOCK) {
-            error = "Another copy of Zephyra is already running on this save (" + path_ + ")";
-        } else {
-            error = "Cannot lock the save " + path_ + ": " + std::strerror(errno);
-        }
-        ::close(lockFd_);
-        lockFd_ = -1;
-        return false;
-    }
-    return true;
 }
 
 bool SqliteSaveStore::openDatabase(std::string& error) {
     std::string reason;
     OpenResult result = tryOpen(reason);
-    if (result == OpenResult::Corrupt) {
-        closeDatabase();
-        values_.clear();
-        std::string aside;
-        if (!moveAside(aside, error)) return false;
-        std::string retryReason;
-        result = tryOpen(retryReason);
-        if (result != OpenResult::Ok) {
-            error = "Cannot start a fresh save at " + path_ + ": " + retryReason;
-            closeDatabase();
-            return false;
-        }
-        notice("Your save could not be read (" + reason +
-               "), so Zephyra started a fresh one. The old file was kept as " + aside + ".");
+    if (result == OpenResult::Ok) {
+        state_ = values_.empty() ? OpenState::Empty : OpenState::Checked;
         return true;
     }
     if (result == OpenResult::Failed) {
@@ -218,12 +178,165 @@ bool SqliteSaveStore::openDatabase(std::string& error) {
         closeDatabase();
         return false;
     }
+    closeDatabase();
+    values_.clear();
+    std::string aside;
+    if (!moveAside(aside, error)) return false;
+    std::string restoredFrom;
+    std::string retryReason;
+    result = OpenResult::Failed;
+    if (std::optional<std::string> from = restoreNewestGoodBackup()) {
+        restoredFrom = *from;
+        result = tryOpen(retryReason);
+        if (result != OpenResult::Ok) {
+            // The copy checked good a moment ago; start fresh rather than not at all.
+            closeDatabase();
+            values_.clear();
+            std::error_code ec;
+            fs::remove(path_, ec);
+            restoredFrom.clear();
+        }
+    }
+    if (restoredFrom.empty()) result = tryOpen(retryReason);
+    if (result != OpenResult::Ok) {
+        error = "Cannot start a fresh save at " + path_ + ": " + retryReason;
+        closeDatabase();
+        return false;
+    }
+    if (!restoredFrom.empty()) {
+        state_ = OpenState::Restored;
+        notice("Your save could not be read (" + reason +
+               "), so Zephyra restored your backup from " + restoredFrom +
+               ". The damaged file was kept as " + aside + ".");
+        return true;
+    }
+    state_ = OpenState::Fresh;
+    notice("Your save could not be read (" + reason +
+           "), so Zephyra started a fresh one. The old file was kept as " + aside + ".");
     return true;
 }
 
-SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
+std::optional<std::string> SqliteSaveStore::restoreNewestGoodBackup() {
+    SaveBackups backups(fs::path(path_).parent_path().string());
+    for (const SaveBackups::Backup& b : backups.list()) {
+        // A backup that is itself damaged (or that the game would refuse) is passed over for
+        // the next older one.
+        if (!checkFile(backups.path(b), nullptr, check_).empty()) continue;
+        if (SaveBackups::copyDatabase(backups.path(b), path_, nullptr)) return b.time.toString();
+    }
+    return std::nullopt;
+}
+
+std::string SqliteSaveStore::checkFile(const std::string& path, std::vector<Entry>* entries,
+                                       const ValueCheck& check) {
+    if (!looksLikeDatabase(path)) return "it is not a save file";
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return "it is missing";
+    sqlite3* db = nullptr;
+    // Read-only: checking a file never changes it.
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string problem;
+    std::vector<Entry> loaded;
+    int version = 0;
+    if (rc != SQLITE_OK) {
+        problem = errorText(db, rc);
+    } else if (checkDatabase(db, path, &version, &loaded, problem) == OpenResult::Ok) {
+        if (version == 0) problem = "it is empty";
+    }
+    sqlite3_close(db);
+    if (problem.empty() && check) problem = check(loaded);
+    if (problem.empty() && entries) *entries = std::move(loaded);
+    return problem;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::checkDatabase(sqlite3* db, const std::string& path,
+                                                           int* version,
+                                                           std::vector<Entry>* entries,
+                                                           std::string& error) {
     // A damaged file gets a short reason for the player's notice; anything else is an error
     // that says what could not be done.
+    auto failed = [&](int rc, const std::string& what) {
+        if (isCorruption(rc)) {
+            error = errorText(db, rc);
+            return OpenResult::Corrupt;
+        }
+        error = what + ": " + errorText(db, rc);
+        return OpenResult::Failed;
+    };
+    std::vector<std::string> problems;
+    int rc = query(db, "PRAGMA integrity_check",
+                   [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
+    if (rc != SQLITE_OK) return failed(rc, "Cannot check the save " + path);
+    if (problems.size() != 1 || problems[0] != "ok") {
+        error = "it is damaged: " + (problems.empty() ? std::string("no report") : problems[0]);
+        return OpenResult::Corrupt;
+    }
+
+    int tables = 0;
+    rc = query(db, "PRAGMA user_version",
+               [&](sqlite3_stmt* s) { *version = sqlite3_column_int(s, 0); });
+    if (rc == SQLITE_OK) {
+        rc = query(db, "SELECT count(*) FROM sqlite_master",
+                   [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
+    }
+    if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path);
+    if (*version > kSchemaVersion) {
+        error = "The save " + path +
+                " was written by a newer version of Zephyra; please use that version.";
+        return OpenResult::Failed;
+    }
+    if (*version == 0 && tables != 0) {
+        error = "it holds something other than a Zephyra save";
+        return OpenResult::Corrupt;
+    }
+    entries->clear();
+    if (*version == 0) return OpenResult::Ok;
+
+    std::string shape;
+    rc = query(db, "PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
+        shape += columnText(s, 1) + ":" + columnText(s, 2) + ":" + columnText(s, 5) + ",";
+    });
+    if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path);
+    if (shape != "key:TEXT:1,kind:INTEGER:0,ival:INTEGER:0,fval:REAL:0,sval:TEXT:0,") {
+        error = "its table has an unexpected shape";
+        return OpenResult::Corrupt;
+    }
+
+    std::string bad;
+    rc = query(db, "SELECT key, kind, ival, sval FROM kv ORDER BY key", [&](sqlite3_stmt* s) {
+        if (!bad.empty()) return;
+        Entry e;
+        e.key = columnText(s, 0);
+        int kind = sqlite3_column_int(s, 1);
+        bool intPresent = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
+        sqlite3_int64 ival = sqlite3_column_int64(s, 2);
+        if (kind == kKindInt && intPresent && ival >= std::numeric_limits<int32_t>::min() &&
+            ival <= std::numeric_limits<int32_t>::max()) {
+            e.kind = ValueKind::Int;
+            e.i = static_cast<int32_t>(ival);
+        } else if (kind == kKindFloat && intPresent && ival >= 0 &&
+                   ival <= std::numeric_limits<uint32_t>::max()) {
+            e.kind = ValueKind::Float;
+            e.f = floatFromBits(static_cast<uint32_t>(ival));
+        } else if (kind == kKindString && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
+            e.kind = ValueKind::String;
+            e.s = columnText(s, 3);
+        } else {
+            bad = e.key;
+            return;
+        }
+        entries->push_back(std::move(e));
+    });
+    if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path);
+    if (!bad.empty()) {
+        error = "the value of \"" + bad + "\" is damaged";
+        return OpenResult::Corrupt;
+    }
+    return OpenResult::Ok;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
     auto failed = [&](int rc, const std::string& what) {
         if (isCorruption(rc)) {
             error = errorText(db_, rc);
@@ -248,47 +361,14 @@ SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
 
     // Nothing is written before every check has passed, so a file that is refused or moved
     // aside keeps exactly the bytes it had.
-    std::vector<std::string> problems;
-    rc = query(db_, "PRAGMA integrity_check",
-               [&](sqlite3_stmt* s) { problems.push_back(columnText(s, 0)); });
-    if (rc != SQLITE_OK) return failed(rc, "Cannot check the save " + path_);
-    if (problems.size() != 1 || problems[0] != "ok") {
-        error = "it is damaged: " + (problems.empty() ? std::string("no report") : problems[0]);
-        return OpenResult::Corrupt;
-    }
-
     int version = 0;
-    int tables = 0;
-    rc = query(db_, "PRAGMA user_version",
-               [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
-    if (rc == SQLITE_OK) {
-        rc = query(db_, "SELECT count(*) FROM sqlite_master",
-                   [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
-    }
-    if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path_);
-    if (version > kSchemaVersion) {
-        error = "The save " + path_ +
-                " was written by a newer version of Zephyra; please use that version.";
-        return OpenResult::Failed;
-    }
-    if (version == 0 && tables != 0) {
-        error = "it holds something other than a Zephyra save";
-        return OpenResult::Corrupt;
-    }
-
-    if (version != 0) {
-        std::string shape;
-        rc = query(db_, "PRAGMA table_info(kv)", [&](sqlite3_stmt* s) {
-            shape += columnText(s, 1) + ":" + columnText(s, 2) + ":" + columnText(s, 5) + ",";
-        });
-        if (rc != SQLITE_OK) return failed(rc, "Cannot read the save " + path_);
-        if (shape != "key:TEXT:1,kind:INTEGER:0,ival:INTEGER:0,fval:REAL:0,sval:TEXT:0,") {
-            error = "its table has an unexpected shape";
-            return OpenResult::Corrupt;
-        }
-        OpenResult loaded = loadValues(error);
-        if (loaded != OpenResult::Ok) return loaded;
-    }
+    std::vector<Entry> loaded;
+    OpenResult checked = checkDatabase(db_, path_, &version, &loaded, error);
+    if (checked != OpenResult::Ok) return checked;
+    values_.clear();
+    values_.reserve(loaded.size());
+    for (Entry& e : loaded)
+        values_.emplace(std::move(e.key), Value{e.kind, e.i, e.f, std::move(e.s)});
 
     // Only now, with the file known to be a good save (or empty), is anything written to it.
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -332,45 +412,6 @@ SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
     for (const Prepared& p : statements) {
         rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr);
         if (rc != SQLITE_OK) return failed(rc, "Cannot prepare the save " + path_);
-    }
-    return OpenResult::Ok;
-}
-
-SqliteSaveStore::OpenResult SqliteSaveStore::loadValues(std::string& error) {
-    values_.clear();
-    std::string bad;
-    int rc = query(db_, "SELECT key, kind, ival, sval FROM kv", [&](sqlite3_stmt* s) {
-        if (!bad.empty()) return;
-        std::string key = columnText(s, 0);
-        int kind = sqlite3_column_int(s, 1);
-        bool intPresent = sqlite3_column_type(s, 2) == SQLITE_INTEGER;
-        sqlite3_int64 ival = sqlite3_column_int64(s, 2);
-        Value v;
-        if (kind == kKindInt && intPresent && ival >= std::numeric_limits<int32_t>::min() &&
-            ival <= std::numeric_limits<int32_t>::max()) {
-            v.kind = ValueKind::Int;
-            v.i = static_cast<int32_t>(ival);
-        } else if (kind == kKindFloat && intPresent && ival >= 0 &&
-                   ival <= std::numeric_limits<uint32_t>::max()) {
-            v.kind = ValueKind::Float;
-            v.f = floatFromBits(static_cast<uint32_t>(ival));
-        } else if (kind == kKindString && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-            v.kind = ValueKind::String;
-            v.s = columnText(s, 3);
-        } else {
-            bad = key;
-            return;
-        }
-        values_.emplace(std::move(key), std::move(v));
-    });
-    if (rc != SQLITE_OK) {
-        error = isCorruption(rc) ? errorText(db_, rc)
-                                 : "Cannot read the save " + path_ + ": " + errorText(db_, rc);
-        return isCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
-    }
-    if (!bad.empty()) {
-        error = "the value of \"" + bad + "\" is damaged";
-        return OpenResult::Corrupt;
     }
     return OpenResult::Ok;
 }
@@ -645,6 +686,12 @@ bool SqliteSaveStore::flush() {
     if (flushPending()) return true;
     retryAt_ = now_ + kRetrySeconds;
     return false;
+}
+
+bool SqliteSaveStore::backupTo(const std::string& to, std::string* error) {
+    // What the game has written goes into the copy too, if the disk takes it.
+    if (hasUnsavedChanges()) flush();
+    return SaveBackups::writeCopy(db_, to, error);
 }
 
 void SqliteSaveStore::reportFailure(const std::string& what) {

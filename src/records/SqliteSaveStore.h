@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/SaveStore.h"
+#include "records/SaveLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,7 +32,8 @@ namespace records {
 //
 // Nothing the player has done is thrown away because of a bad state:
 //  - a second copy of the game on the same save is refused at open (see open()),
-//  - an unreadable file is kept under another name and a fresh save is started (with a notice),
+//  - an unreadable file is kept under another name and the newest good backup (SaveBackups) is
+//    restored, or a fresh save started when there is none (with a notice either way),
 //  - a write that cannot reach the disk stays in memory and is written again later (see
 //    "Failed writes" below); the player hears once that saving stopped and once that it works
 //    again.
@@ -46,9 +49,20 @@ class SqliteSaveStore final : public engine::SaveStore {
     // again). Called from inside open(), the writes, endFrame(), flush() and the destructor; it
     // must not throw, must not use this store, and whatever it refers to must outlive the store.
     using NoticeSink = std::function<void(const std::string&)>;
+    // The game's own check of a save's values: empty when it would run on them, else what is
+    // wrong. A backup is restored only if it passes.
+    using ValueCheck = std::function<std::string(const std::vector<Entry>&)>;
+
+    // How the save was found at open.
+    enum class OpenState {
+        Checked,   // a save that passed every check
+        Empty,     // no save yet (or one with nothing in it)
+        Restored,  // unreadable: kept aside, and a backup restored in its place
+        Fresh,     // unreadable and no good backup: kept aside, a fresh save started
+    };
 
     static constexpr const char* kFileName = "zephyra.save";
-    static constexpr const char* kLockSuffix = ".lock";
+    static constexpr const char* kLockSuffix = ".lock";  // SaveLock's
     // How long a lazy write may wait for the disk once batching by frame.
     static constexpr double kLazyDelaySeconds = 5.0;
     // How often writes that failed are tried again once batching by frame.
@@ -63,10 +77,18 @@ class SqliteSaveStore final : public engine::SaveStore {
     // save cannot be used: another copy of Zephyra holds it, the folder cannot be created, the
     // file cannot be opened, or it was written by a newer version. The save file itself is left
     // untouched then. An unreadable or damaged file is not an error: it is moved aside to
-    // "zephyra.save.corrupt-YYYYMMDD-HHMMSS[-N]" (with its side files), a fresh save is started
-    // and `sink` is told where the old file went. `sink` may be empty.
+    // "zephyra.save.corrupt-YYYYMMDD-HHMMSS[-N]" (with its side files), the newest backup that
+    // passes checkFile() (with `check`) is restored, or else a fresh save is started, and
+    // `sink` is told what happened and where the old file went. `sink` and `check` may be empty.
     static std::unique_ptr<SqliteSaveStore> open(const std::string& folder, NoticeSink sink,
-                                                 std::string* error);
+                                                 std::string* error, ValueCheck check = {});
+
+    // Whether the file at `path` is a good save with something in it: SQLite's integrity
+    // check, the version, the table's shape, every value's kind, then `check` (if given) on
+    // the values. Empty if so (and *entries, if given, gets the values, sorted by key), else
+    // what is wrong. The file is only read.
+    static std::string checkFile(const std::string& path, std::vector<Entry>* entries,
+                                 const ValueCheck& check = {});
 
     // Writes whatever could not be written before, then closes the file and lets go of the
     // save, so another copy may open it.
@@ -108,6 +130,10 @@ class SqliteSaveStore final : public engine::SaveStore {
     const std::string& path() const { return path_; }
     // The last message given to the sink, or empty if none was.
     const std::string& lastNotice() const { return lastNotice_; }
+    OpenState openState() const { return state_; }
+    // Writes a copy of the save as it is now (waiting writes first) to the file `to`, with
+    // SQLite's online backup API (SaveBackups::writeCopy). False with *error set if it failed.
+    bool backupTo(const std::string& to, std::string* error);
     // True while some write has not reached the disk yet.
     bool hasUnsavedChanges() const { return dirtyAll_ || !dirty_.empty(); }
 
@@ -131,10 +157,12 @@ class SqliteSaveStore final : public engine::SaveStore {
 
     explicit SqliteSaveStore(NoticeSink sink);
 
-    bool takeLock(std::string& error);
     bool openDatabase(std::string& error);
     OpenResult tryOpen(std::string& error);
-    OpenResult loadValues(std::string& error);
+    static OpenResult checkDatabase(sqlite3* db, const std::string& path, int* version,
+                                    std::vector<Entry>* entries, std::string& error);
+    // The time of the backup put in place of the save, if one was.
+    std::optional<std::string> restoreNewestGoodBackup();
     bool moveAside(std::string& asidePath, std::string& error);
     void closeDatabase();
 
@@ -152,7 +180,9 @@ class SqliteSaveStore final : public engine::SaveStore {
     NoticeSink sink_;
     std::string path_;
     std::string lastNotice_;
-    int lockFd_ = -1;
+    ValueCheck check_;
+    OpenState state_ = OpenState::Empty;
+    std::unique_ptr<SaveLock> lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

@@ -22,10 +22,12 @@ expected="./usr/games/zephyra
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/zephyra/copyright
 ./usr/share/games/zephyra/data/README.md
+./usr/share/games/zephyra/data/achievements.json
 ./usr/share/games/zephyra/data/board.json
 ./usr/share/games/zephyra/data/kites.json
 ./usr/share/games/zephyra/data/layout.json
 ./usr/share/games/zephyra/data/levels.json
+./usr/share/games/zephyra/data/services.json
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
 ./usr/share/icons/hicolor/512x512/apps/$id.png

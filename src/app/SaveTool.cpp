@@ -1,0 +1,179 @@
+#include "app/SaveTool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/GameSession.h"
+#include "content/DataTables.h"
+#include "content/LevelTable.h"
+#include "records/SaveBackups.h"
+#include "records/SaveCode.h"
+#include "records/SaveLock.h"
+#include "records/SqliteSaveStore.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+namespace {
+
+using records::SaveBackups;
+using records::SqliteSaveStore;
+
+int refuse(const std::string& message, int code = 1) {
+    std::fprintf(stderr, "zephyra: %s\n", message.c_str());
+    return code;
+}
+
+// The game's own value check, from its tables (as a start makes it).
+std::optional<SqliteSaveStore::ValueCheck> gameCheck(std::string* error) {
+    const std::string dir = content::dataDir();
+    auto units = content::loadKiteCatalogue(dir + "/kites.json", error);
+    if (!units) return std::nullopt;
+    auto board =
+        content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), error);
+    if (!board) return std::nullopt;
+    auto levels = content::loadLevelTable(dir + "/levels.json", error);
+    if (!levels) return std::nullopt;
+    return saveValueCheck(*units, *board, static_cast<int>(levels->size()));
+}
+
+int listBackups(const std::string& folder, const SqliteSaveStore::ValueCheck& check) {
+    const std::string save = folder + "/" + SqliteSaveStore::kFileName;
+    std::string error;
+    std::unique_ptr<records::SaveLock> lock;
+    if (fs::is_directory(folder) && !(lock = records::SaveLock::take(save, &error)))
+        return refuse(error, 3);
+    SaveBackups backups(folder);
+    const std::vector<SaveBackups::Backup> all = backups.list();
+    if (all.empty()) {
+        std::printf("There are no backups in %s.\n", backups.folder().c_str());
+        return 0;
+    }
+    std::printf("Backups in %s, newest first:\n", backups.folder().c_str());
+    for (const SaveBackups::Backup& b : all) {
+        const std::string problem = SqliteSaveStore::checkFile(backups.path(b), nullptr, check);
+        std::printf("%s  %s  %s\n", b.name.c_str(), b.time.toString().c_str(),
+                    problem.empty() ? "good" : ("damaged: " + problem).c_str());
+    }
+    return 0;
+}
+
+int restore(const std::string& folder, const std::string& name,
+            const SqliteSaveStore::ValueCheck& check, const engine::DateTime& now) {
+    const std::string save = folder + "/" + SqliteSaveStore::kFileName;
+    SaveBackups backups(folder);
+    // Only a name the list shows: never a path, so no other file can be put in the save's place.
+    std::optional<SaveBackups::Backup> backup = backups.find(name);
+    if (!backup)
+        return refuse(
+            "\"" + name + "\" is not one of the save's backups (--list-backups shows them).", 2);
+    std::string error;
+    auto lock = records::SaveLock::take(save, &error);
+    if (!lock) return refuse(error, 3);
+    const std::string problem = SqliteSaveStore::checkFile(backups.path(*backup), nullptr, check);
+    if (!problem.empty())
+        return refuse("The backup " + name + " is damaged (" + problem + "); nothing was changed.");
+    std::string kept;
+    if (fs::exists(save)) {
+        std::optional<SaveBackups::Backup> current = backups.keep(save, now, &error);
+        if (!current)
+            return refuse("The save you have cannot be backed up (" + error +
+                          "); nothing was changed.");
+        kept = current->name;
+    }
+    if (!SaveBackups::copyDatabase(backups.path(*backup), save, &error))
+        return refuse("The backup cannot be restored (" + error + "); the save was not changed.");
+    std::printf("Restored the backup %s from %s.\n", name.c_str(), backup->time.toString().c_str());
+    if (!kept.empty()) std::printf("The save you had was backed up first as %s.\n", kept.c_str());
+    return 0;
+}
+
+std::unique_ptr<SqliteSaveStore> openSave(const std::string& folder,
+                                          const SqliteSaveStore::ValueCheck& check,
+                                          std::string* error) {
+    auto tell = [](const std::string& message) {
+        std::fprintf(stderr, "zephyra: %s\n", message.c_str());
+    };
+    return SqliteSaveStore::open(folder, tell, error, check);
+}
+
+int exportCode(const std::string& folder, const std::string& file,
+               const SqliteSaveStore::ValueCheck& check) {
+    if (!fs::exists(folder + "/" + SqliteSaveStore::kFileName))
+        return refuse("There is no save in " + folder + " to export.");
+    std::string error;
+    auto store = openSave(folder, check, &error);
+    if (!store) return refuse(error, 3);
+    const std::string code = records::SaveCode::encode(store->entries());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << code << "\n";
+    out.close();
+    if (!out) return refuse("Cannot write " + file + ".");
+    std::printf("Wrote the save code to %s.\n", file.c_str());
+    return 0;
+}
+
+int importCode(const std::string& folder, const std::string& file,
+               const SqliteSaveStore::ValueCheck& check, const engine::DateTime& now) {
+    const std::string unchanged = " Nothing was changed.";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return refuse("Cannot read " + file + "." + unchanged);
+    std::string text;
+    text.resize(records::SaveCode::kMaxLength + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::string error;
+    auto entries = records::SaveCode::decode(text, &error);
+    if (!entries) return refuse(file + ": " + error + unchanged);
+    if (std::string bad = check(*entries); !bad.empty())
+        return refuse(file + ": this save code is refused: " + bad + "." + unchanged);
+
+    auto store = openSave(folder, check, &error);
+    if (!store) return refuse(error, 3);
+    store->batchWritesByFrame();  // the whole import in one transaction
+    SaveBackups backups(folder);
+    std::optional<SaveBackups::Backup> kept = backups.make(*store, now, &error);
+    if (!kept)
+        return refuse("The save cannot be backed up before the import (" + error + ")." +
+                      unchanged);
+    store->deleteAll();
+    for (const engine::SaveStore::Entry& e : *entries) {
+        switch (e.kind) {
+            case engine::ValueKind::Int:
+                store->writeInt(e.key, e.i);
+                break;
+            case engine::ValueKind::Float:
+                store->writeFloat(e.key, e.f);
+                break;
+            case engine::ValueKind::String:
+                store->writeString(e.key, e.s);
+                break;
+        }
+    }
+    if (!store->flush())
+        return refuse("The imported save could not be written; the save you had is the backup " +
+                      kept->name + " (--restore " + kept->name + ").");
+    std::printf("Imported the save code from %s.\n", file.c_str());
+    std::printf("The save you had was backed up first as %s.\n", kept->name.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int runSaveTool(const Options& o) {
+    const std::string folder = o.saveDir.empty() ? defaultSaveDir() : o.saveDir;
+    const engine::DateTime now = o.now ? *o.now : engine::SystemClock().now();
+    std::string error;
+    std::optional<SqliteSaveStore::ValueCheck> check = gameCheck(&error);
+    if (!check) return refuse(error, 3);
+    if (o.listBackups) return listBackups(folder, *check);
+    if (!o.restore.empty()) return restore(folder, o.restore, *check, now);
+    if (!o.exportFile.empty()) return exportCode(folder, o.exportFile, *check);
+    return importCode(folder, o.importFile, *check, now);
+}
+
+}  // namespace app

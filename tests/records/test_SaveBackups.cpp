@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "records/SaveBackups.h"
+#include "records/SqliteSaveStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DateTime;
+using records::SaveBackups;
+using records::SqliteSaveStore;
+
+class TempDir {
+  public:
+    TempDir() {
+        char pattern[] = "/tmp/zephyra-backups-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string save() const { return path_ + "/" + SqliteSaveStore::kFileName; }
+
+  private:
+    std::string path_;
+};
+
+DateTime at(const char* text) {
+    return *DateTime::parse(text);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> names(const SaveBackups& backups) {
+    std::vector<std::string> out;
+    for (const auto& b : backups.list()) out.push_back(b.name);
+    return out;
+}
+
+std::unique_ptr<SqliteSaveStore> openSave(const std::string& folder,
+                                          std::vector<std::string>* notices = nullptr,
+                                          SqliteSaveStore::ValueCheck check = {}) {
+    std::string error;
+    auto store = SqliteSaveStore::open(
+        folder,
+        [notices](const std::string& m) {
+            if (notices) notices->push_back(m);
+        },
+        &error, std::move(check));
+    EXPECT_NE(store, nullptr) << error;
+    return store;
+}
+
+// Overwrites the middle of a database file, as a failing card or a cut-off copy does.
+void damage(const std::string& path) {
+    std::string bytes = readFile(path);
+    ASSERT_GT(bytes.size(), 4096u);
+    bytes.resize(bytes.size() / 2);
+    for (size_t n = 100; n < 400 && n < bytes.size(); ++n) bytes[n] = static_cast<char>(n * 31);
+    writeFile(path, bytes);
+}
+
+TEST(SaveBackups, AreKeptAsTheNewestThreeAndOnePerDayForAWeek) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    // Starts at 08:00 and 20:00 for ten days, and three more on the last evening.
+    std::vector<DateTime> times;
+    for (int day = 1; day <= 10; ++day) {
+        char morning[32], evening[32];
+        std::snprintf(morning, sizeof morning, "2026-12-%02d 08:00:00", day);
+        std::snprintf(evening, sizeof evening, "2026-12-%02d 20:00:00", day);
+        times.push_back(at(morning));
+        times.push_back(at(evening));
+    }
+    times.push_back(at("2026-12-10 21:00:00"));
+    times.push_back(at("2026-12-10 21:00:00"));  // the same second: the next one
+    times.push_back(at("2026-12-10 22:30:00"));
+    int n = 0;
+    for (const DateTime& t : times) {
+        store->writeInt("start", ++n);  // each backup holds what the save held then
+        std::string error;
+        ASSERT_TRUE(backups.make(*store, t, &error)) << error;
+    }
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261210-223000.save",
+                                  "zephyra-20261210-210001.save",
+                                  "zephyra-20261210-210000.save",
+                                  "zephyra-20261209-200000.save",
+                                  "zephyra-20261208-200000.save",
+                                  "zephyra-20261207-200000.save",
+                                  "zephyra-20261206-200000.save",
+                                  "zephyra-20261205-200000.save",
+                                  "zephyra-20261204-200000.save",
+                              }));
+    // Each is a whole save of its own moment, readable with the game closed on it.
+    std::vector<SqliteSaveStore::Entry> held;
+    ASSERT_EQ(SqliteSaveStore::checkFile(backups.path(backups.list()[3]), &held), "");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].key, "start");
+    EXPECT_EQ(held[0].i, 18);  // Dec 9, 20:00: the 18th
+    for (const auto& item : fs::directory_iterator(backups.folder()))
+        EXPECT_EQ(item.path().extension(), ".save") << item.path();  // no logs, no part files
+}
+
+TEST(SaveBackups, NamesThatAreNotBackupsAreNeitherListedNorFound) {
+    TempDir dir;
+    SaveBackups backups(dir.path());
+    fs::create_directories(backups.folder());
+    for (const char* name : {"zephyra-20261222-100000.save.part", "notes.txt",
+                             "zephyra-20261322-100000.save", "zephyra-20261222-100000-0.save"})
+        writeFile(backups.folder() + "/" + name, "x");
+    EXPECT_TRUE(backups.list().empty());
+    EXPECT_FALSE(backups.find("../zephyra.save"));
+    EXPECT_FALSE(backups.find("notes.txt"));
+}
+
+// A save holding `coins`, backed up at `when`.
+void backUpWith(const TempDir& dir, int coins, const char* when) {
+    auto store = openSave(dir.path());
+    store->writeInt("coins", coins);
+    for (int n = 0; n < 300; ++n)
+        store->writeString("pad" + std::to_string(n), std::string(60, 'p'));
+    std::string error;
+    ASSERT_TRUE(SaveBackups(dir.path()).make(*store, at(when), &error)) << error;
+}
+
+TEST(SaveBackups, ADamagedSaveIsReplacedByTheNewestGoodBackup) {
+    struct Case {
+        const char* name;
+        std::vector<int> damagedBackups;  // positions, newest first
+        int refusedCoins;                 // a backup the game's check refuses (0: none)
+        int restoredCoins;                // 0: none is good, a fresh save
+        const char* restoredFrom;
+    };
+    const Case cases[] = {
+        {"the newest is good", {}, 0, 30, "2026-12-22 12:00:00"},
+        {"the newest is damaged", {0}, 0, 20, "2026-12-22 11:00:00"},
+        {"the newest fails the game's check", {}, 30, 20, "2026-12-22 11:00:00"},
+        {"the two newest are damaged and fail", {0}, 20, 10, "2026-12-22 10:00:00"},
+        {"none is good", {0, 1, 2}, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        backUpWith(dir, 10, "2026-12-22 10:00:00");
+        backUpWith(dir, 20, "2026-12-22 11:00:00");
+        backUpWith(dir, 30, "2026-12-22 12:00:00");
+        SaveBackups backups(dir.path());
+        for (int at : c.damagedBackups)
+            damage(backups.path(backups.list()[static_cast<size_t>(at)]));
+        damage(dir.save());
+        const std::string damagedBytes = readFile(dir.save());
+
+        std::vector<std::string> notices;
+        auto check = [&](const std::vector<SqliteSaveStore::Entry>& entries) -> std::string {
+            for (const auto& e : entries)
+                if (e.key == "coins" && e.i == c.refusedCoins) return "coins out of range";
+            return "";
+        };
+        auto store = openSave(dir.path(), &notices, check);
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(notices.size(), 1u);
+        std::string aside;
+        for (const auto& item : fs::directory_iterator(dir.path())) {
+            std::string file = item.path().filename().string();
+            if (file.rfind("zephyra.save.corrupt-", 0) == 0 &&
+                file.find("-wal") == std::string::npos && file.find("-shm") == std::string::npos)
+                aside = item.path().string();
+        }
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(readFile(aside), damagedBytes);
+        if (c.restoredCoins) {
+            EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Restored);
+            EXPECT_EQ(store->readInt("coins"), c.restoredCoins);
+            EXPECT_EQ(notices[0].substr(notices[0].find("), so")),
+                      std::string("), so Zephyra restored your backup from ") + c.restoredFrom +
+                          ". The damaged file was kept as " + aside + ".");
+        } else {
+            EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Fresh);
+            EXPECT_TRUE(store->entries().empty());
+            EXPECT_NE(notices[0].find("started a fresh one"), std::string::npos) << notices[0];
+        }
+        EXPECT_EQ(backups.list().size(), 3u);  // restoring uses a backup up, it keeps it
+        // The restored save is a save like any other: it takes writes and opens again.
+        store->writeInt("after", 1);
+        store.reset();
+        auto again = openSave(dir.path());
+        EXPECT_EQ(again->openState(), SqliteSaveStore::OpenState::Checked);
+        EXPECT_EQ(again->readInt("after"), 1);
+    }
+}
+
+}  // namespace
