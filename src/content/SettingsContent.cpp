@@ -198,8 +198,18 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
     socialButton(s, social, "Button_InstagramClicked", 315, "INSTAGRAM", "ui/button/pink",
                  &SettingsManager::Button_InstagramClicked);
 
+    // The save code, to keep the game safe or take it to another machine.
+    sectionTitle(s, page, 1215, "YOUR SAVE");
+    GameObject* save = makeObject(s, "SaveCode", page, {0.5f, 0}, {0, 1305}, {960, 120});
+    socialButton(s, save, "Button_ExportSave", -235, "COPY SAVE CODE", "ui/button",
+                 &SettingsManager::Button_ExportSave);
+    socialButton(s, save, "Button_ImportSave", 235, "LOAD SAVE CODE", "ui/button/orange",
+                 &SettingsManager::Button_ImportSave);
+    for (const char* name : {"Button_ExportSave", "Button_ImportSave"})
+        if (GameObject* b = save->find(name)) b->rect().sizeDelta = {440, 110};
+
     // Maintenance: a small switch that shows two buttons for trying the game out.
-    GameObject* tools = card(s, "MaintenanceCard", page, 1250, 190);
+    GameObject* tools = card(s, "MaintenanceCard", page, 1400, 190);
     GameObject* toolsRow =
         settingRow(s, "Maintenance", tools, 95, "ui/gear", "MAINTENANCE", "Tools for testing");
     engine::Toggle* dt = toggleSwitch(s, toolsRow, "toggle_dummyButtons");
@@ -208,12 +218,12 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
     });
     m->toggle_dummyButtons = dt;
     engine::Button* coins = makeButton(s, "dummyButton_AddVirtualCurrency", page, {0.5f, 0},
-                                       {-225, 1545}, {420, 120}, "+1M COINS", "ui/button");
+                                       {-225, 1680}, {420, 120}, "+1M COINS", "ui/button");
     coins->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AddVirtualCurrency();
     });
     m->dummyButton_AddVirtualCurrency = coins->gameObject();
-    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {225, 1545},
+    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {225, 1680},
                                        {420, 120}, "LEVEL UP", "ui/button/orange");
     level->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_IncreaseLevel();

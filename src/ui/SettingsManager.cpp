@@ -8,6 +8,8 @@
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
+#include "ui/GUIManager.h"
+#include "ui/MessagePanel.h"
 
 namespace Zephyra {
 
@@ -152,6 +154,36 @@ void SettingsManager::Button_IncreaseLevel() {
     if (LevelManager* l = LevelManager::instance.get()) l->TestLevelInc();
     // The achievements' debug increments (one of each counted event) go here once the
     // achievements manager exists.
+}
+
+void SettingsManager::Button_ExportSave() {
+    SFXManager::Play(Sound::ButtonTap);
+    if (const auto& f = services().exportSave) f();
+}
+
+void SettingsManager::Button_ImportSave() {
+    SFXManager::Play(Sound::ButtonTap);
+    using Quorvane::UI::GUIManager;
+    using Quorvane::UI::ScreenName;
+    GUIManager* gui = GUIManager::Instance.get();
+    if (!gui || !services().importSave) return;
+    engine::Handle<SettingsManager> self(this);
+    // The whole game is replaced: asked first, with the way back named.
+    gui->OpenScreenExplicitly(ScreenName::MessagePanel, [self](engine::GameObject* panel) {
+        auto* mp = panel ? panel->getComponent<Quorvane::UI::MessagePanel>() : nullptr;
+        if (!mp) return;
+        mp->ShowMessage(
+            "LOAD SAVE CODE?",
+            "THE GAME IN THE CODE ON YOUR CLIPBOARD REPLACES THIS ONE. THIS ONE IS BACKED UP "
+            "FIRST.",
+            "YES",
+            [self] {
+                if (GUIManager* g = GUIManager::Instance.get()) g->Back();
+                if (SettingsManager* m = self.get())
+                    if (const auto& f = m->services().importSave) f();
+            },
+            nullptr, false);
+    });
 }
 
 }  // namespace Zephyra

@@ -62,6 +62,10 @@ class SettingsManager final : public engine::Component {
     void Button_TwitterClicked();
     void Button_InstagramClicked();
     // The maintenance buttons.
+    // The save code: copied to the clipboard, or, after the player confirms, the game on the
+    // clipboard's code put in place of this one (backed up first).
+    void Button_ExportSave();
+    void Button_ImportSave();
     void Button_AddVirtualCurrency();
     void Button_IncreaseLevel();
 

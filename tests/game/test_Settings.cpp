@@ -176,4 +176,26 @@ TEST_F(SettingsTest, TheSocialLinksOpenTheStudiosPages) {
     EXPECT_EQ(opened.opened.size(), 3u);
 }
 
+// The save code round trip as a player makes it: copy the code, play on, load it back after
+// saying yes; saying no changes nothing.
+TEST_F(SettingsTest, ASaveCodeCopiedInSettingsLoadsTheGameBackAfterTheQuestion) {
+    gameData().setPlayerCoins(1234);
+    openSettings();
+    tap("Button_ExportSave");
+    EXPECT_EQ(session->ownClipboard().rfind("ZEPH1:", 0), 0u) << session->ownClipboard();
+    gameData().setPlayerCoins(5);
+    tap("Button_ImportSave");
+    wait(0.2);
+    EXPECT_EQ(scene().find("MessagePanel")->findDeep("title_Text")->getComponent<engine::Text>()->text,
+              "LOAD SAVE CODE?");
+    tap("MessagePanel/Card/backButton/Button_Cancel");
+    wait(0.2);
+    EXPECT_FLOAT_EQ(store().readFloat("playerCoinsPlayer", 0), 5);
+    tap("Button_ImportSave");
+    wait(0.2);
+    tap("MessagePanel/Card/textButton/Button_Confirm");
+    steps(3);
+    EXPECT_FLOAT_EQ(store().readFloat("playerCoinsPlayer", 0), 1234);
+}
+
 }  // namespace
