@@ -218,17 +218,23 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
     });
     m->toggle_dummyButtons = dt;
     engine::Button* coins = makeButton(s, "dummyButton_AddVirtualCurrency", page, {0.5f, 0},
-                                       {-225, 1680}, {420, 120}, "+1M COINS", "ui/button");
+                                       {-320, 1680}, {300, 120}, "+1M COINS", "ui/button");
     coins->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AddVirtualCurrency();
     });
     m->dummyButton_AddVirtualCurrency = coins->gameObject();
-    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {225, 1680},
-                                       {420, 120}, "LEVEL UP", "ui/button/orange");
+    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {0, 1680},
+                                       {300, 120}, "LEVEL UP", "ui/button/orange");
     level->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_IncreaseLevel();
     });
     m->dummyButton_IncreaseLevel = level->gameObject();
+    engine::Button* counts = makeButton(s, "dummyButton_Achievements", page, {0.5f, 0}, {320, 1680},
+                                        {300, 120}, "TROPHIES", "ui/button/indigo");
+    counts->onClick.add([] {
+        if (SettingsManager* sm = settings()) sm->Button_AchievementCounts();
+    });
+    m->dummyButton_Achievements = counts->gameObject();
 
     GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1840}, {900, 50});
     addText(foot, "Zephyra by Quorvane", 30, Color::rgb(0x1d4e89, 0.8f));

@@ -5,6 +5,7 @@
 #include "board/MusicManager.h"
 #include "board/SFXManager.h"
 #include "engine/Scene.h"
+#include "progression/AchievementsManager.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
@@ -123,6 +124,7 @@ void SettingsManager::Button_ToggleDummyButtons() {
     const bool on = t && t->isOn();
     show(dummyButton_IncreaseLevel, on);
     show(dummyButton_AddVirtualCurrency, on);
+    show(dummyButton_Achievements, on);
 }
 
 bool SettingsManager::openUrl(const std::string& url) {
@@ -152,8 +154,18 @@ void SettingsManager::Button_AddVirtualCurrency() {
 
 void SettingsManager::Button_IncreaseLevel() {
     if (LevelManager* l = LevelManager::instance.get()) l->TestLevelInc();
-    // The achievements' debug increments (one of each counted event) go here once the
-    // achievements manager exists.
+}
+
+void SettingsManager::Button_AchievementCounts() {
+    AchievementsManager* a = AchievementsManager::instance.get();
+    if (!a) return;
+    a->DummyButton_IncrementBuy();
+    a->DummyButton_IncrementMerge();
+    a->DummyButton_IncrementOpenCrate();
+    a->DummyButton_IncrementOpenMystery();
+    a->DummyButton_IncrementOpenReach();
+    a->DummyButton_IncrementOpenTap();
+    a->DummyButton_IncrementOpenUnlock();
 }
 
 void SettingsManager::Button_ExportSave() {

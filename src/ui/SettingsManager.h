@@ -42,6 +42,8 @@ class SettingsManager final : public engine::Component {
     engine::Handle<engine::GameObject> musicON_Button, musicOFF_Button;
     engine::Handle<engine::Toggle> toggle_dummyButtons;
     engine::Handle<engine::GameObject> dummyButton_IncreaseLevel, dummyButton_AddVirtualCurrency;
+    // A third maintenance button: the achievements' debug counts, every kind at once.
+    engine::Handle<engine::GameObject> dummyButton_Achievements;
 
     // The studio's social pages. Instagram is reached through its app's user link; where that is
     // refused (a desktop has no such app) its web profile opens instead.
@@ -68,6 +70,7 @@ class SettingsManager final : public engine::Component {
     void Button_ImportSave();
     void Button_AddVirtualCurrency();
     void Button_IncreaseLevel();
+    void Button_AchievementCounts();
 
     void awake() override;
     void start() override;

@@ -153,12 +153,21 @@ TEST_F(SettingsTest, MaintenanceButtonsShowOnTheirSwitchAndAreHiddenAtEveryStart
     tap("dummyButton_IncreaseLevel");
     wait(0.5);
     EXPECT_EQ(Zephyra::LevelManager::CurrentLevelNo(), level + 1);
+    scene().backKey();  // closes the level-up card
+    wait(0.5);
+    // The achievements' counts, each kind by its debug amount at once.
+    const int merges = store().readInt("ACH_DATA_MERGES", 0);
+    ASSERT_TRUE(shown("dummyButton_Achievements"));
+    tap("dummyButton_Achievements");
+    EXPECT_EQ(store().readInt("ACH_DATA_MERGES", 0), merges + 5999);
+    EXPECT_EQ(store().readInt("ACH_DATA_ITEMSBOUGHT", 0), 450);
 
     restart();
     openSettings();
     EXPECT_FALSE(shown("toggle_dummyButtons/Checkmark"));
     EXPECT_FALSE(shown("dummyButton_AddVirtualCurrency"));
     EXPECT_FALSE(shown("dummyButton_IncreaseLevel"));
+    EXPECT_FALSE(shown("dummyButton_Achievements"));
 }
 
 // The addresses are data/services.json's "social" pages.
