@@ -4,17 +4,17 @@
 #include <map>
 #include <random>
 
+#include "app/BackupWorker.h"
 #include "app/CurlWebClient.h"
 #include "app/DesktopUrlOpener.h"
-#include "app/BackupWorker.h"
 #include "app/DiskFileStore.h"
 #include "app/FfmpegVideoPlayer.h"
 #include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SdlPictureDecoder.h"
-#include "app/SoundLibrary.h"
-#include "content/BoardContent.h"
+#include "art/SoundLibrary.h"
 #include "content/AchievementTable.h"
+#include "content/BoardContent.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
 #include "content/LevelTable.h"
@@ -370,14 +370,14 @@ void GameSession::openScene() {
             static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
             if (auto it = made.find(name); it != made.end()) return it->second;
             std::shared_ptr<const engine::AudioClip> clip;
-            if (std::optional<double> seconds = deferredSoundLength(name)) {
+            if (std::optional<double> seconds = art::deferredSoundLength(name)) {
                 // Made on a worker the first time a sound card plays it (see ClipPcm).
                 clip = std::make_shared<engine::AudioClip>(
                     makeDeferredClip(name, kClipSampleRate, static_cast<float>(*seconds), [name] {
-                        auto c = buildSound(name, kClipSampleRate);
+                        auto c = art::buildSound(name, kClipSampleRate);
                         return c ? std::move(c->samples) : std::vector<std::int16_t>{};
                     }));
-            } else if (auto c = buildSound(name, kClipSampleRate)) {
+            } else if (auto c = art::buildSound(name, kClipSampleRate)) {
                 clip = std::make_shared<engine::AudioClip>(
                     makeClip(c->name, c->sampleRate, std::move(c->samples)));
             }

@@ -9,7 +9,7 @@
 #include "app/Runner.h"
 #include "app/Screenshot.h"
 #include "app/ScriptDriver.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 
 namespace app {
 
@@ -94,10 +94,10 @@ int runHeadless(const Options& options) {
         return 3;
     }
     // Pictures are drawn only when a script asks for a screenshot.
-    std::unique_ptr<SpriteCache> sprites;
+    std::unique_ptr<art::SpriteCache> sprites;
     std::unique_ptr<OffscreenCanvas> canvas;
     auto shot = [&](const std::string& path, std::string* why) {
-        if (!sprites) sprites = std::make_unique<SpriteCache>();
+        if (!sprites) sprites = std::make_unique<art::SpriteCache>();
         if (!canvas) {
             canvas = OffscreenCanvas::create(
                 session->scene().canvasSize(),

@@ -1,6 +1,6 @@
 #include "app/Renderer.h"
 
-#include "app/MipChain.h"
+#include "art/MipChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,16 +64,17 @@ SDL_Rect outputBounds(const ERect& r, const EAffine& m) {
 
 // ---- Bitmaps for textures ----------------------------------------------------------------------
 
-std::uint8_t* bytes(Bitmap& b) {
+std::uint8_t* bytes(art::Bitmap& b) {
     return reinterpret_cast<std::uint8_t*>(b.px.data());
 }
 
-bool validBitmap(const Bitmap& b) {
+bool validBitmap(const art::Bitmap& b) {
     return b.w > 0 && b.h > 0 && b.px.size() == static_cast<std::size_t>(b.w) * b.h;
 }
 
-Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    Bitmap out;
+art::Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                        std::uint8_t a) {
+    art::Bitmap out;
     out.w = w;
     out.h = h;
     out.px.resize(static_cast<std::size_t>(w) * h);
@@ -88,8 +89,8 @@ Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
 }
 
 // The sprite's coverage as white: what the shine band lights up.
-Bitmap alphaAsWhite(const Bitmap& src) {
-    Bitmap out = src;
+art::Bitmap alphaAsWhite(const art::Bitmap& src) {
+    art::Bitmap out = src;
     std::uint8_t* d = bytes(out);
     for (std::size_t i = 0; i < out.px.size(); ++i) d[i * 4] = d[i * 4 + 1] = d[i * 4 + 2] = 255;
     return out;
@@ -97,9 +98,9 @@ Bitmap alphaAsWhite(const Bitmap& src) {
 
 // A white rounded square, 2r+2 pixels wide with corner radius r, anti-aliased by 4x4
 // supersampling. The renderer 9-slices it with border r, so any panel keeps round corners.
-Bitmap roundedSquare(int r) {
+art::Bitmap roundedSquare(int r) {
     int size = 2 * r + 2;
-    Bitmap out = solidBitmap(size, size, 255, 255, 255, 0);
+    art::Bitmap out = solidBitmap(size, size, 255, 255, 255, 0);
     std::uint8_t* d = bytes(out);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -295,7 +296,7 @@ void Renderer::clearCaches() {
     fontLru_.clear();
 }
 
-Renderer::MipTexture Renderer::makeMipTexture(const Bitmap& bmp, bool alphaOnly,
+Renderer::MipTexture Renderer::makeMipTexture(const art::Bitmap& bmp, bool alphaOnly,
                                               SDL_BlendMode mode, bool copy) {
     MipTexture out;
     out.w = bmp.w;
@@ -303,12 +304,12 @@ Renderer::MipTexture Renderer::makeMipTexture(const Bitmap& bmp, bool alphaOnly,
     out.alphaOnly = alphaOnly;
     out.mode = mode;
     if (alphaOnly)
-        out.ownBase = std::make_shared<const Bitmap>(alphaAsWhite(bmp));
+        out.ownBase = std::make_shared<const art::Bitmap>(alphaAsWhite(bmp));
     else if (copy)
-        out.ownBase = std::make_shared<const Bitmap>(bmp);
+        out.ownBase = std::make_shared<const art::Bitmap>(bmp);
     else
         out.base = &bmp;
-    out.count = mipLevelCount(bmp.w, bmp.h);
+    out.count = art::mipLevelCount(bmp.w, bmp.h);
     out.levels.resize(static_cast<std::size_t>(out.count));
     return out;
 }
@@ -320,20 +321,21 @@ SDL_Texture* Renderer::mipLevel(MipTexture& t, int i) {
     if (t.prepared) return upload(t, i, (*t.prepared)[static_cast<std::size_t>(i)]);
     // The CPU chain down to level i, each level halved from the one above.
     while (static_cast<int>(t.cpu.size()) < i) {
-        const Bitmap& above = t.cpu.empty() ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu.back();
-        Bitmap next = halve(above);
+        const art::Bitmap& above =
+            t.cpu.empty() ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu.back();
+        art::Bitmap next = halve(above);
         if (t.alphaOnly) next = alphaAsWhite(next);
         t.cpu.push_back(std::move(next));
     }
-    const Bitmap& level =
+    const art::Bitmap& level =
         i == 0 ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu[static_cast<std::size_t>(i - 1)];
     if (t.alphaOnly) return upload(t, i, level);
-    Bitmap bled = level;
-    bleedEdges(bled);
+    art::Bitmap bled = level;
+    art::bleedEdges(bled);
     return upload(t, i, bled);
 }
 
-SDL_Texture* Renderer::upload(MipTexture& t, int i, const Bitmap& upload) {
+SDL_Texture* Renderer::upload(MipTexture& t, int i, const art::Bitmap& upload) {
     SDL_Texture* tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                          upload.w, upload.h);
     if (!tex) {
@@ -352,7 +354,7 @@ SDL_Texture* Renderer::upload(MipTexture& t, int i, const Bitmap& upload) {
 Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return &it->second;
     if (missing_.count(name)) return nullptr;
-    const Bitmap* bmp = lookup_ ? lookup_(name) : nullptr;
+    const art::Bitmap* bmp = lookup_ ? lookup_(name) : nullptr;
     if (!bmp || !validBitmap(*bmp)) {
         missing_.emplace(name);
         std::fprintf(stderr, "zephyra: sprite '%.*s' %s; drawing it magenta\n",
@@ -364,7 +366,7 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
     e.bitmap = bmp;
     e.color = makeMipTexture(*bmp, false, SDL_BLENDMODE_BLEND);
     // A chain made beforehand (on a worker, for the first screen) is uploaded as it is.
-    if (const std::vector<Bitmap>* chain = preparedMips_ ? preparedMips_(name) : nullptr;
+    if (const std::vector<art::Bitmap>* chain = preparedMips_ ? preparedMips_(name) : nullptr;
         chain && static_cast<int>(chain->size()) == e.color.count && chain->front().w == bmp->w &&
         chain->front().h == bmp->h)
         e.color.prepared = chain;

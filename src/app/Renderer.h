@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Raster.h"
+#include "art/Raster.h"
 #include "engine/Graphic.h"
 #include "engine/Math.h"
 #include "engine/Particles.h"
@@ -32,9 +32,9 @@ namespace app {
 // Finds a sprite's pixels by name ("ui/round", "kite/7"); nullptr when there is no such sprite.
 // The bitmap must stay valid and unchanged while a Renderer that has drawn it is alive (the
 // renderer keeps a texture made from it; see Renderer::clearCaches()).
-using SpriteLookup = std::function<const Bitmap*(std::string_view)>;
+using SpriteLookup = std::function<const art::Bitmap*(std::string_view)>;
 // A sprite's whole mip chain, bled, when one was made beforehand (see MipChain.h); else null.
-using MipLookup = std::function<const std::vector<Bitmap>*(std::string_view)>;
+using MipLookup = std::function<const std::vector<art::Bitmap>*(std::string_view)>;
 
 // The font files the renderer uses. `bold` may be empty: bold text is then emboldened from the
 // regular face.
@@ -120,17 +120,17 @@ class Renderer {
         int count = 0;     // levels the chain can have
         bool alphaOnly = false;
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        const Bitmap* base = nullptr;           // level 0, kept alive by its owner...
-        std::shared_ptr<const Bitmap> ownBase;  // ... or by this texture
-        std::vector<Bitmap> cpu;                // cpu[i - 1]: level i, made when first needed
+        const art::Bitmap* base = nullptr;           // level 0, kept alive by its owner...
+        std::shared_ptr<const art::Bitmap> ownBase;  // ... or by this texture
+        std::vector<art::Bitmap> cpu;                // cpu[i - 1]: level i, made when first needed
         std::vector<TexturePtr> levels;         // count entries, null until uploaded
-        const std::vector<Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
+        const std::vector<art::Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
         bool failed = false;                            // a texture could not be created
         // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
         int levelFor(float texelsPerPixel) const;
     };
     struct SpriteEntry {
-        const Bitmap* bitmap = nullptr;
+        const art::Bitmap* bitmap = nullptr;
         MipTexture color;
         MipTexture shineMask;  // made on first use: the sprite's alpha, white
     };
@@ -196,11 +196,11 @@ class Renderer {
     SpriteEntry* sprite(std::string_view name);
     MipTexture& shineMask(SpriteEntry& e);
     // `bmp` must outlive the texture unless `copy` is set.
-    MipTexture makeMipTexture(const Bitmap& bmp, bool alphaOnly, SDL_BlendMode mode,
+    MipTexture makeMipTexture(const art::Bitmap& bmp, bool alphaOnly, SDL_BlendMode mode,
                               bool copy = false);
     // Level `i` of `t`, made and uploaded on first use; null when no texture can be made.
     SDL_Texture* mipLevel(MipTexture& t, int i);
-    SDL_Texture* upload(MipTexture& t, int i, const Bitmap& pixels);
+    SDL_Texture* upload(MipTexture& t, int i, const art::Bitmap& pixels);
     SDL_Texture* pick(MipTexture& t, float texelsPerPixel) {
         return mipLevel(t, t.levelFor(texelsPerPixel));
     }

@@ -1,6 +1,6 @@
 #include "app/SdlAudioDevice.h"
 
-#include "app/SoundLibrary.h"
+#include "art/SoundLibrary.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -32,7 +32,7 @@ void ClipPcm::prepare() const {
             // Below the game's own threads: the frames go first, the music comes when it can.
             setpriority(PRIO_PROCESS, 0, 10);
 #endif
-            setSynthesisCancelFlag(&cancel_);
+            art::setSynthesisCancelFlag(&cancel_);
             std::vector<std::int16_t> made = make_();
             if (cancel_.load()) return;
             data_ = std::move(made);

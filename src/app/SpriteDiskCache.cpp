@@ -130,7 +130,7 @@ std::map<std::string, MipLevels> loadSpriteCache(const std::string& file, std::u
             std::uint32_t w = 0, h = 0;
             if (!r.u32(&w) || !r.u32(&h) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)
                 return out;
-            Bitmap b;
+            art::Bitmap b;
             b.w = static_cast<int>(w);
             b.h = static_cast<int>(h);
             b.px.resize(static_cast<std::size_t>(w) * h);
@@ -158,7 +158,7 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
     auto keep = [](const std::string& name, const MipLevels* chain) {
         if (!chain || chain->empty() || chain->size() > 16 || name.empty() || name.size() > 256)
             return false;
-        for (const Bitmap& b : *chain)
+        for (const art::Bitmap& b : *chain)
             if (b.empty() || b.px.size() != static_cast<std::size_t>(b.w) * b.h) return false;
         return true;
     };
@@ -169,7 +169,7 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
         w.u32(static_cast<std::uint32_t>(name.size()));
         w.raw(name.data(), name.size());
         w.u32(static_cast<std::uint32_t>(chain->size()));
-        for (const Bitmap& b : *chain) {
+        for (const art::Bitmap& b : *chain) {
             w.u32(static_cast<std::uint32_t>(b.w));
             w.u32(static_cast<std::uint32_t>(b.h));
             w.raw(b.px.data(), b.px.size() * sizeof(std::uint32_t));

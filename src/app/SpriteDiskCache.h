@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Raster.h"
+#include "art/Raster.h"
 
 namespace app {
 
@@ -23,7 +23,7 @@ std::string spriteCacheFile();
 std::uint64_t spriteCacheStamp();
 
 // A sprite's mip chain: level 0 first, each next level half as big.
-using MipLevels = std::vector<Bitmap>;
+using MipLevels = std::vector<art::Bitmap>;
 
 // Reads the chains of `file` written with `stamp`. Nothing (an empty map) for a missing,
 // foreign or damaged file.

@@ -18,8 +18,8 @@
 #include "app/Screenshot.h"
 #include "app/ScriptDriver.h"
 #include "app/SdlAudioDevice.h"
-#include "app/SpriteCache.h"
 #include "app/SpriteDiskCache.h"
+#include "art/SpriteCache.h"
 
 namespace app {
 namespace {
@@ -126,8 +126,8 @@ int runWindow(const Options& options) {
     // The first screen's sprites come from the last run's copy on disk when this build wrote
     // one; the others are drawn on worker threads while this thread opens the window and its
     // renderer, which takes about as long.
-    SpriteCache sprites;
-    const std::vector<std::string> firstScreen = visibleSpriteNames(session->scene().roots());
+    art::SpriteCache sprites;
+    const std::vector<std::string> firstScreen = art::visibleSpriteNames(session->scene().roots());
     const std::string spriteFile = spriteCacheFile();
     const std::uint64_t spriteStamp = spriteCacheStamp();
     sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
@@ -359,7 +359,7 @@ int runWindow(const Options& options) {
             // 45 kites above all) are drawn on workers, so opening a panel does not stall the
             // window while its pictures are drawn one by one. A run that ends now skips it.
             panelsPrewarmed = true;
-            sprites.prewarm(allSpriteNames(session->scene().roots()),
+            sprites.prewarm(art::allSpriteNames(session->scene().roots()),
                             std::clamp(usableCores() - 1, 1u, 4u));
         }
         if (!vsync) {

@@ -11,7 +11,7 @@
 
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 
@@ -75,7 +75,7 @@ TEST(DialogLook, RaysLargerThanTheScreenDrawAsRays) {
         c.fill(gui);
         for (int i = 0; i < 60; ++i) session->step();
 
-        app::SpriteCache sprites;
+        art::SpriteCache sprites;
         auto canvas = app::OffscreenCanvas::create(
             session->scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); },
             &why);

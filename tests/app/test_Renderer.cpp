@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/Raster.h"
 #include "app/Renderer.h"
 #include "app/Screenshot.h"
 #include "app/SdlAudioDevice.h"
-#include "app/SoundLibrary.h"
+#include "art/Raster.h"
+#include "art/SoundLibrary.h"
 #include "engine/Graphic.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
@@ -92,16 +92,16 @@ class Picture {
 class TestArt {
   public:
     TestArt() {
-        quad_ = app::makeBitmap(2, 2);
-        quad_.px[0] = app::packPixel({255, 0, 0, 255});    // top left: red
-        quad_.px[1] = app::packPixel({0, 255, 0, 255});    // top right: green
-        quad_.px[2] = app::packPixel({0, 0, 255, 255});    // bottom left: blue
-        quad_.px[3] = app::packPixel({255, 255, 0, 255});  // bottom right: yellow
-        opaque_ = app::makeBitmap(8, 8);
-        for (auto& p : opaque_.px) p = app::packPixel({40, 40, 40, 255});
+        quad_ = art::makeBitmap(2, 2);
+        quad_.px[0] = art::packPixel({255, 0, 0, 255});    // top left: red
+        quad_.px[1] = art::packPixel({0, 255, 0, 255});    // top right: green
+        quad_.px[2] = art::packPixel({0, 0, 255, 255});    // bottom left: blue
+        quad_.px[3] = art::packPixel({255, 255, 0, 255});  // bottom right: yellow
+        opaque_ = art::makeBitmap(8, 8);
+        for (auto& p : opaque_.px) p = art::packPixel({40, 40, 40, 255});
     }
     app::SpriteLookup lookup() const {
-        return [this](std::string_view n) -> const app::Bitmap* {
+        return [this](std::string_view n) -> const art::Bitmap* {
             if (n == "test/quad") return &quad_;
             if (n == "test/dark") return &opaque_;
             return nullptr;
@@ -109,7 +109,7 @@ class TestArt {
     }
 
   private:
-    app::Bitmap quad_, opaque_;
+    art::Bitmap quad_, opaque_;
 };
 
 // A scene with objects placed by their top-left corner in canvas units.
@@ -482,7 +482,7 @@ TEST(VoiceMixer, DeferredClipsPlayFromTheirStartOnceMade) {
 
     // Dropped before it is made: the synthesis is told to stop and the worker ends.
     auto music = app::makeDeferredClip("music", 44100, 16, [] {
-        auto c = app::buildSound("music", 44100);
+        auto c = art::buildSound("music", 44100);
         return c ? std::move(c->samples) : std::vector<int16_t>{};
     });
     {

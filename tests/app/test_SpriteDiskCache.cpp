@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/ArtLibrary.h"
-#include "app/MipChain.h"
 #include "app/SpriteDiskCache.h"
+#include "art/ArtLibrary.h"
+#include "art/MipChain.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +19,8 @@ class SpriteDiskCache : public ::testing::Test {
 protected:
     fs::path dir;
     std::string file;
-    app::MipLevels coin = app::bledMipChain(app::drawSprite("ui/coin"));
-    app::MipLevels kite = app::bledMipChain(app::drawSprite("kite/3"));
+    app::MipLevels coin = art::bledMipChain(art::drawSprite("ui/coin"));
+    app::MipLevels kite = art::bledMipChain(art::drawSprite("kite/3"));
 
     void SetUp() override {
         char tmpl[] = "/tmp/zephyra-sprites-XXXXXX";

@@ -11,7 +11,7 @@
 
 #include "TestGame.h"
 #include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 #include "ui/GUIManager.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> pixels(const app::OffscreenCanvas& c) {
 
 // Where a kite's picture lands on the canvas: the sprite is kept square inside its rectangle.
 struct Picture {
-    const app::Bitmap* sprite;
+    const art::Bitmap* sprite;
     float x, y, side;
 
     // Whether the sprite has an opaque texel near the one under canvas pixel (px, py); the
@@ -58,7 +58,7 @@ TEST_F(TestGame, KiteShineLightsOnlyTheKitePictures) {
     Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
     ASSERT_TRUE(gui && gui->kMaterial);
 
-    app::SpriteCache sprites;
+    art::SpriteCache sprites;
     std::string why;
     auto canvas = app::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
@@ -74,7 +74,7 @@ TEST_F(TestGame, KiteShineLightsOnlyTheKitePictures) {
         EXPECT_EQ(img->material, gui->kMaterial) << "cell " << n << " does not share the material";
         const engine::Rect b = kite->child(1)->rect().canvasBounds();
         const float side = std::min(b.w, b.h);
-        const app::Bitmap* bmp = sprites.find(img->sprite);
+        const art::Bitmap* bmp = sprites.find(img->sprite);
         ASSERT_TRUE(bmp) << img->sprite;
         kites.push_back({bmp, b.x + (b.w - side) / 2, b.y + (b.h - side) / 2, side});
     }

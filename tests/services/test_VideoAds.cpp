@@ -10,7 +10,7 @@
 
 #include "app/HouseAdService.h"
 #include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 #include "game/CrateGame.h"
 #include "game/TestGame.h"
 #include "services/VideoAds.h"
@@ -395,7 +395,7 @@ TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
 }
 
 TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
-    app::SpriteCache sprites;
+    art::SpriteCache sprites;
     std::string why;
     auto canvas = app::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);

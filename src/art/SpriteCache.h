@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/Raster.h"
+#include "art/Raster.h"
 
 namespace engine {
 class GameObject;
 }
 
-namespace app {
+namespace art {
 
 // Draws each sprite the first time it is asked for and keeps it, so start-up pays only for
 // what the first screen shows. Bitmaps stay at the same address for the cache's lifetime.
@@ -55,4 +55,4 @@ std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject
 // The sprite names of every image in the trees under `roots`, shown or not, each once.
 std::vector<std::string> allSpriteNames(const std::vector<engine::GameObject*>& roots);
 
-}  // namespace app
+}  // namespace art

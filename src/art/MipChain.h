@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "app/Raster.h"
+#include "art/Raster.h"
 
-namespace app {
+namespace art {
 
 inline constexpr int kMaxMipLevels = 8;
 
@@ -23,4 +23,4 @@ void bleedEdges(Bitmap& b);
 // Every level of `b`'s chain, bled, ready to upload.
 std::vector<Bitmap> bledMipChain(const Bitmap& b);
 
-}  // namespace app
+}  // namespace art

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace art {
 
 struct Clip {
     std::string name;
@@ -55,4 +55,4 @@ class SoundLibrary {
     std::vector<Clip> clips_;
 };
 
-}  // namespace app
+}  // namespace art

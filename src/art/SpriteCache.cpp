@@ -1,15 +1,15 @@
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 
 #include <atomic>
 #include <set>
 #include <stdexcept>
 
-#include "app/ArtLibrary.h"
-#include "app/MipChain.h"
+#include "art/ArtLibrary.h"
+#include "art/MipChain.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 
-namespace app {
+namespace art {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::vector<std::string> allSpriteNames(const std::vector<engine::GameObject*>& 
     return out;
 }
 
-}  // namespace app
+}  // namespace art

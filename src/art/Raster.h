@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-namespace app {
+namespace art {
 
 // ---------------------------------------------------------------------------------------------
 // Pixels and bitmaps
@@ -202,4 +202,4 @@ float hashNoise(int x, int y, std::uint32_t seed);       // 0..1, white noise
 float valueNoise(float x, float y, std::uint32_t seed);  // 0..1, smooth, lattice spacing 1
 float fbmNoise(float x, float y, int octaves, std::uint32_t seed);  // 0..1, fractal sum
 
-}  // namespace app
+}  // namespace art

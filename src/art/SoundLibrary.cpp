@@ -1,4 +1,4 @@
-#include "app/SoundLibrary.h"
+#include "art/SoundLibrary.h"
 
 #include <optional>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace app {
+namespace art {
 
 namespace {
 
@@ -704,4 +704,4 @@ const Clip* SoundLibrary::find(std::string_view name) const {
     return nullptr;
 }
 
-}  // namespace app
+}  // namespace art

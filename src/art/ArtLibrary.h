@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Raster.h"
+#include "art/Raster.h"
 
-namespace app {
+namespace art {
 
 inline constexpr int kKiteLevels = 45;
 inline constexpr int kCrateLevels = 5;
@@ -65,4 +65,4 @@ class ArtLibrary {
     std::map<std::string, std::size_t, std::less<>> index_;
 };
 
-}  // namespace app
+}  // namespace art

@@ -1,10 +1,10 @@
-#include "app/MipChain.h"
+#include "art/MipChain.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
-namespace app {
+namespace art {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::vector<Bitmap> bledMipChain(const Bitmap& b) {
     return out;
 }
 
-}  // namespace app
+}  // namespace art

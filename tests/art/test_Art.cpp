@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ArtLibrary.h"
-#include "app/Raster.h"
-#include "app/SoundLibrary.h"
+#include "art/ArtLibrary.h"
+#include "art/Raster.h"
+#include "art/SoundLibrary.h"
 
-namespace app {
+namespace art {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -537,4 +537,4 @@ TEST(ArtSounds, NamesLookupsAndBadRate) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace art

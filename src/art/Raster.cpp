@@ -1,4 +1,4 @@
-#include "app/Raster.h"
+#include "art/Raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace app {
+namespace art {
 
 namespace {
 
@@ -808,4 +808,4 @@ float fbmNoise(float x, float y, int octaves, std::uint32_t seed) {
     return sum / total;
 }
 
-}  // namespace app
+}  // namespace art

@@ -1,13 +1,13 @@
-#include "app/ArtLibrary.h"
+#include "art/ArtLibrary.h"
 
-#include "app/MipChain.h"
+#include "art/MipChain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
-namespace app {
+namespace art {
 
 namespace {
 
@@ -1673,4 +1673,4 @@ const Bitmap* ArtLibrary::find(std::string_view name) const {
     return it == index_.end() ? nullptr : &sprites_[it->second].second;
 }
 
-}  // namespace app
+}  // namespace art
