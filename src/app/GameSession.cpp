@@ -9,7 +9,6 @@
 #include "app/DesktopUrlOpener.h"
 #include "app/DiskFileStore.h"
 #include "app/FfmpegVideoPlayer.h"
-#include "app/HouseAdService.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SdlPictureDecoder.h"
 #include "art/SoundLibrary.h"
@@ -20,6 +19,7 @@
 #include "content/LevelTable.h"
 #include "content/ServiceSettings.h"
 #include "content/TestScene.h"
+#include "houseads/HouseAdService.h"
 #include "records/MemorySaveStore.h"
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
@@ -160,7 +160,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     if (config.ads) {
         sv.ads = config.ads;
     } else {
-        g->houseAds_ = std::make_unique<HouseAdService>();
+        g->houseAds_ = std::make_unique<houseads::HouseAdService>();
         sv.ads = g->houseAds_.get();
     }
     sv.web = config.web;

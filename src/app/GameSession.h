@@ -16,11 +16,13 @@
 namespace content {
 struct GameTables;
 }
+namespace houseads {
+class HouseAdService;
+}
 
 namespace app {
 
 class BackupWorker;
-class HouseAdService;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
 // backup must pass to be restored, and a save code to be imported.
@@ -83,7 +85,7 @@ class GameSession {
     engine::SaveStore& store() { return *store_; }
     SessionClock& clock() { return clock_; }
     // The game's own ad service; null when the config handed in another.
-    HouseAdService* houseAds() { return houseAds_.get(); }
+    houseads::HouseAdService* houseAds() { return houseAds_.get(); }
     // Null in a test session that builds a scene of its own.
     Zephyra::GameRecords* records() { return records_.get(); }
 
@@ -150,7 +152,7 @@ class GameSession {
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
-    std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
+    std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the config hands in no ad service
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
     std::unique_ptr<engine::PictureDecoder> pictures_;

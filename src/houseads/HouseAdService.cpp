@@ -1,4 +1,4 @@
-#include "app/HouseAdService.h"
+#include "houseads/HouseAdService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/Controls.h"
 #include "engine/Tween.h"
 
-namespace app {
+namespace houseads {
 
 namespace {
 
@@ -356,4 +356,4 @@ void HouseAdService::buildBanner() {
     banner_ = b;
 }
 
-}  // namespace app
+}  // namespace houseads

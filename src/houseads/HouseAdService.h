@@ -6,7 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Services.h"
 
-namespace app {
+namespace houseads {
 
 // The game's own advertising service: house adverts for Zephyra's features, drawn in the scene
 // with our own UI elements. Placements load for a moment and become ready; showing one covers the
@@ -123,4 +123,4 @@ class HouseAdService final : public engine::AdService {
     engine::Handle<engine::GameObject> banner_;
 };
 
-}  // namespace app
+}  // namespace houseads
