@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SessionClock.h"
+#include "automation/ScriptTarget.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
@@ -33,10 +34,8 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
-class GameSession {
+class GameSession final : public automation::ScriptTarget {
   public:
-    static constexpr float kStep = 1.0f / 60.0f;
-
     struct Config {
         std::string saveDir;         // SQLite save in this folder
         bool inMemoryStore = false;  // tests: no file at all
@@ -80,10 +79,11 @@ class GameSession {
     static std::unique_ptr<GameSession> create(const Config& config, std::string* error);
     ~GameSession();
 
-    engine::Scene& scene() { return *scene_; }
+    engine::Scene& scene() override { return *scene_; }
     engine::Services& services() { return services_; }
-    engine::SaveStore& store() { return *store_; }
+    engine::SaveStore& store() override { return *store_; }
     SessionClock& clock() { return clock_; }
+    void advanceClock(double seconds) override { clock_.advance(seconds); }
     // The game's own ad service; null when the config handed in another.
     houseads::HouseAdService* houseAds() { return houseAds_.get(); }
     // Null in a test session that builds a scene of its own.
@@ -97,7 +97,7 @@ class GameSession {
     long stepCount() const { return steps_; }
     // Pausing (the window loses focus or goes to the background) first writes everything to
     // the save.
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     // Headless runs step far faster than real time; while a transfer of the game's own web
     // client is in flight, this lets up to `ms` of real time pass for it before the next step,
     // so a script's waits give the network its time too.

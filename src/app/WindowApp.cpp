@@ -16,10 +16,10 @@
 #include "app/Renderer.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
-#include "app/ScriptDriver.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SpriteDiskCache.h"
 #include "art/SpriteCache.h"
+#include "automation/ScriptDriver.h"
 
 namespace app {
 namespace {
@@ -77,7 +77,7 @@ std::string wrapped(const std::string& text, std::size_t width) {
 
 int runWindow(const Options& options) {
     std::string error;
-    std::optional<std::vector<ScriptCommand>> script;
+    std::optional<std::vector<automation::ScriptCommand>> script;
     if (!options.script.empty()) {
         script = loadScript(options.script, &error);
         if (!script) {
@@ -163,9 +163,9 @@ int runWindow(const Options& options) {
         return 3;
     }
 
-    std::unique_ptr<ScriptDriver> driver;
+    std::unique_ptr<automation::ScriptDriver> driver;
     if (script)
-        driver = std::make_unique<ScriptDriver>(
+        driver = std::make_unique<automation::ScriptDriver>(
             *session, std::move(*script), std::cout, std::cerr,
             [&](const std::string& path, std::string* why) {
                 // Read the frame back before it is presented: after a present the back buffer
@@ -176,18 +176,20 @@ int runWindow(const Options& options) {
                 return saveRendererPng(ctx.sdl, w, h, path, why);
             });
     std::ofstream recordFile;
-    std::unique_ptr<ScriptRecorder> recorder;
+    std::unique_ptr<automation::ScriptRecorder> recorder;
     if (!options.record.empty()) {
         recordFile.open(options.record, std::ios::trunc);
         if (!recordFile) {
             std::fprintf(stderr, "zephyra: cannot write %s\n", options.record.c_str());
             return 3;
         }
-        recorder = std::make_unique<ScriptRecorder>(recordFile);
-        recorder->header(config, options.record);
+        recorder = std::make_unique<automation::ScriptRecorder>(recordFile);
+        recorder->header(
+            {config.saveDir, config.seed, config.start, config.skipTutorials, config.testScene},
+            options.record);
     }
 
-    InputQueue input;
+    automation::InputQueue input;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto pausedAt = last;
@@ -245,14 +247,15 @@ int runWindow(const Options& options) {
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        input.push({ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::Down
-                                                                   : InputEvent::Kind::Up,
+                        input.push({ev.type == SDL_MOUSEBUTTONDOWN
+                                        ? automation::InputEvent::Kind::Down
+                                        : automation::InputEvent::Kind::Up,
                                     toCanvas(static_cast<float>(ev.button.x),
                                              static_cast<float>(ev.button.y))});
                     break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        input.push({InputEvent::Kind::Move,
+                        input.push({automation::InputEvent::Kind::Move,
                                     toCanvas(static_cast<float>(ev.motion.x),
                                              static_cast<float>(ev.motion.y))});
                     break;
@@ -261,8 +264,9 @@ int runWindow(const Options& options) {
                     int mx = 0, my = 0;
                     SDL_GetMouseState(&mx, &my);
                     const int sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                    InputEvent e{InputEvent::Kind::Wheel,
-                                 toCanvas(static_cast<float>(mx), static_cast<float>(my))};
+                    automation::InputEvent e{
+                        automation::InputEvent::Kind::Wheel,
+                        toCanvas(static_cast<float>(mx), static_cast<float>(my))};
                     e.notches = static_cast<float>(sign * ev.wheel.y);
                     input.push(e);
                     break;
@@ -272,9 +276,10 @@ int runWindow(const Options& options) {
                 case SDL_FINGERMOTION: {
                     int ww = 1, wh = 1;
                     SDL_GetWindowSize(ctx.window, &ww, &wh);
-                    InputEvent::Kind k = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::Down
-                                         : ev.type == SDL_FINGERUP ? InputEvent::Kind::Up
-                                                                   : InputEvent::Kind::Move;
+                    automation::InputEvent::Kind k =
+                        ev.type == SDL_FINGERDOWN ? automation::InputEvent::Kind::Down
+                        : ev.type == SDL_FINGERUP ? automation::InputEvent::Kind::Up
+                                                  : automation::InputEvent::Kind::Move;
                     input.push({k, toCanvas(ev.tfinger.x * static_cast<float>(ww),
                                             ev.tfinger.y * static_cast<float>(wh))});
                     break;
@@ -282,7 +287,7 @@ int runWindow(const Options& options) {
                 case SDL_KEYDOWN:
                     if (ev.key.repeat) break;
                     if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-                        input.push({InputEvent::Kind::Back, {}});
+                        input.push({automation::InputEvent::Kind::Back, {}});
                     } else if (ev.key.keysym.sym == SDLK_F12) {
                         shotRequested = true;
                     }
@@ -304,16 +309,17 @@ int runWindow(const Options& options) {
             ++steps;
             if (driver) {
                 auto st = driver->advance();
-                if (st == ScriptDriver::Status::Step) {
+                if (st == automation::ScriptDriver::Status::Step) {
                     session->step();
                     continue;
                 }
                 exitCode = driver->exitCode();
-                if (st == ScriptDriver::Status::Failed || driver->quitRequested()) running = false;
+                if (st == automation::ScriptDriver::Status::Failed || driver->quitRequested())
+                    running = false;
                 driver.reset();  // the script is over: the player takes over
             }
             auto e = input.pop();
-            if (e) applyInput(session->scene(), *e);
+            if (e) automation::applyInput(session->scene(), *e);
             if (recorder) recorder->step(e);
             session->step();
             if (options.frames && session->stepCount() >= *options.frames) running = false;

@@ -50,7 +50,7 @@ class Shop : public CrateGame {
     void tapInView(const std::string& path) {
         for (int i = 0; i < 30; ++i) {
             std::string why;
-            engine::GameObject* o = app::resolvePath(scene(), path, true, &why);
+            engine::GameObject* o = automation::resolvePath(scene(), path, true, &why);
             ASSERT_TRUE(o) << why;
             const float y = o->rect().canvasCenter().y;
             if (y > 300 && y < 1700) break;

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "app/GameSession.h"
-#include "app/ScriptDriver.h"
+#include "automation/ScriptDriver.h"
 #include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "engine/Pointer.h"
 #include "records/SqliteSaveStore.h"
 
 using app::GameSession;
-using app::ScriptDriver;
+using automation::ScriptDriver;
 using engine::GameObject;
 using engine::PointerEvent;
 
@@ -86,7 +86,7 @@ class DriverTest : public ::testing::Test {
 
     int run(const std::string& text) {
         std::string why;
-        auto cmds = app::parseScript(text, &why);
+        auto cmds = automation::parseScript(text, &why);
         EXPECT_TRUE(cmds) << why;
         ScriptDriver d(*session, std::move(*cmds), out, err, nullptr);
         while (true) {
@@ -200,17 +200,17 @@ TEST_F(DriverTest, ALiveScriptReadsALineOnlyWhenTheOneBeforeHasRun) {
 TEST_F(DriverTest, RecordingReplaysStepForStep) {
     // Play a session through the same input path the window uses, recording it.
     std::ostringstream rec;
-    app::ScriptRecorder recorder(rec);
-    app::InputQueue input;
+    automation::ScriptRecorder recorder(rec);
+    automation::InputQueue input;
     auto play = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             auto e = input.pop();
-            if (e) app::applyInput(session->scene(), *e);
+            if (e) automation::applyInput(session->scene(), *e);
             recorder.step(e);
             session->step();
         }
     };
-    using Kind = app::InputEvent::Kind;
+    using Kind = automation::InputEvent::Kind;
     play(10);
     input.push({Kind::Down, {300.4f, 300}});
     input.push({Kind::Up, {300, 300}});
@@ -231,7 +231,7 @@ TEST_F(DriverTest, RecordingReplaysStepForStep) {
     play(5);
     recorder.finish();
     std::ostringstream tree1;
-    app::dumpTree(session->scene(), tree1);
+    automation::dumpTree(session->scene(), tree1);
     auto clock1 = session->clock().now().ticksMs();
     auto kite1 = session->scene().find("Kite")->rect().anchoredPosition;
     auto log1 = log;
@@ -249,7 +249,7 @@ TEST_F(DriverTest, RecordingReplaysStepForStep) {
     EXPECT_EQ(session->scene().find("Kite")->rect().anchoredPosition, kite1);
     EXPECT_EQ(session->clock().now().ticksMs(), clock1);
     std::ostringstream tree2;
-    app::dumpTree(session->scene(), tree2);
+    automation::dumpTree(session->scene(), tree2);
     EXPECT_EQ(tree2.str(), tree1.str());
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/Script.h"
+#include "automation/Script.h"
 
-using app::ScriptCommand;
+using automation::ScriptCommand;
 using K = ScriptCommand::Kind;
 
 TEST(ScriptParser, ReadsEveryCommand) {
@@ -31,7 +31,7 @@ TEST(ScriptParser, ReadsEveryCommand) {
         "\n"
         "quit\n";
     std::string err;
-    auto cmds = app::parseScript(text, &err);
+    auto cmds = automation::parseScript(text, &err);
     ASSERT_TRUE(cmds) << err;
     std::vector<K> kinds;
     for (auto& c : *cmds) kinds.push_back(c.kind);
@@ -57,14 +57,15 @@ TEST(ScriptParser, ReadsEveryCommand) {
 TEST(ScriptParser, QuotingKeepsSpacesHashesAndEscapes) {
     std::vector<std::string> w;
     std::string err;
-    ASSERT_TRUE(
-        app::splitScriptLine(R"(assert text A "say \"hi\" # not a comment \\ ok")", w, &err));
+    ASSERT_TRUE(automation::splitScriptLine(R"(assert text A "say \"hi\" # not a comment \\ ok")",
+                                            w, &err));
     EXPECT_EQ(
         w, (std::vector<std::string>{"assert", "text", "A", "say \"hi\" # not a comment \\ ok"}));
-    ASSERT_TRUE(app::splitScriptLine("tap \"\"", w, &err));
+    ASSERT_TRUE(automation::splitScriptLine("tap \"\"", w, &err));
     EXPECT_EQ(w, (std::vector<std::string>{"tap", ""}));
     for (std::string s : {"plain", "two words", "quo\"te", "back\\slash", "#hash", ""}) {
-        ASSERT_TRUE(app::splitScriptLine("x " + app::quoteScriptWord(s), w, &err)) << s;
+        ASSERT_TRUE(automation::splitScriptLine("x " + automation::quoteScriptWord(s), w, &err))
+            << s;
         EXPECT_EQ(w.at(1), s);
     }
 }
@@ -113,14 +114,14 @@ TEST(ScriptParser, BadLinesAreRefusedWithTheirLineNumber) {
     };
     for (const auto& c : cases) {
         std::string err;
-        EXPECT_FALSE(app::parseScript(c.text, &err)) << c.text;
+        EXPECT_FALSE(automation::parseScript(c.text, &err)) << c.text;
         EXPECT_EQ(err, c.message) << c.text;
     }
 }
 
 TEST(ScriptParser, TakesTheLargestNumbersAndAByteOrderMark) {
     std::string err;
-    auto cmds = app::parseScript(
+    auto cmds = automation::parseScript(
         "\xEF\xBB\xBFwait 86400\nframes 5184000\nclock +315360000\npointer up -100000 100000\n",
         &err);
     ASSERT_TRUE(cmds) << err;
@@ -134,9 +135,9 @@ TEST(ScriptParser, TakesTheLargestNumbersAndAByteOrderMark) {
 
 TEST(ScriptParser, MessagesRepeatAtMost80CharactersOfAValue) {
     std::string err;
-    EXPECT_FALSE(app::parseScript("wait " + std::string(10'000'000, '9') + "x", &err));
+    EXPECT_FALSE(automation::parseScript("wait " + std::string(10'000'000, '9') + "x", &err));
     EXPECT_EQ(err,
               "script line 1: SECONDS must be a number, got \"" + std::string(80, '9') + "...\"");
-    EXPECT_FALSE(app::parseScript("jump" + std::string(100, 'p'), &err));
+    EXPECT_FALSE(automation::parseScript("jump" + std::string(100, 'p'), &err));
     EXPECT_EQ(err, "script line 1: unknown command \"jump" + std::string(76, 'p') + "...\"");
 }

@@ -1,4 +1,4 @@
-#include "app/Script.h"
+#include "automation/Script.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "engine/MessageText.h"
 
-namespace app {
+namespace automation {
 
 bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string* error) {
     words.clear();
@@ -227,4 +227,4 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::string_view text, std
     return out;
 }
 
-}  // namespace app
+}  // namespace automation

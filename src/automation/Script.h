@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace automation {
 
 // One line of an automation script.
 struct ScriptCommand {
@@ -64,4 +64,4 @@ bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std
 // Quotes a word for a script line when it needs it.
 std::string quoteScriptWord(const std::string& w);
 
-}  // namespace app
+}  // namespace automation

@@ -1,4 +1,4 @@
-#include "app/ScriptDriver.h"
+#include "automation/ScriptDriver.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "engine/Graphic.h"
 #include "engine/MessageText.h"
 
-namespace app {
+namespace automation {
 namespace {
 
 void splitPath(const std::string& path, std::vector<std::string>& parts) {
@@ -152,7 +152,7 @@ void dumpTree(engine::Scene& scene, std::ostream& out) {
     for (engine::GameObject* r : scene.roots()) dumpNode(r, 0, out);
 }
 
-ScriptDriver::ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands,
+ScriptDriver::ScriptDriver(ScriptTarget& session, std::vector<ScriptCommand> commands,
                            std::ostream& out, std::ostream& err, ShotFn shot)
     : session_(session),
       commands_(std::move(commands)),
@@ -160,7 +160,7 @@ ScriptDriver::ScriptDriver(GameSession& session, std::vector<ScriptCommand> comm
       err_(err),
       shot_(std::move(shot)) {}
 
-ScriptDriver::ScriptDriver(GameSession& session, LineSource lines, std::ostream& out,
+ScriptDriver::ScriptDriver(ScriptTarget& session, LineSource lines, std::ostream& out,
                            std::ostream& err, ShotFn shot)
     : session_(session), out_(out), err_(err), shot_(std::move(shot)), lines_(std::move(lines)) {}
 
@@ -237,7 +237,7 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     };
     switch (c.kind) {
         case K::Wait:
-            waitSteps_ = std::lround(c.number / GameSession::kStep);
+            waitSteps_ = std::lround(c.number / ScriptTarget::kStep);
             return true;
         case K::Frames:
             waitSteps_ = std::lround(c.number);
@@ -276,7 +276,7 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
             session_.setPaused(false);
             return true;
         case K::Clock:
-            session_.clock().advance(c.number);
+            session_.advanceClock(c.number);
             return true;
         case K::Shot: {
             std::string why;
@@ -341,45 +341,7 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     return true;
 }
 
-void InputQueue::push(InputEvent e) {
-    e.pos = {std::round(e.pos.x), std::round(e.pos.y)};
-    if (e.kind == InputEvent::Kind::Move && !q_.empty() && q_.back().kind == InputEvent::Kind::Move)
-        q_.back() = e;
-    else if (e.kind == InputEvent::Kind::Wheel && !q_.empty() &&
-             q_.back().kind == InputEvent::Kind::Wheel && q_.back().pos == e.pos)
-        q_.back().notches += e.notches;
-    else
-        q_.push_back(e);
-}
-
-std::optional<InputEvent> InputQueue::pop() {
-    if (q_.empty()) return std::nullopt;
-    InputEvent e = q_.front();
-    q_.pop_front();
-    return e;
-}
-
-void applyInput(engine::Scene& scene, const InputEvent& e) {
-    switch (e.kind) {
-        case InputEvent::Kind::Down:
-            scene.pointerDown(e.pos);
-            break;
-        case InputEvent::Kind::Move:
-            scene.pointerMove(e.pos);
-            break;
-        case InputEvent::Kind::Up:
-            scene.pointerUp(e.pos);
-            break;
-        case InputEvent::Kind::Back:
-            scene.backKey();
-            break;
-        case InputEvent::Kind::Wheel:
-            scene.pointerScroll(e.pos, {0, e.notches});
-            break;
-    }
-}
-
-void ScriptRecorder::header(const GameSession::Config& config, const std::string& path) {
+void ScriptRecorder::header(const RecordedRun& config, const std::string& path) {
     out_ << "# Recorded by zephyra on the save in " << shellWord(config.saveDir) << ".\n"
          << "# Replay it on a copy of that save as it was when the recording started (in a\n"
          << "# folder COPY) with:\n"
@@ -437,4 +399,4 @@ void ScriptRecorder::finish() {
     out_.flush();
 }
 
-}  // namespace app
+}  // namespace automation

@@ -1,14 +1,19 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/GameSession.h"
-#include "app/Script.h"
+#include "automation/InputQueue.h"
+#include "automation/Script.h"
+#include "automation/ScriptTarget.h"
+#include "engine/DateTime.h"
+#include "engine/SaveStore.h"
 
-namespace app {
+namespace automation {
 
 // Finds the one object a script PATH names: an object name, or a tail of names joined by '/'
 // ("Item_UnitStore 7/BuyItem_Unit"). Null with a message when none or several match.
@@ -29,13 +34,13 @@ class ScriptDriver {
     using LineSource = std::function<bool(std::string& line)>;
     enum class Status { Step, Done, Failed };
 
-    ScriptDriver(GameSession& session, std::vector<ScriptCommand> commands, std::ostream& out,
+    ScriptDriver(ScriptTarget& session, std::vector<ScriptCommand> commands, std::ostream& out,
                  std::ostream& err, ShotFn shot);
     // A live script: each line is read when the one before has run, so that another program can
     // send a command, read what it prints and decide the next. Every dump's answer is flushed
     // and ends with an empty line, so the reader knows where it stops. The game does not step
     // while the driver waits for a line.
-    ScriptDriver(GameSession& session, LineSource lines, std::ostream& out, std::ostream& err,
+    ScriptDriver(ScriptTarget& session, LineSource lines, std::ostream& out, std::ostream& err,
                  ShotFn shot);
 
     // Runs commands up to the next game step. Step: the caller steps the session once and calls
@@ -55,7 +60,7 @@ class ScriptDriver {
     // The next command of a live script into live_; false at the end or on a bad line.
     bool readLive();
 
-    GameSession& session_;
+    ScriptTarget& session_;
     std::vector<ScriptCommand> commands_;
     std::ostream& out_;
     std::ostream& err_;
@@ -72,27 +77,14 @@ class ScriptDriver {
     bool finished_ = false;
 };
 
-// What the player did in one step: at most one pointer or key event, so that a recording
-// replays step for step.
-struct InputEvent {
-    enum class Kind { Down, Move, Up, Back, Wheel } kind;
-    engine::Vec2 pos;  // canvas units, whole numbers
-    float notches = 0;  // Wheel: > 0 rolled away from the player
+// What a replay must repeat of the run a recording was made in.
+struct RecordedRun {
+    std::string saveDir;
+    uint64_t seed = 1;
+    engine::DateTime start;
+    bool skipTutorials = false;
+    bool testScene = false;
 };
-
-// Queues the platform's events and hands out one per step; consecutive moves collapse into the
-// latest, and consecutive turns of the wheel at one place add up.
-class InputQueue {
-  public:
-    void push(InputEvent e);
-    bool empty() const { return q_.empty(); }
-    std::optional<InputEvent> pop();
-
-  private:
-    std::deque<InputEvent> q_;
-};
-
-void applyInput(engine::Scene& scene, const InputEvent& e);
 
 // Writes what the player does as a script in the automation language.
 class ScriptRecorder {
@@ -100,7 +92,7 @@ class ScriptRecorder {
     explicit ScriptRecorder(std::ostream& out) : out_(out) {}
     // The comment lines that open a recording: the command that replays it, with every setting
     // that changes what the game shows (`path` is where the recording is written).
-    void header(const GameSession::Config& config, const std::string& path);
+    void header(const RecordedRun& run, const std::string& path);
     // Call once per step with the event applied in that step, if any.
     void step(const std::optional<InputEvent>& e);
     void pause();
@@ -114,4 +106,4 @@ class ScriptRecorder {
     long idle_ = 0;
 };
 
-}  // namespace app
+}  // namespace automation
