@@ -5,10 +5,6 @@
 #include <random>
 
 #include "app/BackupWorker.h"
-#include "app/CurlWebClient.h"
-#include "app/DesktopUrlOpener.h"
-#include "app/DiskFileStore.h"
-#include "app/FfmpegVideoPlayer.h"
 #include "app/SdlAudioDevice.h"
 #include "app/SdlPictureDecoder.h"
 #include "art/SoundLibrary.h"
@@ -20,6 +16,10 @@
 #include "content/ServiceSettings.h"
 #include "content/TestScene.h"
 #include "houseads/HouseAdService.h"
+#include "platform/desktop/CurlWebClient.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/DiskFileStore.h"
+#include "platform/desktop/FfmpegVideoPlayer.h"
 #include "records/MemorySaveStore.h"
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
@@ -149,7 +149,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         g->disk_ = s.get();
         g->store_ = std::move(s);
     }
-    g->files_ = std::make_unique<DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
+    g->files_ =
+        std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
     engine::Services& sv = g->services_;
     sv.store = g->store_.get();
     sv.random = &g->random_;
@@ -168,12 +169,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.pictures = config.pictures;
     sv.video = config.video;
     if (config.platform) {
-        if (!sv.web) sv.web = (g->web_ = std::make_unique<CurlWebClient>()).get();
+        if (!sv.web) sv.web = (g->web_ = std::make_unique<desktop::CurlWebClient>()).get();
         if (!sv.urls)
-            sv.urls = (g->urls_ = std::make_unique<DesktopUrlOpener>(config.headless)).get();
+            sv.urls =
+                (g->urls_ = std::make_unique<desktop::DesktopUrlOpener>(config.headless)).get();
         if (!sv.pictures)
             sv.pictures = (g->pictures_ = std::make_unique<SdlPictureDecoder>()).get();
-        if (!sv.video) sv.video = (g->video_ = std::make_unique<FfmpegVideoPlayer>()).get();
+        if (!sv.video)
+            sv.video = (g->video_ = std::make_unique<desktop::FfmpegVideoPlayer>()).get();
     }
     if (!config.eventLogPath.empty()) {
         g->eventLog_.open(config.eventLogPath, std::ios::app);
@@ -420,7 +423,7 @@ void GameSession::endFrame() {
 }
 
 void GameSession::waitForNetwork(int ms) {
-    if (auto* curl = dynamic_cast<CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
+    if (auto* curl = dynamic_cast<desktop::CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
 }
 
 void GameSession::setPaused(bool paused) {

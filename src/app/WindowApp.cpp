@@ -12,14 +12,14 @@
 #include <memory>
 #include <thread>
 
-#include "app/LibnotifyNotifier.h"
 #include "app/Renderer.h"
 #include "app/Runner.h"
 #include "app/Screenshot.h"
 #include "app/SdlAudioDevice.h"
-#include "app/SpriteDiskCache.h"
 #include "art/SpriteCache.h"
 #include "automation/ScriptDriver.h"
+#include "platform/desktop/LibnotifyNotifier.h"
+#include "platform/desktop/SpriteDiskCache.h"
 
 namespace app {
 namespace {
@@ -100,7 +100,7 @@ int runWindow(const Options& options) {
     SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
     GameSession::Config config = sessionConfig(options);
     config.audio = &audio;
-    LibnotifyNotifier notifier;
+    desktop::LibnotifyNotifier notifier;
     config.notifier = &notifier;
     // A booster's hour is an hour of the machine's clock, not of steps: the window drops steps
     // whenever it falls behind, and it waits for nothing while it is in the background.
@@ -128,9 +128,9 @@ int runWindow(const Options& options) {
     // renderer, which takes about as long.
     art::SpriteCache sprites;
     const std::vector<std::string> firstScreen = art::visibleSpriteNames(session->scene().roots());
-    const std::string spriteFile = spriteCacheFile();
-    const std::uint64_t spriteStamp = spriteCacheStamp();
-    sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
+    const std::string spriteFile = desktop::spriteCacheFile();
+    const std::uint64_t spriteStamp = desktop::spriteCacheStamp();
+    sprites.adopt(desktop::loadSpriteCache(spriteFile, spriteStamp));
     bool spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
     sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
 
@@ -353,10 +353,10 @@ int runWindow(const Options& options) {
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;
-            std::vector<std::pair<std::string, const MipLevels*>> made;
+            std::vector<std::pair<std::string, const desktop::MipLevels*>> made;
             for (const std::string& n : firstScreen) made.emplace_back(n, sprites.mips(n));
             std::string why;
-            if (!saveSpriteCache(spriteFile, spriteStamp, made, &why))
+            if (!desktop::saveSpriteCache(spriteFile, spriteStamp, made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
         }

@@ -1,4 +1,4 @@
-#include "app/LibnotifyNotifier.h"
+#include "platform/desktop/LibnotifyNotifier.h"
 
 #include <gio/gio.h>
 #include <libnotify/notify.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace app {
+namespace desktop {
 
 LibnotifyNotifier::LibnotifyNotifier(const std::string& appName, Report report)
     : report_(std::move(report)) {
@@ -92,4 +92,4 @@ void LibnotifyNotifier::post(const engine::LocalNotification& n) {
     posted_[n.id] = note;
 }
 
-}  // namespace app
+}  // namespace desktop

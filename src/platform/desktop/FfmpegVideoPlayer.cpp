@@ -1,4 +1,4 @@
-#include "app/FfmpegVideoPlayer.h"
+#include "platform/desktop/FfmpegVideoPlayer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,7 +9,7 @@ extern "C" {
 
 #include <algorithm>
 
-namespace app {
+namespace desktop {
 
 struct FfmpegVideoPlayer::Decoder {
     AVFormatContext* fmt = nullptr;
@@ -143,4 +143,4 @@ void FfmpegVideoPlayer::advance(double seconds) {
     if (clock_ > nextAt_) nextAt_ = clock_;
 }
 
-}  // namespace app
+}  // namespace desktop

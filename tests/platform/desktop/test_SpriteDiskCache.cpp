@@ -7,20 +7,20 @@
 #include <fstream>
 #include <string>
 
-#include "app/SpriteDiskCache.h"
 #include "art/ArtLibrary.h"
 #include "art/MipChain.h"
+#include "platform/desktop/SpriteDiskCache.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 class SpriteDiskCache : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
     std::string file;
-    app::MipLevels coin = art::bledMipChain(art::drawSprite("ui/coin"));
-    app::MipLevels kite = art::bledMipChain(art::drawSprite("kite/3"));
+    desktop::MipLevels coin = art::bledMipChain(art::drawSprite("ui/coin"));
+    desktop::MipLevels kite = art::bledMipChain(art::drawSprite("kite/3"));
 
     void SetUp() override {
         char tmpl[] = "/tmp/zephyra-sprites-XXXXXX";
@@ -32,8 +32,8 @@ protected:
 
     void write(std::uint64_t stamp) {
         std::string why;
-        ASSERT_TRUE(app::saveSpriteCache(file, stamp, {{"ui/coin", &coin}, {"kite/3", &kite}},
-                                         &why))
+        ASSERT_TRUE(
+            desktop::saveSpriteCache(file, stamp, {{"ui/coin", &coin}, {"kite/3", &kite}}, &why))
             << why;
     }
 };
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(SpriteDiskCache, TheSameBuildReadsBackEveryPixelOfEveryLevel) {
     write(42);
-    auto read = app::loadSpriteCache(file, 42);
+    auto read = desktop::loadSpriteCache(file, 42);
     ASSERT_EQ(read.size(), 2u);
     for (const auto& [name, chain] : {std::pair{"ui/coin", &coin}, std::pair{"kite/3", &kite}}) {
         ASSERT_EQ(read[name].size(), chain->size()) << name;
@@ -55,9 +55,9 @@ TEST_F(SpriteDiskCache, TheSameBuildReadsBackEveryPixelOfEveryLevel) {
 }
 
 TEST_F(SpriteDiskCache, ForeignDamagedOrMissingFilesAreIgnored) {
-    EXPECT_TRUE(app::loadSpriteCache(file, 42).empty()) << "no file yet";
+    EXPECT_TRUE(desktop::loadSpriteCache(file, 42).empty()) << "no file yet";
     write(42);
-    EXPECT_TRUE(app::loadSpriteCache(file, 43).empty()) << "written by another build";
+    EXPECT_TRUE(desktop::loadSpriteCache(file, 43).empty()) << "written by another build";
 
     std::string bytes;
     {
@@ -68,7 +68,8 @@ TEST_F(SpriteDiskCache, ForeignDamagedOrMissingFilesAreIgnored) {
         const char* what;
         std::string content;
     } cases[] = {
-        {"one pixel flipped", [&] {
+        {"one pixel flipped",
+         [&] {
              std::string b = bytes;
              b[b.size() / 2] ^= 0x5a;
              return b;
@@ -79,15 +80,15 @@ TEST_F(SpriteDiskCache, ForeignDamagedOrMissingFilesAreIgnored) {
     };
     for (const auto& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
-        EXPECT_TRUE(app::loadSpriteCache(file, 42).empty()) << c.what;
+        EXPECT_TRUE(desktop::loadSpriteCache(file, 42).empty()) << c.what;
     }
     write(42);
-    EXPECT_EQ(app::loadSpriteCache(file, 42).size(), 2u) << "a damaged file is simply replaced";
+    EXPECT_EQ(desktop::loadSpriteCache(file, 42).size(), 2u) << "a damaged file is simply replaced";
 }
 
 TEST_F(SpriteDiskCache, AFolderThatCannotBeMadeIsReported) {
     std::ofstream(dir / "cache") << "a file where the folder should be";
     std::string why;
-    EXPECT_FALSE(app::saveSpriteCache(file, 42, {{"ui/coin", &coin}}, &why));
+    EXPECT_FALSE(desktop::saveSpriteCache(file, 42, {{"ui/coin", &coin}}, &why));
     EXPECT_NE(why.find("first-screen.sprites"), std::string::npos) << why;
 }

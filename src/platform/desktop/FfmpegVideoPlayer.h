@@ -4,7 +4,7 @@
 
 #include "engine/Services.h"
 
-namespace app {
+namespace desktop {
 
 // Promotion videos through FFmpeg's libavformat, libavcodec and libswscale: the picture stream is
 // decoded on the frame loop, a frame when its time comes, into an RGBA picture at most kMaxWidth
@@ -39,4 +39,4 @@ class FfmpegVideoPlayer final : public engine::VideoPlayer {
     long shown_ = 0;
 };
 
-}  // namespace app
+}  // namespace desktop

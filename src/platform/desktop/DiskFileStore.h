@@ -3,7 +3,7 @@
 
 #include "engine/Services.h"
 
-namespace app {
+namespace desktop {
 
 // Files in one folder on disk. Names are single file names: anything with a path separator,
 // "..", or a leading dot is refused, so a name from outside cannot reach other files.
@@ -21,4 +21,4 @@ private:
     std::string folder_;
 };
 
-}  // namespace app
+}  // namespace desktop

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/LibnotifyNotifier.h"
+#include "platform/desktop/LibnotifyNotifier.h"
 
 extern char** environ;
 
@@ -110,7 +110,7 @@ engine::LocalNotification note(int id, const std::string& title, const std::stri
 TEST_F(LibnotifyTest, WithoutAServerItSaysSoOnceThenPostsEachAtItsTimeAndWithdrawsThem) {
     std::vector<std::string> said;
     {
-        app::LibnotifyNotifier n("Zephyra", [&](const std::string& m) { said.push_back(m); });
+        desktop::LibnotifyNotifier n("Zephyra", [&](const std::string& m) { said.push_back(m); });
         n.schedule(note(1, "first", "2026-12-22 10:00:00"));
         n.schedule(note(2, "second", "2026-12-22 10:00:05"));
         n.poll(*engine::DateTime::parse("2026-12-22 10:00:10"));
@@ -121,7 +121,7 @@ TEST_F(LibnotifyTest, WithoutAServerItSaysSoOnceThenPostsEachAtItsTimeAndWithdra
     }
 
     startServer();
-    app::LibnotifyNotifier n("Zephyra", [&](const std::string& m) { said.push_back(m); });
+    desktop::LibnotifyNotifier n("Zephyra", [&](const std::string& m) { said.push_back(m); });
     n.schedule(note(1, "Your Land is full of Kite Crates!", "2026-12-22 10:00:40"));
     n.schedule(note(2, "4X Cash has ended", "2026-12-22 10:00:59"));
     n.schedule(note(3, "Your free gift is ready", "2026-12-22 10:20:00"));

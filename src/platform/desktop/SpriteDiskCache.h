@@ -12,7 +12,7 @@
 
 #include "art/Raster.h"
 
-namespace app {
+namespace desktop {
 
 // Where the cache lives: $XDG_CACHE_HOME/zephyra/first-screen.sprites, else
 // $HOME/.cache/zephyra/first-screen.sprites; empty when neither is set.
@@ -35,4 +35,4 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
                      const std::vector<std::pair<std::string, const MipLevels*>>& sprites,
                      std::string* why);
 
-}  // namespace app
+}  // namespace desktop

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DesktopUrlOpener.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ TEST(DesktopUrlOpener, HandsOnOnlyWebAndStoreAddresses) {
         {"market://details?id=com.quorvane.zephyra&x=--y", false},
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::DesktopUrlOpener::allowed(c.url), c.allowed) << c.url;
-    app::DesktopUrlOpener opener(false);
+    for (const auto& c : cases)
+        EXPECT_EQ(desktop::DesktopUrlOpener::allowed(c.url), c.allowed) << c.url;
+    desktop::DesktopUrlOpener opener(false);
     EXPECT_FALSE(opener.open("file:///etc/passwd"));
 }
 

@@ -1,4 +1,4 @@
-#include "app/DesktopUrlOpener.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace app {
+namespace desktop {
 
 bool DesktopUrlOpener::allowed(const std::string& url) {
     if (url.size() > 500) return false;
@@ -58,4 +58,4 @@ void DesktopUrlOpener::reap() {
     std::erase_if(children_, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
 }
 
-}  // namespace app
+}  // namespace desktop

@@ -1,4 +1,4 @@
-#include "app/SpriteDiskCache.h"
+#include "platform/desktop/SpriteDiskCache.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/DiskFileStore.h"
+#include "platform/desktop/DiskFileStore.h"
 
-namespace app {
+namespace desktop {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool saveSpriteCache(const std::string& file, std::uint64_t stamp,
     return true;
 }
 
-}  // namespace app
+}  // namespace desktop

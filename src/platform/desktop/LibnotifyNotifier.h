@@ -8,7 +8,7 @@
 
 typedef struct _NotifyNotification NotifyNotification;
 
-namespace app {
+namespace desktop {
 
 // Desktop notifications through libnotify, which posts at once and has no timer: scheduled ones
 // wait here until poll() is called with a wall-clock time at or past theirs. A desktop without a
@@ -39,4 +39,4 @@ class LibnotifyNotifier final : public engine::Notifier {
     bool busChecked_ = false, busOk_ = false;
 };
 
-}  // namespace app
+}  // namespace desktop

@@ -6,7 +6,7 @@
 
 #include "engine/Services.h"
 
-namespace app {
+namespace desktop {
 
 // Opens store pages and the studio's pages with the desktop's xdg-open, started directly (no
 // shell), and only for addresses of the schemes the game uses. Headless runs open nothing: they
@@ -25,4 +25,4 @@ class DesktopUrlOpener final : public engine::UrlOpener {
     std::vector<pid_t> children_;
 };
 
-}  // namespace app
+}  // namespace desktop

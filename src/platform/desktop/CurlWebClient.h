@@ -4,7 +4,7 @@
 
 #include "engine/Services.h"
 
-namespace app {
+namespace desktop {
 
 // The web client on libcurl's multi interface: send() queues a transfer and returns at once, and
 // poll(), called by the frame loop, moves every transfer on without waiting and completes the
@@ -31,4 +31,4 @@ class CurlWebClient final : public engine::WebClient {
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 
-}  // namespace app
+}  // namespace desktop

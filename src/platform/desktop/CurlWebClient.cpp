@@ -1,11 +1,11 @@
-#include "app/CurlWebClient.h"
+#include "platform/desktop/CurlWebClient.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <string>
 
-namespace app {
+namespace desktop {
 
 struct CurlWebClient::Transfer {
     CURL* easy = nullptr;
@@ -146,4 +146,4 @@ void CurlWebClient::poll() {
     }
 }
 
-}  // namespace app
+}  // namespace desktop

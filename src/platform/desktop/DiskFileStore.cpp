@@ -1,10 +1,10 @@
-#include "app/DiskFileStore.h"
+#include "platform/desktop/DiskFileStore.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace app {
+namespace desktop {
 
 bool DiskFileStore::validName(const std::string& name) {
     if (name.empty() || name.size() > 200 || name[0] == '.') return false;
@@ -54,4 +54,4 @@ bool DiskFileStore::remove(const std::string& name) {
     return validName(name) && std::filesystem::remove(path(name), ec);
 }
 
-}  // namespace app
+}  // namespace desktop
