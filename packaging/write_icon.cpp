@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "app/Screenshot.h"
 #include "art/ArtLibrary.h"
+#include "platform/sdl/Screenshot.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        const bool ok = app::saveSurfacePng(s, argv[2], &error);
+        const bool ok = sdl::saveSurfacePng(s, argv[2], &error);
         SDL_FreeSurface(s);
         if (!ok) {
             std::fprintf(stderr, "zephyra_icon: %s\n", error.c_str());

@@ -5,8 +5,6 @@
 #include <random>
 
 #include "app/BackupWorker.h"
-#include "app/SdlAudioDevice.h"
-#include "app/SdlPictureDecoder.h"
 #include "art/SoundLibrary.h"
 #include "content/AchievementTable.h"
 #include "content/BoardContent.h"
@@ -20,6 +18,8 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/DiskFileStore.h"
 #include "platform/desktop/FfmpegVideoPlayer.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 #include "records/MemorySaveStore.h"
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
@@ -174,7 +174,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
             sv.urls =
                 (g->urls_ = std::make_unique<desktop::DesktopUrlOpener>(config.headless)).get();
         if (!sv.pictures)
-            sv.pictures = (g->pictures_ = std::make_unique<SdlPictureDecoder>()).get();
+            sv.pictures = (g->pictures_ = std::make_unique<sdl::SdlPictureDecoder>()).get();
         if (!sv.video)
             sv.video = (g->video_ = std::make_unique<desktop::FfmpegVideoPlayer>()).get();
     }
@@ -375,14 +375,14 @@ void GameSession::openScene() {
             std::shared_ptr<const engine::AudioClip> clip;
             if (std::optional<double> seconds = art::deferredSoundLength(name)) {
                 // Made on a worker the first time a sound card plays it (see ClipPcm).
-                clip = std::make_shared<engine::AudioClip>(
-                    makeDeferredClip(name, kClipSampleRate, static_cast<float>(*seconds), [name] {
-                        auto c = art::buildSound(name, kClipSampleRate);
+                clip = std::make_shared<engine::AudioClip>(sdl::makeDeferredClip(
+                    name, sdl::kClipSampleRate, static_cast<float>(*seconds), [name] {
+                        auto c = art::buildSound(name, sdl::kClipSampleRate);
                         return c ? std::move(c->samples) : std::vector<std::int16_t>{};
                     }));
-            } else if (auto c = art::buildSound(name, kClipSampleRate)) {
+            } else if (auto c = art::buildSound(name, sdl::kClipSampleRate)) {
                 clip = std::make_shared<engine::AudioClip>(
-                    makeClip(c->name, c->sampleRate, std::move(c->samples)));
+                    sdl::makeClip(c->name, c->sampleRate, std::move(c->samples)));
             }
             made[name] = clip;
             return clip;

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "app/Screenshot.h"
 #include "art/SpriteCache.h"
 #include "automation/ScriptDriver.h"
+#include "platform/sdl/Screenshot.h"
 
 namespace app {
 
@@ -96,11 +96,11 @@ int runHeadless(const Options& options) {
     }
     // Pictures are drawn only when a script asks for a screenshot.
     std::unique_ptr<art::SpriteCache> sprites;
-    std::unique_ptr<OffscreenCanvas> canvas;
+    std::unique_ptr<sdl::OffscreenCanvas> canvas;
     auto shot = [&](const std::string& path, std::string* why) {
         if (!sprites) sprites = std::make_unique<art::SpriteCache>();
         if (!canvas) {
-            canvas = OffscreenCanvas::create(
+            canvas = sdl::OffscreenCanvas::create(
                 session->scene().canvasSize(),
                 [s = sprites.get()](std::string_view n) { return s->find(n); }, why);
             if (!canvas) return false;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "app/Screenshot.h"
 #include "art/SpriteCache.h"
+#include "platform/sdl/Screenshot.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 
@@ -76,7 +76,7 @@ TEST(DialogLook, RaysLargerThanTheScreenDrawAsRays) {
         for (int i = 0; i < 60; ++i) session->step();
 
         art::SpriteCache sprites;
-        auto canvas = app::OffscreenCanvas::create(
+        auto canvas = sdl::OffscreenCanvas::create(
             session->scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); },
             &why);
         ASSERT_TRUE(canvas) << why;

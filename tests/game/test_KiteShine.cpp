@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "TestGame.h"
-#include "app/Screenshot.h"
 #include "art/SpriteCache.h"
+#include "platform/sdl/Screenshot.h"
 #include "ui/GUIManager.h"
 
 namespace {
 
 // The off-screen picture's pixels, copied row by row (RGBA32, 4 bytes each).
-std::vector<std::uint8_t> pixels(const app::OffscreenCanvas& c) {
+std::vector<std::uint8_t> pixels(const sdl::OffscreenCanvas& c) {
     SDL_Surface* s = c.surface();
     std::vector<std::uint8_t> out(static_cast<size_t>(s->w) * s->h * 4);
     for (int y = 0; y < s->h; ++y)
@@ -60,7 +60,7 @@ TEST_F(TestGame, KiteShineLightsOnlyTheKitePictures) {
 
     art::SpriteCache sprites;
     std::string why;
-    auto canvas = app::OffscreenCanvas::create(
+    auto canvas = sdl::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
     ASSERT_TRUE(canvas) << why;
     ASSERT_EQ(canvas->width(), 1080);  // one pixel per canvas unit

@@ -9,17 +9,17 @@
 
 #include "HubGame.h"
 #include "NetPeers.h"
-#include "app/SdlPictureDecoder.h"
 #include "engine/Graphic.h"
 #include "platform/desktop/CurlWebClient.h"
 #include "platform/desktop/FfmpegVideoPlayer.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 #include "server/ControlServer.h"
 
 class NetGame : public HubGame {
   protected:
     std::filesystem::path dir;  // the server's folder and the game's data folder
     desktop::CurlWebClient web;
-    app::SdlPictureDecoder pictures;
+    sdl::SdlPictureDecoder pictures;
     desktop::FfmpegVideoPlayer video;
     std::unique_ptr<zephyra_server::ControlServer> server;
     std::string serverBase;

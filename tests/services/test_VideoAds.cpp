@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Screenshot.h"
 #include "art/SpriteCache.h"
 #include "game/CrateGame.h"
 #include "game/TestGame.h"
 #include "houseads/HouseAdService.h"
+#include "platform/sdl/Screenshot.h"
 #include "services/VideoAds.h"
 
 using engine::AdResult;
@@ -398,7 +398,7 @@ TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
 TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
     art::SpriteCache sprites;
     std::string why;
-    auto canvas = app::OffscreenCanvas::create(
+    auto canvas = sdl::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
     ASSERT_TRUE(canvas) << why;
     // The pictures' colours at canvas points (the picture is canvas-sized, RGBA32).

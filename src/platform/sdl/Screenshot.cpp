@@ -1,4 +1,4 @@
-#include "app/Screenshot.h"
+#include "platform/sdl/Screenshot.h"
 
 #include <SDL_image.h>
 
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-namespace app {
+namespace sdl {
 namespace {
 
 void setError(std::string* error, std::string message) {
@@ -141,4 +141,4 @@ bool saveRendererPng(SDL_Renderer* renderer, int w, int h, const std::string& pa
     return ok;
 }
 
-}  // namespace app
+}  // namespace sdl

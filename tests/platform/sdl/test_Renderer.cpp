@@ -6,7 +6,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 
 #include <cstdint>
@@ -18,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/Renderer.h"
-#include "app/Screenshot.h"
-#include "app/SdlAudioDevice.h"
 #include "art/Raster.h"
 #include "art/SoundLibrary.h"
 #include "engine/Graphic.h"
 #include "engine/Scene.h"
 #include "engine/Services.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/SdlAudioDevice.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ class TestArt {
         opaque_ = art::makeBitmap(8, 8);
         for (auto& p : opaque_.px) p = art::packPixel({40, 40, 40, 255});
     }
-    app::SpriteLookup lookup() const {
+    sdl::SpriteLookup lookup() const {
         return [this](std::string_view n) -> const art::Bitmap* {
             if (n == "test/quad") return &quad_;
             if (n == "test/dark") return &opaque_;
@@ -142,9 +141,9 @@ struct RendererScene : ::testing::Test {
         return o;
     }
 
-    std::unique_ptr<app::OffscreenCanvas> canvas() {
+    std::unique_ptr<sdl::OffscreenCanvas> canvas() {
         std::string error;
-        auto c = app::OffscreenCanvas::create(scene.canvasSize(), art.lookup(), &error);
+        auto c = sdl::OffscreenCanvas::create(scene.canvasSize(), art.lookup(), &error);
         EXPECT_TRUE(c) << error;
         return c;
     }
@@ -183,7 +182,7 @@ TEST_F(RendererScene, ScenePngShowsPanelsRotationTextAndGroupAlpha) {
         ->setEnabled(false);
 
     std::string path = (dir / "scene.png").string(), error;
-    ASSERT_TRUE(app::saveScenePng(scene, art.lookup(), path, &error)) << error;
+    ASSERT_TRUE(sdl::saveScenePng(scene, art.lookup(), path, &error)) << error;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     Picture pic(loaded);
@@ -334,14 +333,14 @@ TEST_F(RendererScene, FractionalScaleLeavesNoSeamsAndKeepsEveryText) {
                       ->addComponent<engine::Text>(std::to_string(i * 3 + 1), 40, kGreen);
         t->outline = Color::black();
     }
-    auto fonts = app::findFonts();
+    auto fonts = sdl::findFonts();
     ASSERT_TRUE(fonts);
     for (int width : {506, 631, 777}) {
         SCOPED_TRACE(width);
-        app::OffscreenCanvas c(art.lookup(), *fonts, width, width * 16 / 9);
+        sdl::OffscreenCanvas c(art.lookup(), *fonts, width, width * 16 / 9);
         c.draw(scene);
         Picture pic(c.surface());
-        const app::CanvasFit& f = c.renderer().fit();
+        const sdl::CanvasFit& f = c.renderer().fit();
         Px bg = toPx(c.renderer().clearColor());
         auto row = [&](float cy, float cx0, float cx1, Px want) {
             int y = static_cast<int>(f.y + cy * f.scale);
@@ -366,16 +365,16 @@ TEST_F(RendererScene, BadPathsFailWithAReasonAndKeepTheOldFile) {
     panel("red", nullptr, {0, 0, 100, 100}, kRed);
     std::string error;
     std::string bad = (dir / "no-such-folder" / "shot.png").string();
-    EXPECT_FALSE(app::saveScenePng(scene, art.lookup(), bad, &error));
+    EXPECT_FALSE(sdl::saveScenePng(scene, art.lookup(), bad, &error));
     EXPECT_NE(error.find(bad), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(bad));
 
     // A write that cannot complete leaves the earlier picture in place.
     fs::path good = dir / "shot.png";
-    ASSERT_TRUE(app::saveScenePng(scene, art.lookup(), good.string(), &error)) << error;
+    ASSERT_TRUE(sdl::saveScenePng(scene, art.lookup(), good.string(), &error)) << error;
     auto before = fs::file_size(good);
     fs::create_directory(good.string() + ".part");  // the temporary name is taken
-    EXPECT_FALSE(app::saveScenePng(scene, art.lookup(), good.string(), &error));
+    EXPECT_FALSE(sdl::saveScenePng(scene, art.lookup(), good.string(), &error));
     EXPECT_EQ(fs::file_size(good), before);
 }
 
@@ -384,7 +383,7 @@ TEST(RendererFonts, MissingFontFolderIsNamedInTheError) {
     std::string saved = old ? old : "";
     setenv("ZEPHYRA_FONT_DIR", "/nonexistent/zephyra-fonts", 1);
     std::string error;
-    auto fonts = app::findFonts(&error);
+    auto fonts = sdl::findFonts(&error);
     if (old) {
         setenv("ZEPHYRA_FONT_DIR", saved.c_str(), 1);
     } else {
@@ -401,7 +400,7 @@ TEST(RendererFonts, MissingFontFolderIsNamedInTheError) {
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(sdl, nullptr) << SDL_GetError();
     try {
-        app::Renderer r(sdl, nullptr, app::FontPaths{"/nonexistent/font.ttf", ""});
+        sdl::Renderer r(sdl, nullptr, sdl::FontPaths{"/nonexistent/font.ttf", ""});
         ADD_FAILURE() << "a renderer without its font";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/font.ttf"), std::string::npos);
@@ -412,15 +411,15 @@ TEST(RendererFonts, MissingFontFolderIsNamedInTheError) {
 
 // ---- Audio mixing ------------------------------------------------------------------------------
 
-std::vector<int16_t> mixFrames(app::VoiceMixer& m, int frames) {
+std::vector<int16_t> mixFrames(sdl::VoiceMixer& m, int frames) {
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     m.mix(out.data(), frames, 2);
     return out;
 }
 
 TEST(VoiceMixer, MixesVolumeLoopMuteAndRate) {
-    app::VoiceMixer m(44100);
-    auto ramp = app::makeClip("ramp", 44100, {1000, 2000, 3000, 4000});
+    sdl::VoiceMixer m(44100);
+    auto ramp = sdl::makeClip("ramp", 44100, {1000, 2000, 3000, 4000});
 
     m.start(1, ramp, false, 0.5f, false);
     auto out = mixFrames(m, 6);
@@ -442,14 +441,14 @@ TEST(VoiceMixer, MixesVolumeLoopMuteAndRate) {
     EXPECT_EQ(m.voiceCount(), 0u);
 
     // A clip at half the output rate plays each sample over two frames, interpolated.
-    m.start(3, app::makeClip("half", 22050, {0, 2000}), false, 1, false);
+    m.start(3, sdl::makeClip("half", 22050, {0, 2000}), false, 1, false);
     out = mixFrames(m, 4);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[2], 1000);
     EXPECT_EQ(out[4], 2000);
 
     // Loud voices add up and clip instead of wrapping round.
-    auto loud = app::makeClip("loud", 44100, std::vector<int16_t>(8, 30000));
+    auto loud = sdl::makeClip("loud", 44100, std::vector<int16_t>(8, 30000));
     m.start(4, loud, false, 1, false);
     m.start(5, loud, false, 1, false);
     out = mixFrames(m, 1);
@@ -465,28 +464,28 @@ TEST(VoiceMixer, MixesVolumeLoopMuteAndRate) {
 TEST(VoiceMixer, DeferredClipsPlayFromTheirStartOnceMade) {
     std::atomic<bool> release{false};
     std::atomic<int> made{0};
-    auto clip = app::makeDeferredClip("later", 44100, 4.0f / 44100, [&] {
+    auto clip = sdl::makeDeferredClip("later", 44100, 4.0f / 44100, [&] {
         while (!release) std::this_thread::yield();
         ++made;
         return std::vector<int16_t>{1000, 2000, 3000, 4000};
     });
-    app::VoiceMixer m(44100);
+    sdl::VoiceMixer m(44100);
     m.start(1, clip, false, 1, false);
     EXPECT_EQ(mixFrames(m, 2), (std::vector<int16_t>{0, 0, 0, 0})) << "silent while being made";
     EXPECT_EQ(m.voiceCount(), 1u) << "and waiting, not finished";
     release = true;
-    while (!app::clipSamples(clip)) std::this_thread::yield();
+    while (!sdl::clipSamples(clip)) std::this_thread::yield();
     EXPECT_EQ(mixFrames(m, 2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
     m.start(2, clip, false, 1, false);
     EXPECT_EQ(made, 1) << "made once, however often it plays";
 
     // Dropped before it is made: the synthesis is told to stop and the worker ends.
-    auto music = app::makeDeferredClip("music", 44100, 16, [] {
+    auto music = sdl::makeDeferredClip("music", 44100, 16, [] {
         auto c = art::buildSound("music", 44100);
         return c ? std::move(c->samples) : std::vector<int16_t>{};
     });
     {
-        app::VoiceMixer n(44100);
+        sdl::VoiceMixer n(44100);
         n.start(1, music, true, 1, false);
     }
     music = {};  // the last owner goes: the destructor cancels and joins
@@ -499,9 +498,9 @@ TEST(SdlAudioDevice, WithoutAnOutputPlaysNothingAndSaysWhy) {
     std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "zephyra-no-such-driver", 1);
     {
-        app::SdlAudioDevice dev;
+        sdl::SdlAudioDevice dev;
         EXPECT_TRUE(dev.error().empty()) << "nothing is opened before the first sound";
-        auto clip = app::makeClip("beep", 44100, std::vector<int16_t>(100, 1000));
+        auto clip = sdl::makeClip("beep", 44100, std::vector<int16_t>(100, 1000));
         dev.startVoice(1, clip, true, 1, false);
         EXPECT_FALSE(dev.isOpen());
         EXPECT_FALSE(dev.error().empty());

@@ -27,7 +27,7 @@
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 
-namespace app {
+namespace sdl {
 
 // Finds a sprite's pixels by name ("ui/round", "kite/7"); nullptr when there is no such sprite.
 // The bitmap must stay valid and unchanged while a Renderer that has drawn it is alive (the
@@ -123,9 +123,9 @@ class Renderer {
         const art::Bitmap* base = nullptr;           // level 0, kept alive by its owner...
         std::shared_ptr<const art::Bitmap> ownBase;  // ... or by this texture
         std::vector<art::Bitmap> cpu;                // cpu[i - 1]: level i, made when first needed
-        std::vector<TexturePtr> levels;         // count entries, null until uploaded
+        std::vector<TexturePtr> levels;              // count entries, null until uploaded
         const std::vector<art::Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
-        bool failed = false;                            // a texture could not be created
+        bool failed = false;                                 // a texture could not be created
         // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
         int levelFor(float texelsPerPixel) const;
     };
@@ -240,4 +240,4 @@ class Renderer {
     std::map<const engine::Picture*, RawEntry> raw_;
 };
 
-}  // namespace app
+}  // namespace sdl

@@ -1,4 +1,4 @@
-#include "app/SdlAudioDevice.h"
+#include "platform/sdl/SdlAudioDevice.h"
 
 #include "art/SoundLibrary.h"
 
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace app {
+namespace sdl {
 
 ClipPcm::ClipPcm(int sampleRate, std::vector<std::int16_t> samples)
     : rate_(sampleRate), data_(std::move(samples)), ready_(true) {}
@@ -216,4 +216,4 @@ void SdlAudioDevice::setPaused(bool paused) {
     if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
-}  // namespace app
+}  // namespace sdl

@@ -10,13 +10,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Audio.h"
 
-namespace app {
+namespace sdl {
 
 inline constexpr int kClipSampleRate = 44100;
 
@@ -122,4 +122,4 @@ class SdlAudioDevice final : public engine::AudioDevice {
     VoiceMixer mixer_;
 };
 
-}  // namespace app
+}  // namespace sdl

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Renderer.h"
 #include "engine/Scene.h"
+#include "platform/sdl/Renderer.h"
 
-namespace app {
+namespace sdl {
 
 // An off-screen picture of the canvas, drawn by the software renderer. Keep one to take many
 // shots: the surface, the renderer and the texture caches are made once.
@@ -58,4 +58,4 @@ bool saveScenePng(engine::Scene& scene, const SpriteLookup& sprites, const std::
 bool saveRendererPng(SDL_Renderer* renderer, int w, int h, const std::string& path,
                      std::string* error = nullptr);
 
-}  // namespace app
+}  // namespace sdl

@@ -1,4 +1,4 @@
-#include "app/Renderer.h"
+#include "platform/sdl/Renderer.h"
 
 #include "art/MipChain.h"
 
@@ -14,7 +14,7 @@
 
 #include "engine/GameObject.h"
 
-namespace app {
+namespace sdl {
 namespace {
 
 // Both namespaces have a Vec2, a Color and an Affine; these names keep the engine's apart.
@@ -268,8 +268,8 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
         TTF_CloseFont(f);
     }
     if (problem.empty()) {
-        MipTexture w = makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false,
-                                      SDL_BLENDMODE_BLEND, true);
+        MipTexture w =
+            makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false, SDL_BLENDMODE_BLEND, true);
         if (!mipLevel(w, 0))
             problem = std::string("Renderer: cannot create a texture: ") + SDL_GetError();
         else
@@ -340,8 +340,8 @@ SDL_Texture* Renderer::upload(MipTexture& t, int i, const art::Bitmap& upload) {
                                          upload.w, upload.h);
     if (!tex) {
         t.failed = true;
-        std::fprintf(stderr, "zephyra: cannot create a texture of %dx%d: %s\n", upload.w,
-                     upload.h, SDL_GetError());
+        std::fprintf(stderr, "zephyra: cannot create a texture of %dx%d: %s\n", upload.w, upload.h,
+                     SDL_GetError());
         return nullptr;
     }
     SDL_UpdateTexture(tex, nullptr, upload.px.data(), upload.w * 4);
@@ -381,8 +381,7 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
 }
 
 Renderer::MipTexture& Renderer::shineMask(SpriteEntry& e) {
-    if (e.shineMask.count == 0)
-        e.shineMask = makeMipTexture(*e.bitmap, true, SDL_BLENDMODE_ADD);
+    if (e.shineMask.count == 0) e.shineMask = makeMipTexture(*e.bitmap, true, SDL_BLENDMODE_ADD);
     return e.shineMask;
 }
 
@@ -607,7 +606,8 @@ void Renderer::emit(SDL_Texture* tex, const std::vector<Quad>& quads,
         }
         // Cut k of n along a side of length len from start, the last cut exactly at the end.
         auto cut = [](float start, float len, int k, int n) {
-            return k == n ? start + len : start + len * static_cast<float>(k) / static_cast<float>(n);
+            return k == n ? start + len
+                          : start + len * static_cast<float>(k) / static_cast<float>(n);
         };
         std::vector<ERect> out;
         for (int j = 0; j < ny; ++j)
@@ -949,4 +949,4 @@ void Renderer::drawParticles(const engine::ParticleEffect& fx, const engine::Aff
         SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
 }
 
-}  // namespace app
+}  // namespace sdl

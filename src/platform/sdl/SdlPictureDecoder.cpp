@@ -1,11 +1,11 @@
-#include "app/SdlPictureDecoder.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
 
-namespace app {
+namespace sdl {
 
 std::shared_ptr<engine::Picture> SdlPictureDecoder::decode(const std::string& bytes,
                                                            std::string* error) {
@@ -40,4 +40,4 @@ std::shared_ptr<engine::Picture> SdlPictureDecoder::decode(const std::string& by
     return pic;
 }
 
-}  // namespace app
+}  // namespace sdl

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Services.h"
 
-namespace app {
+namespace sdl {
 
 // Pictures (PNG, JPEG and the other formats SDL2_image reads) from bytes in memory, as RGBA.
 class SdlPictureDecoder final : public engine::PictureDecoder {
@@ -10,4 +10,4 @@ class SdlPictureDecoder final : public engine::PictureDecoder {
     std::shared_ptr<engine::Picture> decode(const std::string& bytes, std::string* error) override;
 };
 
-}  // namespace app
+}  // namespace sdl
