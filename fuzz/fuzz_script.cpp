@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/Script.h"
+#include "automation/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
-    auto commands =
-        app::parseScript(std::string_view(reinterpret_cast<const char*>(data), size), &error);
+    auto commands = automation::parseScript(
+        std::string_view(reinterpret_cast<const char*>(data), size), &error);
     if (!commands && error.empty()) __builtin_trap();  // a refusal always says why
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <exception>
 #include <string>
 
-#include "app/ArtLibrary.h"
-#include "app/Screenshot.h"
+#include "art/ArtLibrary.h"
+#include "platform/sdl/Screenshot.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        app::Bitmap icon = app::drawAppIcon(std::stoi(argv[1]));
+        art::Bitmap icon = art::drawAppIcon(std::stoi(argv[1]));
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.px.data(), icon.w, icon.h, 32,
                                                             icon.w * 4, SDL_PIXELFORMAT_RGBA32);
         if (!s) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        const bool ok = app::saveSurfacePng(s, argv[2], &error);
+        const bool ok = sdl::saveSurfacePng(s, argv[2], &error);
         SDL_FreeSurface(s);
         if (!ok) {
             std::fprintf(stderr, "zephyra_icon: %s\n", error.c_str());

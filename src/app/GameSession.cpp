@@ -4,22 +4,22 @@
 #include <map>
 #include <random>
 
-#include "app/CurlWebClient.h"
-#include "app/DesktopUrlOpener.h"
 #include "app/BackupWorker.h"
-#include "app/DiskFileStore.h"
-#include "app/FfmpegVideoPlayer.h"
-#include "app/HouseAdService.h"
-#include "app/SdlAudioDevice.h"
-#include "app/SdlPictureDecoder.h"
-#include "app/SoundLibrary.h"
-#include "content/BoardContent.h"
+#include "art/SoundLibrary.h"
 #include "content/AchievementTable.h"
+#include "content/BoardContent.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
 #include "content/LevelTable.h"
 #include "content/ServiceSettings.h"
 #include "content/TestScene.h"
+#include "houseads/HouseAdService.h"
+#include "platform/desktop/CurlWebClient.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/DiskFileStore.h"
+#include "platform/desktop/FfmpegVideoPlayer.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 #include "records/MemorySaveStore.h"
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
@@ -149,7 +149,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         g->disk_ = s.get();
         g->store_ = std::move(s);
     }
-    g->files_ = std::make_unique<DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
+    g->files_ =
+        std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
     engine::Services& sv = g->services_;
     sv.store = g->store_.get();
     sv.random = &g->random_;
@@ -160,7 +161,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     if (config.ads) {
         sv.ads = config.ads;
     } else {
-        g->houseAds_ = std::make_unique<HouseAdService>();
+        g->houseAds_ = std::make_unique<houseads::HouseAdService>();
         sv.ads = g->houseAds_.get();
     }
     sv.web = config.web;
@@ -168,12 +169,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.pictures = config.pictures;
     sv.video = config.video;
     if (config.platform) {
-        if (!sv.web) sv.web = (g->web_ = std::make_unique<CurlWebClient>()).get();
+        if (!sv.web) sv.web = (g->web_ = std::make_unique<desktop::CurlWebClient>()).get();
         if (!sv.urls)
-            sv.urls = (g->urls_ = std::make_unique<DesktopUrlOpener>(config.headless)).get();
+            sv.urls =
+                (g->urls_ = std::make_unique<desktop::DesktopUrlOpener>(config.headless)).get();
         if (!sv.pictures)
-            sv.pictures = (g->pictures_ = std::make_unique<SdlPictureDecoder>()).get();
-        if (!sv.video) sv.video = (g->video_ = std::make_unique<FfmpegVideoPlayer>()).get();
+            sv.pictures = (g->pictures_ = std::make_unique<sdl::SdlPictureDecoder>()).get();
+        if (!sv.video)
+            sv.video = (g->video_ = std::make_unique<desktop::FfmpegVideoPlayer>()).get();
     }
     if (!config.eventLogPath.empty()) {
         g->eventLog_.open(config.eventLogPath, std::ios::app);
@@ -370,16 +373,16 @@ void GameSession::openScene() {
             static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
             if (auto it = made.find(name); it != made.end()) return it->second;
             std::shared_ptr<const engine::AudioClip> clip;
-            if (std::optional<double> seconds = deferredSoundLength(name)) {
+            if (std::optional<double> seconds = art::deferredSoundLength(name)) {
                 // Made on a worker the first time a sound card plays it (see ClipPcm).
-                clip = std::make_shared<engine::AudioClip>(
-                    makeDeferredClip(name, kClipSampleRate, static_cast<float>(*seconds), [name] {
-                        auto c = buildSound(name, kClipSampleRate);
+                clip = std::make_shared<engine::AudioClip>(sdl::makeDeferredClip(
+                    name, sdl::kClipSampleRate, static_cast<float>(*seconds), [name] {
+                        auto c = art::buildSound(name, sdl::kClipSampleRate);
                         return c ? std::move(c->samples) : std::vector<std::int16_t>{};
                     }));
-            } else if (auto c = buildSound(name, kClipSampleRate)) {
+            } else if (auto c = art::buildSound(name, sdl::kClipSampleRate)) {
                 clip = std::make_shared<engine::AudioClip>(
-                    makeClip(c->name, c->sampleRate, std::move(c->samples)));
+                    sdl::makeClip(c->name, c->sampleRate, std::move(c->samples)));
             }
             made[name] = clip;
             return clip;
@@ -420,7 +423,7 @@ void GameSession::endFrame() {
 }
 
 void GameSession::waitForNetwork(int ms) {
-    if (auto* curl = dynamic_cast<CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
+    if (auto* curl = dynamic_cast<desktop::CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
 }
 
 void GameSession::setPaused(bool paused) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/SessionClock.h"
+#include "automation/ScriptTarget.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
@@ -16,11 +17,13 @@
 namespace content {
 struct GameTables;
 }
+namespace houseads {
+class HouseAdService;
+}
 
 namespace app {
 
 class BackupWorker;
-class HouseAdService;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
 // backup must pass to be restored, and a save code to be imported.
@@ -31,10 +34,8 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
-class GameSession {
+class GameSession final : public automation::ScriptTarget {
   public:
-    static constexpr float kStep = 1.0f / 60.0f;
-
     struct Config {
         std::string saveDir;         // SQLite save in this folder
         bool inMemoryStore = false;  // tests: no file at all
@@ -78,12 +79,13 @@ class GameSession {
     static std::unique_ptr<GameSession> create(const Config& config, std::string* error);
     ~GameSession();
 
-    engine::Scene& scene() { return *scene_; }
+    engine::Scene& scene() override { return *scene_; }
     engine::Services& services() { return services_; }
-    engine::SaveStore& store() { return *store_; }
+    engine::SaveStore& store() override { return *store_; }
     SessionClock& clock() { return clock_; }
+    void advanceClock(double seconds) override { clock_.advance(seconds); }
     // The game's own ad service; null when the config handed in another.
-    HouseAdService* houseAds() { return houseAds_.get(); }
+    houseads::HouseAdService* houseAds() { return houseAds_.get(); }
     // Null in a test session that builds a scene of its own.
     Zephyra::GameRecords* records() { return records_.get(); }
 
@@ -95,7 +97,7 @@ class GameSession {
     long stepCount() const { return steps_; }
     // Pausing (the window loses focus or goes to the background) first writes everything to
     // the save.
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     // Headless runs step far faster than real time; while a transfer of the game's own web
     // client is in flight, this lets up to `ms` of real time pass for it before the next step,
     // so a script's waits give the network its time too.
@@ -150,7 +152,7 @@ class GameSession {
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
-    std::unique_ptr<HouseAdService> houseAds_;  // when the config hands in no ad service
+    std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the config hands in no ad service
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
     std::unique_ptr<engine::PictureDecoder> pictures_;

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "app/Screenshot.h"
-#include "app/ScriptDriver.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
+#include "automation/ScriptDriver.h"
+#include "platform/sdl/Screenshot.h"
 
 namespace app {
 
@@ -33,7 +33,8 @@ GameSession::Config sessionConfig(const Options& o) {
     return c;
 }
 
-std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, std::string* error) {
+std::optional<std::vector<automation::ScriptCommand>> loadScript(const std::string& path,
+                                                                 std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         if (error) *error = "cannot read script " + path + ": it is a folder, not a file";
@@ -51,7 +52,7 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, st
         return std::nullopt;
     }
     std::string why;
-    auto cmds = parseScript(ss.str(), &why);
+    auto cmds = automation::parseScript(ss.str(), &why);
     if (!cmds && error) *error = path + ": " + why;
     return cmds;
 }
@@ -78,7 +79,7 @@ void stopOnSignals() {
 }  // namespace
 
 int runHeadless(const Options& options) {
-    std::optional<std::vector<ScriptCommand>> script;
+    std::optional<std::vector<automation::ScriptCommand>> script;
     std::string error;
     const bool live = options.script == kScriptFromInput;
     if (!options.script.empty() && !live) {
@@ -94,12 +95,12 @@ int runHeadless(const Options& options) {
         return 3;
     }
     // Pictures are drawn only when a script asks for a screenshot.
-    std::unique_ptr<SpriteCache> sprites;
-    std::unique_ptr<OffscreenCanvas> canvas;
+    std::unique_ptr<art::SpriteCache> sprites;
+    std::unique_ptr<sdl::OffscreenCanvas> canvas;
     auto shot = [&](const std::string& path, std::string* why) {
-        if (!sprites) sprites = std::make_unique<SpriteCache>();
+        if (!sprites) sprites = std::make_unique<art::SpriteCache>();
         if (!canvas) {
-            canvas = OffscreenCanvas::create(
+            canvas = sdl::OffscreenCanvas::create(
                 session->scene().canvasSize(),
                 [s = sprites.get()](std::string_view n) { return s->find(n); }, why);
             if (!canvas) return false;
@@ -119,21 +120,21 @@ int runHeadless(const Options& options) {
     auto readLine = [](std::string& line) {
         return static_cast<bool>(std::getline(std::cin, line));
     };
-    ScriptDriver driver =
-        live ? ScriptDriver(*session, readLine, std::cout, std::cerr, shot)
-             : ScriptDriver(*session, std::move(*script), std::cout, std::cerr, shot);
+    automation::ScriptDriver driver =
+        live ? automation::ScriptDriver(*session, readLine, std::cout, std::cerr, shot)
+             : automation::ScriptDriver(*session, std::move(*script), std::cout, std::cerr, shot);
     while (true) {
         if (limit >= 0 && session->stepCount() >= limit) return 0;
         if (session->quitRequested()) return 0;
         if (stopRequested) return 128 + stopRequested;
         switch (driver.advance()) {
-            case ScriptDriver::Status::Step:
+            case automation::ScriptDriver::Status::Step:
                 session->waitForNetwork(1);
                 session->step();
                 break;
-            case ScriptDriver::Status::Done:
+            case automation::ScriptDriver::Status::Done:
                 return stopRequested ? 128 + stopRequested : 0;
-            case ScriptDriver::Status::Failed:
+            case automation::ScriptDriver::Status::Failed:
                 return driver.exitCode();
         }
     }

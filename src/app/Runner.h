@@ -5,7 +5,7 @@
 
 #include "app/GameSession.h"
 #include "app/Options.h"
-#include "app/Script.h"
+#include "automation/Script.h"
 
 namespace app {
 
@@ -16,6 +16,7 @@ int runWindow(const Options& options);
 // The session's settings from the command line (shared by both modes).
 GameSession::Config sessionConfig(const Options& options);
 // Reads and parses a script file; nothing (with a message naming the file or line) when bad.
-std::optional<std::vector<ScriptCommand>> loadScript(const std::string& path, std::string* error);
+std::optional<std::vector<automation::ScriptCommand>> loadScript(const std::string& path,
+                                                                 std::string* error);
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// The game in a desktop window: SDL2 for the window, input, audio and drawing.
-#include <SDL.h>
+// The game in a desktop window: the platform's window, input, audio and drawing
+// (src/platform/sdl) around one session.
 #ifdef __linux__
 #include <sched.h>
 #endif
@@ -12,29 +12,19 @@
 #include <memory>
 #include <thread>
 
-#include "app/LibnotifyNotifier.h"
-#include "app/Renderer.h"
 #include "app/Runner.h"
-#include "app/Screenshot.h"
-#include "app/ScriptDriver.h"
-#include "app/SdlAudioDevice.h"
-#include "app/SpriteCache.h"
-#include "app/SpriteDiskCache.h"
+#include "art/SpriteCache.h"
+#include "automation/ScriptDriver.h"
+#include "platform/desktop/LibnotifyNotifier.h"
+#include "platform/desktop/SpriteDiskCache.h"
+#include "platform/sdl/SdlAudioDevice.h"
+#include "platform/sdl/SdlClipboard.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace app {
 namespace {
 
 constexpr int kMaxStepsPerFrame = 4;  // catching up further would only stall the window
-
-struct WindowContext {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    ~WindowContext() {
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
 
 // The cores this process may run on (a container or taskset may allow fewer than the machine
 // has).
@@ -54,30 +44,11 @@ std::string screenshotName(const engine::DateTime& t) {
     return buf;
 }
 
-// `text` broken into lines of at most `width` characters at spaces: the system's message box
-// does not wrap on its own everywhere.
-std::string wrapped(const std::string& text, std::size_t width) {
-    std::string out, line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        at = end + 1;
-    }
-    return out + line;
-}
-
 }  // namespace
 
 int runWindow(const Options& options) {
     std::string error;
-    std::optional<std::vector<ScriptCommand>> script;
+    std::optional<std::vector<automation::ScriptCommand>> script;
     if (!options.script.empty()) {
         script = loadScript(options.script, &error);
         if (!script) {
@@ -85,109 +56,79 @@ int runWindow(const Options& options) {
             return 2;
         }
     }
-    auto fonts = findFonts(&error);
+    auto fonts = sdl::findFonts(&error);
     if (!fonts) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
-    // SDL first, so that it is also the last to go: the sound and the game go before it.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive once, as fingers
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "zephyra: cannot open a window: %s\n", SDL_GetError());
+    // The window first, so that it is also the last to go: the sound and the game go before it.
+    sdl::SdlWindow window;
+    if (!window.start(&error)) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
-    WindowContext ctx;
-    SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
+    sdl::SdlAudioDevice audio;  // silent, not failing, when the machine has no sound
     GameSession::Config config = sessionConfig(options);
     config.audio = &audio;
-    LibnotifyNotifier notifier;
+    desktop::LibnotifyNotifier notifier;
     config.notifier = &notifier;
     // A booster's hour is an hour of the machine's clock, not of steps: the window drops steps
     // whenever it falls behind, and it waits for nothing while it is in the background.
     config.machineClock = true;
     // The save code goes to and comes from the desktop's clipboard.
-    config.setClipboard = [](const std::string& text) {
-        if (SDL_SetClipboardText(text.c_str()) != 0)
-            std::fprintf(stderr, "zephyra: cannot use the clipboard: %s\n", SDL_GetError());
-    };
-    config.getClipboard = [] {
-        char* text = SDL_GetClipboardText();
-        std::string copy = text ? text : "";
-        SDL_free(text);
-        return copy;
-    };
+    config.setClipboard = sdl::setClipboardText;
+    config.getClipboard = sdl::clipboardText;
     auto session = GameSession::create(config, &error);
     if (!session) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zephyra", error.c_str(), nullptr);
+        sdl::SdlWindow::showError(error);
         return 3;
     }
 
     // The first screen's sprites come from the last run's copy on disk when this build wrote
     // one; the others are drawn on worker threads while this thread opens the window and its
     // renderer, which takes about as long.
-    SpriteCache sprites;
-    const std::vector<std::string> firstScreen = visibleSpriteNames(session->scene().roots());
-    const std::string spriteFile = spriteCacheFile();
-    const std::uint64_t spriteStamp = spriteCacheStamp();
-    sprites.adopt(loadSpriteCache(spriteFile, spriteStamp));
+    art::SpriteCache sprites;
+    const std::vector<std::string> firstScreen = art::visibleSpriteNames(session->scene().roots());
+    const std::string spriteFile = desktop::spriteCacheFile();
+    const std::uint64_t spriteStamp = desktop::spriteCacheStamp();
+    sprites.adopt(desktop::loadSpriteCache(spriteFile, spriteStamp));
     bool spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
     sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
 
-    ctx.window = SDL_CreateWindow("Zephyra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.windowWidth, options.windowHeight,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!ctx.window) {
-        std::fprintf(stderr, "zephyra: cannot open a window: %s\n", SDL_GetError());
-        return 3;
-    }
-    SDL_SetWindowMinimumSize(ctx.window, 180, 320);
-    ctx.sdl =
-        SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!ctx.sdl) ctx.sdl = SDL_CreateRenderer(ctx.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!ctx.sdl) {
-        std::fprintf(stderr, "zephyra: cannot draw in the window: %s\n", SDL_GetError());
-        return 3;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(ctx.sdl, &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-
-    std::unique_ptr<Renderer> renderer;
-    try {
-        renderer = std::make_unique<Renderer>(
-            ctx.sdl, [&sprites](std::string_view n) { return sprites.find(n); }, *fonts);
-        renderer->setPreparedMips([&sprites](std::string_view n) { return sprites.mips(n); });
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zephyra: %s\n", e.what());
+    if (!window.open(
+            "Zephyra", options.windowWidth, options.windowHeight,
+            [&sprites](std::string_view n) { return sprites.find(n); },
+            [&sprites](std::string_view n) { return sprites.mips(n); }, *fonts, &error)) {
+        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
 
-    std::unique_ptr<ScriptDriver> driver;
+    std::unique_ptr<automation::ScriptDriver> driver;
     if (script)
-        driver = std::make_unique<ScriptDriver>(
+        driver = std::make_unique<automation::ScriptDriver>(
             *session, std::move(*script), std::cout, std::cerr,
             [&](const std::string& path, std::string* why) {
                 // Read the frame back before it is presented: after a present the back buffer
                 // holds nothing defined.
-                int w = 0, h = 0;
-                SDL_GetRendererOutputSize(ctx.sdl, &w, &h);
-                renderer->draw(session->scene(), SDL_Rect{0, 0, w, h});
-                return saveRendererPng(ctx.sdl, w, h, path, why);
+                window.draw(session->scene());
+                return window.savePng(path, why);
             });
     std::ofstream recordFile;
-    std::unique_ptr<ScriptRecorder> recorder;
+    std::unique_ptr<automation::ScriptRecorder> recorder;
     if (!options.record.empty()) {
         recordFile.open(options.record, std::ios::trunc);
         if (!recordFile) {
             std::fprintf(stderr, "zephyra: cannot write %s\n", options.record.c_str());
             return 3;
         }
-        recorder = std::make_unique<ScriptRecorder>(recordFile);
-        recorder->header(config, options.record);
+        recorder = std::make_unique<automation::ScriptRecorder>(recordFile);
+        recorder->header(
+            {config.saveDir, config.seed, config.start, config.skipTutorials, config.testScene},
+            options.record);
     }
 
-    InputQueue input;
+    automation::InputQueue input;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto pausedAt = last;
@@ -197,15 +138,6 @@ int runWindow(const Options& options) {
     bool shotRequested = false;
     bool panelsPrewarmed = false;
 
-    auto toCanvas = [&](float wx, float wy) {
-        // Window points -> output pixels (high-DPI) -> canvas units.
-        int ww = 1, wh = 1, ow = 1, oh = 1;
-        SDL_GetWindowSize(ctx.window, &ww, &wh);
-        SDL_GetRendererOutputSize(ctx.sdl, &ow, &oh);
-        engine::Vec2 px{wx * static_cast<float>(ow) / static_cast<float>(ww),
-                        wy * static_cast<float>(oh) / static_cast<float>(wh)};
-        return renderer->fit().toCanvas(px);
-    };
     auto setPaused = [&](bool p) {
         if (session->paused() == p) return;
         if (p) {
@@ -227,69 +159,25 @@ int runWindow(const Options& options) {
     };
 
     while (running) {
-        SDL_Event ev;
-        bool any = session->paused() ? SDL_WaitEventTimeout(&ev, 100) : SDL_PollEvent(&ev);
-        while (any) {
-            switch (ev.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                        ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                        setPaused(true);
-                    else if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-                             ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                        setPaused(false);
+        sdl::SdlWindow::Event ev;
+        for (bool wait = session->paused(); window.poll(ev, wait); wait = false) {
+            switch (ev.kind) {
+                case sdl::SdlWindow::Event::Kind::Quit:
+                    running = false;
                     break;
-                case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
-                case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
-                        input.push({ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::Down
-                                                                   : InputEvent::Kind::Up,
-                                    toCanvas(static_cast<float>(ev.button.x),
-                                             static_cast<float>(ev.button.y))});
+                case sdl::SdlWindow::Event::Kind::Pause:
+                    setPaused(true);
                     break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        input.push({InputEvent::Kind::Move,
-                                    toCanvas(static_cast<float>(ev.motion.x),
-                                             static_cast<float>(ev.motion.y))});
+                case sdl::SdlWindow::Event::Kind::Resume:
+                    setPaused(false);
                     break;
-                case SDL_MOUSEWHEEL: {
-                    if (ev.wheel.which == SDL_TOUCH_MOUSEID || ev.wheel.y == 0) break;
-                    int mx = 0, my = 0;
-                    SDL_GetMouseState(&mx, &my);
-                    const int sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-                    InputEvent e{InputEvent::Kind::Wheel,
-                                 toCanvas(static_cast<float>(mx), static_cast<float>(my))};
-                    e.notches = static_cast<float>(sign * ev.wheel.y);
-                    input.push(e);
+                case sdl::SdlWindow::Event::Kind::Input:
+                    input.push(ev.input);
                     break;
-                }
-                case SDL_FINGERDOWN:
-                case SDL_FINGERUP:
-                case SDL_FINGERMOTION: {
-                    int ww = 1, wh = 1;
-                    SDL_GetWindowSize(ctx.window, &ww, &wh);
-                    InputEvent::Kind k = ev.type == SDL_FINGERDOWN ? InputEvent::Kind::Down
-                                         : ev.type == SDL_FINGERUP ? InputEvent::Kind::Up
-                                                                   : InputEvent::Kind::Move;
-                    input.push({k, toCanvas(ev.tfinger.x * static_cast<float>(ww),
-                                            ev.tfinger.y * static_cast<float>(wh))});
+                case sdl::SdlWindow::Event::Kind::Screenshot:
+                    shotRequested = true;
                     break;
-                }
-                case SDL_KEYDOWN:
-                    if (ev.key.repeat) break;
-                    if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
-                        input.push({InputEvent::Kind::Back, {}});
-                    } else if (ev.key.keysym.sym == SDLK_F12) {
-                        shotRequested = true;
-                    }
-                    break;
-                default: break;
             }
-            any = SDL_PollEvent(&ev);
         }
         // In the background the game stands still, but what it scheduled is posted on time.
         if (running && session->paused()) session->pollNotifications();
@@ -304,16 +192,17 @@ int runWindow(const Options& options) {
             ++steps;
             if (driver) {
                 auto st = driver->advance();
-                if (st == ScriptDriver::Status::Step) {
+                if (st == automation::ScriptDriver::Status::Step) {
                     session->step();
                     continue;
                 }
                 exitCode = driver->exitCode();
-                if (st == ScriptDriver::Status::Failed || driver->quitRequested()) running = false;
+                if (st == automation::ScriptDriver::Status::Failed || driver->quitRequested())
+                    running = false;
                 driver.reset();  // the script is over: the player takes over
             }
             auto e = input.pop();
-            if (e) applyInput(session->scene(), *e);
+            if (e) automation::applyInput(session->scene(), *e);
             if (recorder) recorder->step(e);
             session->step();
             if (options.frames && session->stepCount() >= *options.frames) running = false;
@@ -321,36 +210,32 @@ int runWindow(const Options& options) {
         }
         if (steps == kMaxStepsPerFrame) pending = 0;  // fell behind: drop the backlog
 
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(ctx.sdl, &ow, &oh);
-        renderer->draw(session->scene(), SDL_Rect{0, 0, ow, oh});
+        window.draw(session->scene());
         if (shotRequested) {
             shotRequested = false;
             std::string path = config.saveDir + "/" + screenshotName(session->clock().now());
             std::string why;
-            if (saveRendererPng(ctx.sdl, ow, oh, path, &why))
+            if (window.savePng(path, &why))
                 std::fprintf(stderr, "zephyra: screenshot saved to %s\n", path.c_str());
             else
                 std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
         }
-        SDL_RenderPresent(ctx.sdl);
+        window.present();
         // A save that could not be read or written is the player's to know, not only the
         // terminal's: the game waits while the message is up.
         if (std::vector<std::string> notices = session->takeNotices(); !notices.empty()) {
             const bool wasPaused = session->paused();
             setPaused(true);
-            for (const std::string& n : notices)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Zephyra",
-                                         wrapped(n, 72).c_str(), ctx.window);
+            for (const std::string& n : notices) window.showWarning(n);
             setPaused(wasPaused);
         }
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;
-            std::vector<std::pair<std::string, const MipLevels*>> made;
+            std::vector<std::pair<std::string, const desktop::MipLevels*>> made;
             for (const std::string& n : firstScreen) made.emplace_back(n, sprites.mips(n));
             std::string why;
-            if (!saveSpriteCache(spriteFile, spriteStamp, made, &why))
+            if (!desktop::saveSpriteCache(spriteFile, spriteStamp, made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
         }
@@ -359,16 +244,10 @@ int runWindow(const Options& options) {
             // 45 kites above all) are drawn on workers, so opening a panel does not stall the
             // window while its pictures are drawn one by one. A run that ends now skips it.
             panelsPrewarmed = true;
-            sprites.prewarm(allSpriteNames(session->scene().roots()),
+            sprites.prewarm(art::allSpriteNames(session->scene().roots()),
                             std::clamp(usableCores() - 1, 1u, 4u));
         }
-        if (!vsync) {
-            auto spent = Clock::now() - now;
-            auto frame = std::chrono::microseconds(16667);
-            if (spent < frame)
-                SDL_Delay(static_cast<Uint32>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(frame - spent).count()));
-        }
+        window.pace(Clock::now() - now);
     }
     if (recorder) recorder->finish();
     return exitCode;

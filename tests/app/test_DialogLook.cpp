@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/GameSession.h"
-#include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
+#include "platform/sdl/Screenshot.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
 
@@ -75,8 +75,8 @@ TEST(DialogLook, RaysLargerThanTheScreenDrawAsRays) {
         c.fill(gui);
         for (int i = 0; i < 60; ++i) session->step();
 
-        app::SpriteCache sprites;
-        auto canvas = app::OffscreenCanvas::create(
+        art::SpriteCache sprites;
+        auto canvas = sdl::OffscreenCanvas::create(
             session->scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); },
             &why);
         ASSERT_TRUE(canvas) << why;

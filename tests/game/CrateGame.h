@@ -57,17 +57,17 @@ class CrateGame : public TestGame {
     // Taps the active object that `path` names (see the script driver's PATH).
     void tap(const std::string& path) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), path, true, &why);
+        engine::GameObject* o = automation::resolvePath(scene(), path, true, &why);
         ASSERT_TRUE(o) << why;
         tapAt(o->rect().canvasCenter());
     }
     bool active(const std::string& path) {
         std::string why;
-        return app::resolvePath(scene(), path, true, &why) != nullptr;
+        return automation::resolvePath(scene(), path, true, &why) != nullptr;
     }
     std::string text(const std::string& path) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), path, false, &why);
+        engine::GameObject* o = automation::resolvePath(scene(), path, false, &why);
         auto* t = o ? o->getComponent<engine::Text>() : nullptr;
         return t ? t->text : "<" + why + ">";
     }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "app/ScriptDriver.h"
+#include "automation/ScriptDriver.h"
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
@@ -135,11 +135,11 @@ class TestGame : public ::testing::Test {
 
     std::string runScript(const std::string& text) {
         std::string why;
-        auto cmds = app::parseScript(text, &why);
+        auto cmds = automation::parseScript(text, &why);
         EXPECT_TRUE(cmds) << why;
         std::ostringstream out, err;
-        app::ScriptDriver d(*session, std::move(*cmds), out, err, nullptr);
-        while (d.advance() == app::ScriptDriver::Status::Step) session->step();
+        automation::ScriptDriver d(*session, std::move(*cmds), out, err, nullptr);
+        while (d.advance() == automation::ScriptDriver::Status::Step) session->step();
         EXPECT_EQ(d.exitCode(), 0) << err.str();
         return out.str();
     }

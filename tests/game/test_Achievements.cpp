@@ -44,13 +44,14 @@ class Achievements : public CrateGame {
     }
     std::string sprite(const std::string& path) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), path, false, &why);
+        engine::GameObject* o = automation::resolvePath(scene(), path, false, &why);
         auto* img = o ? o->getComponent<engine::Image>() : nullptr;
         return img ? img->sprite : "<" + why + ">";
     }
     float fill(const std::string& item) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), item + "/Image_ProgressFg", false, &why);
+        engine::GameObject* o =
+            automation::resolvePath(scene(), item + "/Image_ProgressFg", false, &why);
         auto* img = o ? o->getComponent<engine::Image>() : nullptr;
         return img ? img->fillAmount : -1;
     }
@@ -241,8 +242,9 @@ TEST_F(Achievements, ClaimsThatMustNotPayOnlyPlayTheRefusal) {
     EXPECT_FLOAT_EQ(gameData().playerCoins(), 50);
     EXPECT_EQ(sounds.count("error"), 1);
     // A second tap on a claimed tier before the list is rebuilt pays nothing more.
-    engine::Button* claim = app::resolvePath(scene(), "gridRoot/10/Button_Reward", true, nullptr)
-                                ->getComponent<engine::Button>();
+    engine::Button* claim =
+        automation::resolvePath(scene(), "gridRoot/10/Button_Reward", true, nullptr)
+            ->getComponent<engine::Button>();
     claim->click();
     const float paid = gameData().playerCoins();
     EXPECT_GT(paid, 50);

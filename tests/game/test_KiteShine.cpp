@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "TestGame.h"
-#include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
+#include "platform/sdl/Screenshot.h"
 #include "ui/GUIManager.h"
 
 namespace {
 
 // The off-screen picture's pixels, copied row by row (RGBA32, 4 bytes each).
-std::vector<std::uint8_t> pixels(const app::OffscreenCanvas& c) {
+std::vector<std::uint8_t> pixels(const sdl::OffscreenCanvas& c) {
     SDL_Surface* s = c.surface();
     std::vector<std::uint8_t> out(static_cast<size_t>(s->w) * s->h * 4);
     for (int y = 0; y < s->h; ++y)
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> pixels(const app::OffscreenCanvas& c) {
 
 // Where a kite's picture lands on the canvas: the sprite is kept square inside its rectangle.
 struct Picture {
-    const app::Bitmap* sprite;
+    const art::Bitmap* sprite;
     float x, y, side;
 
     // Whether the sprite has an opaque texel near the one under canvas pixel (px, py); the
@@ -58,9 +58,9 @@ TEST_F(TestGame, KiteShineLightsOnlyTheKitePictures) {
     Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
     ASSERT_TRUE(gui && gui->kMaterial);
 
-    app::SpriteCache sprites;
+    art::SpriteCache sprites;
     std::string why;
-    auto canvas = app::OffscreenCanvas::create(
+    auto canvas = sdl::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
     ASSERT_TRUE(canvas) << why;
     ASSERT_EQ(canvas->width(), 1080);  // one pixel per canvas unit
@@ -74,7 +74,7 @@ TEST_F(TestGame, KiteShineLightsOnlyTheKitePictures) {
         EXPECT_EQ(img->material, gui->kMaterial) << "cell " << n << " does not share the material";
         const engine::Rect b = kite->child(1)->rect().canvasBounds();
         const float side = std::min(b.w, b.h);
-        const app::Bitmap* bmp = sprites.find(img->sprite);
+        const art::Bitmap* bmp = sprites.find(img->sprite);
         ASSERT_TRUE(bmp) << img->sprite;
         kites.push_back({bmp, b.x + (b.w - side) / 2, b.y + (b.h - side) / 2, side});
     }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CrateGame.h"
-#include "app/HouseAdService.h"
 #include "economy/Coin2XManager.h"
 #include "economy/LandFillManager.h"
+#include "houseads/HouseAdService.h"
 #include "progression/ShopManager.h"
 #include "progression/StarterPackManager.h"
 #include "ui/TutorialFlags.h"
@@ -50,7 +50,7 @@ class Shop : public CrateGame {
     void tapInView(const std::string& path) {
         for (int i = 0; i < 30; ++i) {
             std::string why;
-            engine::GameObject* o = app::resolvePath(scene(), path, true, &why);
+            engine::GameObject* o = automation::resolvePath(scene(), path, true, &why);
             ASSERT_TRUE(o) << why;
             const float y = o->rect().canvasCenter().y;
             if (y > 300 && y < 1700) break;
@@ -369,7 +369,7 @@ TEST_F(Shop, RemovedAdvertsStayAwayAfterARestartWhileRewardedVideosStillPlay) {
     CrateGame::TearDown();
     start();
     auto uncap = [&] {
-        app::HouseAdService::Settings& st = session->houseAds()->settings();
+        houseads::HouseAdService::Settings& st = session->houseAds()->settings();
         st.fullScreenFirstAfterSeconds = 0;
         st.fullScreenEverySeconds = 0;
     };
@@ -399,7 +399,7 @@ TEST_F(Shop, RemovedAdvertsStayAwayAfterARestartWhileRewardedVideosStillPlay) {
     wait(2);
     EXPECT_FALSE(session->houseAds()->showing());
     EXPECT_FALSE(session->houseAds()->bannerVisible());
-    EXPECT_FALSE(active(app::HouseAdService::kOverlay));
+    EXPECT_FALSE(active(houseads::HouseAdService::kOverlay));
 
     // A video the player asks for still plays and rewards.
     ASSERT_TRUE(Zephyra::VideoAds::instance->IsRewardVideoAvailable());
@@ -410,7 +410,7 @@ TEST_F(Shop, RemovedAdvertsStayAwayAfterARestartWhileRewardedVideosStillPlay) {
     EXPECT_TRUE(session->houseAds()->showing());
     EXPECT_EQ(session->houseAds()->showingPlacement(), "rewardedVideo");
     wait(6);
-    tap(app::HouseAdService::kClose);
+    tap(houseads::HouseAdService::kClose);
     steps(2);
     EXPECT_TRUE(rewarded);
 }

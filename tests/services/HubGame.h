@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/GameSession.h"
-#include "app/ScriptDriver.h"
+#include "automation/ScriptDriver.h"
 #include "services/QVUtilities.h"
 
 class HubGame : public ::testing::Test {
@@ -53,13 +53,13 @@ class HubGame : public ::testing::Test {
 
     engine::GameObject* object(const std::string& path) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), path, false, &why);
+        engine::GameObject* o = automation::resolvePath(scene(), path, false, &why);
         EXPECT_TRUE(o) << why;
         return o;
     }
     bool shown(const std::string& path) {
         std::string why;
-        return app::resolvePath(scene(), path, true, &why) != nullptr;
+        return automation::resolvePath(scene(), path, true, &why) != nullptr;
     }
     void tapAt(engine::Vec2 p) {
         scene().pointerDown(p);
@@ -69,7 +69,7 @@ class HubGame : public ::testing::Test {
     }
     void tap(const std::string& path) {
         std::string why;
-        engine::GameObject* o = app::resolvePath(scene(), path, true, &why);
+        engine::GameObject* o = automation::resolvePath(scene(), path, true, &why);
         ASSERT_TRUE(o) << why;
         tapAt(o->rect().canvasCenter());
     }

@@ -9,18 +9,18 @@
 
 #include "HubGame.h"
 #include "NetPeers.h"
-#include "app/CurlWebClient.h"
-#include "app/FfmpegVideoPlayer.h"
-#include "app/SdlPictureDecoder.h"
 #include "engine/Graphic.h"
+#include "platform/desktop/CurlWebClient.h"
+#include "platform/desktop/FfmpegVideoPlayer.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 #include "server/ControlServer.h"
 
 class NetGame : public HubGame {
   protected:
     std::filesystem::path dir;  // the server's folder and the game's data folder
-    app::CurlWebClient web;
-    app::SdlPictureDecoder pictures;
-    app::FfmpegVideoPlayer video;
+    desktop::CurlWebClient web;
+    sdl::SdlPictureDecoder pictures;
+    desktop::FfmpegVideoPlayer video;
     std::unique_ptr<zephyra_server::ControlServer> server;
     std::string serverBase;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/HouseAdService.h"
-#include "app/Screenshot.h"
-#include "app/SpriteCache.h"
+#include "art/SpriteCache.h"
 #include "game/CrateGame.h"
 #include "game/TestGame.h"
+#include "houseads/HouseAdService.h"
+#include "platform/sdl/Screenshot.h"
 #include "services/VideoAds.h"
 
 using engine::AdResult;
@@ -200,8 +200,8 @@ class HouseAdsTest : public TestGame {
   protected:
     int rewards = 0;
     VideoAds& video() { return *VideoAds::instance.get(); }
-    app::HouseAdService& house() { return *session->houseAds(); }
-    engine::GameObject* overlay() { return scene().find(app::HouseAdService::kOverlay); }
+    houseads::HouseAdService& house() { return *session->houseAds(); }
+    engine::GameObject* overlay() { return scene().find(houseads::HouseAdService::kOverlay); }
     bool visible(const char* name) {
         engine::GameObject* o = scene().find(name);
         return o && o->activeInHierarchy();
@@ -220,11 +220,11 @@ TEST_F(HouseAdsTest, ARewardedVideoWatchedToTheEndPaysItsReward) {
     ASSERT_TRUE(session->houseAds());
     EXPECT_FALSE(video().IsRewardVideoAvailable()) << "adverts take a moment to load";
     playRewarded();
-    EXPECT_TRUE(visible(app::HouseAdService::kTestLabel));
-    EXPECT_TRUE(visible(app::HouseAdService::kSkip));
-    EXPECT_FALSE(visible(app::HouseAdService::kClose));
+    EXPECT_TRUE(visible(houseads::HouseAdService::kTestLabel));
+    EXPECT_TRUE(visible(houseads::HouseAdService::kSkip));
+    EXPECT_FALSE(visible(houseads::HouseAdService::kClose));
     EXPECT_EQ(scene()
-                  .find(app::HouseAdService::kCountdown)
+                  .find(houseads::HouseAdService::kCountdown)
                   ->find("Text")
                   ->getComponent<engine::Text>()
                   ->text,
@@ -235,8 +235,8 @@ TEST_F(HouseAdsTest, ARewardedVideoWatchedToTheEndPaysItsReward) {
     EXPECT_TRUE(hit == overlay() || hit->isChildOf(overlay()));
 
     wait(5);
-    EXPECT_FALSE(visible(app::HouseAdService::kSkip));
-    EXPECT_TRUE(visible(app::HouseAdService::kClose));
+    EXPECT_FALSE(visible(houseads::HouseAdService::kSkip));
+    EXPECT_TRUE(visible(houseads::HouseAdService::kClose));
     EXPECT_EQ(rewards, 0);
     runScript("tap HouseAd_Close\nwait 0.1\n");
     EXPECT_EQ(rewards, 1);
@@ -332,14 +332,14 @@ TEST_F(HouseAdsTest, TheAdvertStaysOnTopAndPlaysOnWhileGameTimeIsHeld) {
     steps(1);
     EXPECT_EQ(scene().roots().back(), overlay());
     wait(5);
-    EXPECT_TRUE(visible(app::HouseAdService::kClose));
+    EXPECT_TRUE(visible(houseads::HouseAdService::kClose));
 }
 
 TEST_F(HouseAdsTest, AReloadOfTheSceneKeepsTheVideoPlaying) {
     playRewarded();
     scene().reload();
     wait(5);
-    ASSERT_TRUE(visible(app::HouseAdService::kClose));
+    ASSERT_TRUE(visible(houseads::HouseAdService::kClose));
     EXPECT_EQ(scene().roots().back(), overlay());
     runScript("tap HouseAd_Close\nwait 0.1\n");
     EXPECT_EQ(rewards, 1);
@@ -349,14 +349,14 @@ TEST_F(HouseAdsTest, TheBannerSitsAtTheBottomCentre) {
     wait(2);
     video().ShowBanner();
     steps(1);
-    ASSERT_TRUE(visible(app::HouseAdService::kBanner));
-    engine::Rect r = scene().find(app::HouseAdService::kBanner)->rect().canvasBounds();
+    ASSERT_TRUE(visible(houseads::HouseAdService::kBanner));
+    engine::Rect r = scene().find(houseads::HouseAdService::kBanner)->rect().canvasBounds();
     EXPECT_NEAR(r.center().x, 540, 1);
     EXPECT_GT(r.y, 1700);
     EXPECT_LE(r.y + r.h, 1920);
     video().HideBanner();
     steps(1);
-    EXPECT_FALSE(visible(app::HouseAdService::kBanner));
+    EXPECT_FALSE(visible(houseads::HouseAdService::kBanner));
 }
 
 // What the service reports, for the cases the game's gateway never reaches.
@@ -373,7 +373,7 @@ struct RecordingListener final : engine::AdListener {
 
 TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
     RecordingListener heard;
-    app::HouseAdService ads;
+    houseads::HouseAdService ads;
     ads.show("rewardedVideo");  // not started: nobody to tell, nothing shown
     ads.initialize("1234567", false, &heard);
     ads.show("rewardedVideo");  // not ready yet
@@ -384,7 +384,8 @@ TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
     ads.show("rewardedVideo");
     ads.show("");  // while another plays
     steps(1);
-    EXPECT_FALSE(scene().find(app::HouseAdService::kTestLabel)) << "no test tag outside test mode";
+    EXPECT_FALSE(scene().find(houseads::HouseAdService::kTestLabel))
+        << "no test tag outside test mode";
     ASSERT_TRUE(ads.showing());
     ads.setScene(nullptr);  // the scene closes under the advert
     EXPECT_EQ(heard.log,
@@ -395,9 +396,9 @@ TEST_F(HouseAdsTest, ShowsThatCannotPlayReportFailed) {
 }
 
 TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
-    app::SpriteCache sprites;
+    art::SpriteCache sprites;
     std::string why;
-    auto canvas = app::OffscreenCanvas::create(
+    auto canvas = sdl::OffscreenCanvas::create(
         scene().canvasSize(), [&](std::string_view n) { return sprites.find(n); }, &why);
     ASSERT_TRUE(canvas) << why;
     // The pictures' colours at canvas points (the picture is canvas-sized, RGBA32).
@@ -433,7 +434,8 @@ TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
             differs += !near(at(advert, x, y), at(board, x, y));
     EXPECT_GT(differs, points * 9 / 10) << differs << " of " << points;
     // The yellow "TEST AD" tag with its dark letters, where the board shows neither.
-    const engine::Rect tag = scene().find(app::HouseAdService::kTestLabel)->rect().canvasBounds();
+    const engine::Rect tag =
+        scene().find(houseads::HouseAdService::kTestLabel)->rect().canvasBounds();
     const Colour gold{0xff, 0xd2, 0x3f}, ink{0x2b, 0x2f, 0x3a};
     int tagPoints = 0, gilt = 0, inked = 0, giltBefore = 0;
     for (float y = tag.y + 5; y < tag.y + tag.h - 5; y += 4)
@@ -462,7 +464,7 @@ TEST_F(HouseAdsTest, ScreenshotOfTheRewardedAdvertInTestMode) {
 // (SKIP during the countdown, CLOSE after it) and never reaches the screens beneath.
 class HouseAdCrates : public CrateGame {
   protected:
-    engine::GameObject* overlay() { return scene().find(app::HouseAdService::kOverlay); }
+    engine::GameObject* overlay() { return scene().find(houseads::HouseAdService::kOverlay); }
     void watchToUpgrade() {
         tap("upgrade_Button/Button_Confirm");
         steps(1);
@@ -512,7 +514,7 @@ TEST_F(HouseAdCrates, ASecondUpgradeRightAfterAWatchedVideoPlaysTheNextVideo) {
     const int first = shownKite();
     watchToUpgrade();
     wait(5.1);
-    tap(app::HouseAdService::kClose);
+    tap(houseads::HouseAdService::kClose);
     wait(1.1);  // the upgraded kite is revealed
     const int second = shownKite();
     ASSERT_GT(second, first);
@@ -521,7 +523,7 @@ TEST_F(HouseAdCrates, ASecondUpgradeRightAfterAWatchedVideoPlaysTheNextVideo) {
     watchToUpgrade();  // at once: the next video loaded while the first played
     EXPECT_FALSE(active("MessagePanel")) << "no \"VIDEO NOT AVAILABLE\"";
     wait(5.1);
-    tap(app::HouseAdService::kClose);
+    tap(houseads::HouseAdService::kClose);
     wait(1.1);
     EXPECT_GT(shownKite(), second);
 }

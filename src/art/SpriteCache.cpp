@@ -1,0 +1,121 @@
+#include "art/SpriteCache.h"
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+
+#include "art/ArtLibrary.h"
+#include "art/MipChain.h"
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+
+namespace art {
+
+namespace {
+
+std::unique_ptr<Bitmap> drawOrNull(std::string_view name) {
+    try {
+        return std::make_unique<Bitmap>(drawSprite(name));
+    } catch (const std::exception&) {
+        // Unknown name: remembered as missing; the renderer shows and logs it.
+        return nullptr;
+    }
+}
+
+void collect(const engine::GameObject& o, std::set<std::string>& seen,
+             std::vector<std::string>& out, bool activeOnly = true) {
+    if (activeOnly && !o.activeSelf()) return;
+    if (const auto* img = o.getComponent<engine::Image>())
+        if (!img->sprite.empty() && seen.insert(img->sprite).second) out.push_back(img->sprite);
+    for (const engine::GameObject* c : o.children()) collect(*c, seen, out, activeOnly);
+}
+
+}  // namespace
+
+SpriteCache::~SpriteCache() { finishPrewarm(); }
+
+void SpriteCache::finishPrewarm() {
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+}
+
+const Bitmap* SpriteCache::find(std::string_view name) {
+    finishPrewarm();
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return it->second.get();
+    std::unique_ptr<Bitmap> bmp = drawOrNull(name);
+    const Bitmap* raw = bmp.get();
+    sprites_.emplace(std::string(name), std::move(bmp));
+    return raw;
+}
+
+void SpriteCache::adopt(std::map<std::string, std::vector<Bitmap>> chains) {
+    finishPrewarm();
+    for (auto& [name, chain] : chains) {
+        if (chain.empty() || sprites_.count(name)) continue;
+        // Level 0 has its clear pixels bled, which changes no pixel anyone sees.
+        sprites_.emplace(name, std::make_unique<Bitmap>(chain.front()));
+        mips_.emplace(name, std::move(chain));
+    }
+}
+
+bool SpriteCache::holdsAll(const std::vector<std::string>& names) {
+    finishPrewarm();
+    for (const std::string& n : names)
+        if (!sprites_.count(n)) return false;
+    return true;
+}
+
+void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
+    finishPrewarm();
+    // The work list is fixed before the workers start: they read no map, only their own items
+    // and bitmaps held before (which stay put), and add what they make under the lock.
+    struct Item {
+        std::string name;
+        const Bitmap* held;  // null: to be drawn
+    };
+    auto items = std::make_shared<std::vector<Item>>();
+    for (std::string& n : names) {
+        if (mips_.count(n)) continue;
+        auto it = sprites_.find(n);
+        if (it != sprites_.end() && !it->second) continue;  // known to be missing
+        items->push_back({std::move(n), it != sprites_.end() ? it->second.get() : nullptr});
+    }
+    if (items->empty() || threads == 0) return;
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    const unsigned n = std::min<unsigned>(threads, static_cast<unsigned>(items->size()));
+    for (unsigned i = 0; i < n; ++i)
+        workers_.emplace_back([this, items, next] {
+            for (std::size_t k; (k = next->fetch_add(1)) < items->size();) {
+                const Item& item = (*items)[k];
+                std::unique_ptr<Bitmap> drawn = item.held ? nullptr : drawOrNull(item.name);
+                const Bitmap* pic = item.held ? item.held : drawn.get();
+                std::vector<Bitmap> chain = pic ? bledMipChain(*pic) : std::vector<Bitmap>{};
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!item.held) sprites_.emplace(item.name, std::move(drawn));
+                if (!chain.empty()) mips_.emplace(item.name, std::move(chain));
+            }
+        });
+}
+
+const std::vector<Bitmap>* SpriteCache::mips(std::string_view name) {
+    finishPrewarm();
+    auto it = mips_.find(name);
+    return it != mips_.end() ? &it->second : nullptr;
+}
+
+std::vector<std::string> visibleSpriteNames(const std::vector<engine::GameObject*>& roots) {
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const engine::GameObject* root : roots) collect(*root, seen, out);
+    return out;
+}
+
+std::vector<std::string> allSpriteNames(const std::vector<engine::GameObject*>& roots) {
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const engine::GameObject* root : roots) collect(*root, seen, out, false);
+    return out;
+}
+
+}  // namespace art

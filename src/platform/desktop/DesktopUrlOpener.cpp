@@ -1,0 +1,61 @@
+#include "platform/desktop/DesktopUrlOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <vector>
+
+extern char** environ;
+
+namespace desktop {
+
+bool DesktopUrlOpener::allowed(const std::string& url) {
+    if (url.size() > 500) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    if (starts("https://") || starts("http://")) return url.find("://") + 3 < url.size();
+    const std::string store = "market://details?id=";
+    if (!starts(store.c_str()) || url.size() == store.size()) return false;
+    for (size_t i = store.size(); i < url.size(); ++i) {
+        char c = url[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+bool DesktopUrlOpener::open(const std::string& url) {
+    if (!allowed(url)) {
+        std::fprintf(stderr, "zephyra: not opening \"%s\": not an address the game opens\n",
+                     url.substr(0, 200).c_str());
+        return false;
+    }
+    if (headless_) {
+        std::fprintf(stderr, "zephyra: would open %s\n", url.c_str());
+        return true;
+    }
+    reap();
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        std::fprintf(stderr, "zephyra: cannot start xdg-open for %s\n", url.c_str());
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
+}
+
+DesktopUrlOpener::~DesktopUrlOpener() {
+    reap();
+}
+
+void DesktopUrlOpener::reap() {
+    // xdg-open hands the address on and ends soon; finished ones are collected without waiting.
+    std::erase_if(children_, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace desktop

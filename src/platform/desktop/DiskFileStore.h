@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "engine/Services.h"
+
+namespace desktop {
+
+// Files in one folder on disk. Names are single file names: anything with a path separator,
+// "..", or a leading dot is refused, so a name from outside cannot reach other files.
+class DiskFileStore final : public engine::FileStore {
+public:
+    explicit DiskFileStore(std::string folder) : folder_(std::move(folder)) {}
+    bool exists(const std::string& name) const override;
+    bool read(const std::string& name, std::string& bytes) const override;
+    bool write(const std::string& name, const std::string& bytes) override;
+    bool remove(const std::string& name) override;
+    std::string path(const std::string& name) const override;
+    static bool validName(const std::string& name);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace desktop

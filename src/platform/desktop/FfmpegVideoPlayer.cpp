@@ -1,0 +1,146 @@
+#include "platform/desktop/FfmpegVideoPlayer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace desktop {
+
+struct FfmpegVideoPlayer::Decoder {
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* sws = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0;
+    double frameSeconds = 1.0 / 25;
+    int outW = 0, outH = 0;
+    bool drained = false;
+
+    ~Decoder() {
+        sws_freeContext(sws);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&fmt);
+    }
+};
+
+FfmpegVideoPlayer::FfmpegVideoPlayer() {
+    av_log_set_level(AV_LOG_ERROR);
+}
+FfmpegVideoPlayer::~FfmpegVideoPlayer() = default;
+
+void FfmpegVideoPlayer::close() {
+    d_.reset();
+    playing_ = false;
+    clock_ = nextAt_ = 0;
+    shown_ = 0;
+}
+
+bool FfmpegVideoPlayer::open(const std::string& path, std::string* error) {
+    close();
+    auto fail = [&](const std::string& why) {
+        d_.reset();
+        if (error) *error = why;
+        return false;
+    };
+    auto d = std::make_unique<Decoder>();
+    if (avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr) < 0)
+        return fail("cannot open " + path + " as a video");
+    if (avformat_find_stream_info(d->fmt, nullptr) < 0) return fail("no streams in " + path);
+    const AVCodec* dec = nullptr;
+    d->stream = av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+    if (d->stream < 0 || !dec) return fail("no picture stream in " + path);
+    AVStream* st = d->fmt->streams[d->stream];
+    d->codec = avcodec_alloc_context3(dec);
+    if (!d->codec || avcodec_parameters_to_context(d->codec, st->codecpar) < 0 ||
+        avcodec_open2(d->codec, dec, nullptr) < 0)
+        return fail("cannot decode the pictures of " + path);
+    const int w = d->codec->width, h = d->codec->height;
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return fail("the video's pictures are not 1 to " + std::to_string(kMaxSide) +
+                    " pixels a side");
+    d->timeBase = av_q2d(st->time_base);
+    AVRational rate = av_guess_frame_rate(d->fmt, st, nullptr);
+    if (rate.num > 0 && rate.den > 0)
+        d->frameSeconds = std::clamp(av_q2d(av_inv_q(rate)), 0.005, 1.0);
+    d->outW = std::min(w, kMaxWidth);
+    d->outH = std::max(1, static_cast<int>(static_cast<long>(h) * d->outW / w));
+    d->sws = sws_getContext(w, h, d->codec->pix_fmt, d->outW, d->outH, AV_PIX_FMT_RGBA,
+                            SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d->packet = av_packet_alloc();
+    d->frame = av_frame_alloc();
+    if (!d->sws || !d->packet || !d->frame) return fail("cannot convert the pictures of " + path);
+    d_ = std::move(d);
+    picture_ = std::make_shared<engine::Picture>();
+    picture_->w = d_->outW;
+    picture_->h = d_->outH;
+    picture_->rgba.assign(static_cast<std::size_t>(d_->outW) * d_->outH * 4, 0);
+    if (!decodeNext()) return fail(path + " holds no picture that decodes");
+    return true;
+}
+
+bool FfmpegVideoPlayer::decodeNext() {
+    Decoder& d = *d_;
+    while (true) {
+        int r = avcodec_receive_frame(d.codec, d.frame);
+        if (r == 0) {
+            uint8_t* dst[4] = {picture_->rgba.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {d.outW * 4, 0, 0, 0};
+            sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.codec->height, dst, stride);
+            av_frame_unref(d.frame);
+            ++picture_->serial;
+            ++shown_;
+            return true;
+        }
+        if (r == AVERROR_EOF) return false;
+        if (r != AVERROR(EAGAIN)) return false;
+        if (d.drained) return false;
+        // Packets of other streams (sound) are skipped: the video plays muted.
+        int rr = av_read_frame(d.fmt, d.packet);
+        if (rr < 0) {
+            d.drained = true;
+            avcodec_send_packet(d.codec, nullptr);
+            continue;
+        }
+        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
+        av_packet_unref(d.packet);
+    }
+}
+
+void FfmpegVideoPlayer::play() {
+    if (d_) playing_ = true;
+}
+
+void FfmpegVideoPlayer::stop() {
+    playing_ = false;
+}
+
+void FfmpegVideoPlayer::advance(double seconds) {
+    if (!playing_ || !d_) return;
+    clock_ += seconds;
+    // At most two frames a step: a slow frame loop drops frames rather than falls further behind.
+    for (int n = 0; n < 2 && clock_ >= nextAt_; ++n) {
+        if (!decodeNext()) {
+            // The end: back to the start, and on.
+            av_seek_frame(d_->fmt, d_->stream, 0, AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(d_->codec);
+            d_->drained = false;
+            if (!decodeNext()) {
+                playing_ = false;
+                return;
+            }
+        }
+        nextAt_ += d_->frameSeconds;
+    }
+    if (clock_ > nextAt_) nextAt_ = clock_;
+}
+
+}  // namespace desktop

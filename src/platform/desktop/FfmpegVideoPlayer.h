@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/Services.h"
+
+namespace desktop {
+
+// Promotion videos through FFmpeg's libavformat, libavcodec and libswscale: the picture stream is
+// decoded on the frame loop, a frame when its time comes, into an RGBA picture at most kMaxWidth
+// wide; sound streams are left alone (promotion videos play muted). Playback loops.
+class FfmpegVideoPlayer final : public engine::VideoPlayer {
+  public:
+    static constexpr int kMaxWidth = 640;
+    static constexpr int kMaxSide = 4096;  // a bigger video is refused
+
+    FfmpegVideoPlayer();
+    ~FfmpegVideoPlayer() override;
+    FfmpegVideoPlayer(const FfmpegVideoPlayer&) = delete;
+    FfmpegVideoPlayer& operator=(const FfmpegVideoPlayer&) = delete;
+
+    bool open(const std::string& path, std::string* error) override;
+    void play() override;
+    void stop() override;
+    bool isPlaying() const override { return playing_; }
+    void advance(double seconds) override;
+    std::shared_ptr<const engine::Picture> frame() const override { return picture_; }
+    // Frames shown since the file was opened (tests).
+    long framesShown() const { return shown_; }
+
+  private:
+    struct Decoder;
+    bool decodeNext();  // the next frame into the picture; false at the end or on an error
+    void close();
+    std::unique_ptr<Decoder> d_;
+    std::shared_ptr<engine::Picture> picture_;
+    bool playing_ = false;
+    double clock_ = 0, nextAt_ = 0;
+    long shown_ = 0;
+};
+
+}  // namespace desktop

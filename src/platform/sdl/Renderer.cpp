@@ -1,0 +1,952 @@
+#include "platform/sdl/Renderer.h"
+
+#include "art/MipChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/GameObject.h"
+
+namespace sdl {
+namespace {
+
+// Both namespaces have a Vec2, a Color and an Affine; these names keep the engine's apart.
+using EVec = engine::Vec2;
+using EColor = engine::Color;
+using ERect = engine::Rect;
+using EAffine = engine::Affine;
+
+constexpr float kShineSlant = 0.5f;  // the band moves this far left per unit down: a "/" stroke
+
+Uint8 toByte(float v) {
+    return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255.0f));
+}
+
+SDL_Color toSdl(const EColor& c, float alpha) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(alpha)};
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The intersection, or an empty rectangle (w or h 0) when they do not overlap.
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Output-pixel bounds of a local rectangle under m, rounded to the pixel grid the rasteriser
+// uses (pixel centres inside the shape are drawn).
+SDL_Rect outputBounds(const ERect& r, const EAffine& m) {
+    EVec pts[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
+                   m.apply({r.x + r.w, r.y + r.h})};
+    float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+    for (const EVec& p : pts) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
+    int ix1 = static_cast<int>(std::lround(x1)), iy1 = static_cast<int>(std::lround(y1));
+    return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+}
+
+// ---- Bitmaps for textures ----------------------------------------------------------------------
+
+std::uint8_t* bytes(art::Bitmap& b) {
+    return reinterpret_cast<std::uint8_t*>(b.px.data());
+}
+
+bool validBitmap(const art::Bitmap& b) {
+    return b.w > 0 && b.h > 0 && b.px.size() == static_cast<std::size_t>(b.w) * b.h;
+}
+
+art::Bitmap solidBitmap(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                        std::uint8_t a) {
+    art::Bitmap out;
+    out.w = w;
+    out.h = h;
+    out.px.resize(static_cast<std::size_t>(w) * h);
+    std::uint8_t* d = bytes(out);
+    for (std::size_t i = 0; i < out.px.size(); ++i) {
+        d[i * 4 + 0] = r;
+        d[i * 4 + 1] = g;
+        d[i * 4 + 2] = b;
+        d[i * 4 + 3] = a;
+    }
+    return out;
+}
+
+// The sprite's coverage as white: what the shine band lights up.
+art::Bitmap alphaAsWhite(const art::Bitmap& src) {
+    art::Bitmap out = src;
+    std::uint8_t* d = bytes(out);
+    for (std::size_t i = 0; i < out.px.size(); ++i) d[i * 4] = d[i * 4 + 1] = d[i * 4 + 2] = 255;
+    return out;
+}
+
+// A white rounded square, 2r+2 pixels wide with corner radius r, anti-aliased by 4x4
+// supersampling. The renderer 9-slices it with border r, so any panel keeps round corners.
+art::Bitmap roundedSquare(int r) {
+    int size = 2 * r + 2;
+    art::Bitmap out = solidBitmap(size, size, 255, 255, 255, 0);
+    std::uint8_t* d = bytes(out);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
+                    // Distance from the nearest corner circle's centre, per axis.
+                    float cx = std::clamp(px, float(r), float(size - r));
+                    float cy = std::clamp(py, float(r), float(size - r));
+                    float dx = px - cx, dy = py - cy;
+                    if (dx * dx + dy * dy <= float(r) * r) ++hits;
+                }
+            }
+            d[(static_cast<std::size_t>(y) * size + x) * 4 + 3] =
+                static_cast<std::uint8_t>(std::lround(hits * 255.0f / 16));
+        }
+    }
+    return out;
+}
+
+// ---- Polygons ----------------------------------------------------------------------------------
+
+template <class P>
+void clipHalfPlane(P& poly, float nx, float ny, float d) {  // keeps nx*x + ny*y <= d
+    if (poly.n == 0) return;
+    P out;
+    constexpr int cap = static_cast<int>(sizeof(poly.p) / sizeof(poly.p[0]));
+    for (int i = 0; i < poly.n; ++i) {
+        EVec a = poly.p[i], b = poly.p[(i + 1) % poly.n];
+        float da = nx * a.x + ny * a.y - d, db = nx * b.x + ny * b.y - d;
+        if (da <= 0 && out.n < cap) out.p[out.n++] = a;
+        if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+            float t = da / (da - db);
+            if (out.n < cap) out.p[out.n++] = engine::lerp(a, b, t);
+        }
+    }
+    poly = out;
+}
+
+template <class P>
+void clipToRect(P& poly, const ERect& r) {
+    clipHalfPlane(poly, -1, 0, -r.x);
+    clipHalfPlane(poly, 1, 0, r.x + r.w);
+    clipHalfPlane(poly, 0, -1, -r.y);
+    clipHalfPlane(poly, 0, 1, r.y + r.h);
+}
+
+template <class P>
+P rectPoly(const ERect& r) {
+    P p;
+    p.p[0] = {r.x, r.y};
+    p.p[1] = {r.x + r.w, r.y};
+    p.p[2] = {r.x + r.w, r.y + r.h};
+    p.p[3] = {r.x, r.y + r.h};
+    p.n = 4;
+    return p;
+}
+
+ERect fitAspect(const ERect& r, float aspect) {  // aspect = width / height
+    if (aspect <= 0 || r.w <= 0 || r.h <= 0) return r;
+    if (r.w / r.h > aspect) {
+        float w = r.h * aspect;
+        return {r.x + (r.w - w) * 0.5f, r.y, w, r.h};
+    }
+    float h = r.w / aspect;
+    return {r.x, r.y + (r.h - h) * 0.5f, r.w, h};
+}
+
+}  // namespace
+
+// ---- Fonts -------------------------------------------------------------------------------------
+
+std::optional<FontPaths> findFonts(std::string* error) {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("ZEPHYRA_FONT_DIR"); env && *env) dirs.emplace_back(env);
+    for (const char* d :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+          "/usr/share/fonts/dejavu-sans-fonts", "/usr/share/fonts/truetype",
+          "/usr/local/share/fonts", "/usr/local/share/fonts/dejavu", "/usr/X11R6/lib/X11/fonts/TTF",
+          "/opt/homebrew/share/fonts", "/Library/Fonts"})
+        dirs.emplace_back(d);
+
+    std::string tried;
+    for (const std::string& dir : dirs) {
+        std::error_code ec;
+        std::filesystem::path regular = std::filesystem::path(dir) / "DejaVuSans.ttf";
+        if (std::filesystem::is_regular_file(regular, ec)) {
+            FontPaths out;
+            out.regular = regular.string();
+            std::filesystem::path bold = std::filesystem::path(dir) / "DejaVuSans-Bold.ttf";
+            if (std::filesystem::is_regular_file(bold, ec)) out.bold = bold.string();
+            return out;
+        }
+        tried += "\n  " + regular.string();
+    }
+    if (error)
+        *error =
+            "the DejaVu Sans font (DejaVuSans.ttf) was not found; install it (Debian: "
+            "fonts-dejavu-core) or set ZEPHYRA_FONT_DIR to the folder that holds it. Tried:" +
+            tried;
+    return std::nullopt;
+}
+
+CanvasFit fitCanvas(engine::Vec2 canvasSize, SDL_Rect viewport) {
+    CanvasFit f;
+    f.x = float(viewport.x);
+    f.y = float(viewport.y);
+    if (canvasSize.x <= 0 || canvasSize.y <= 0 || viewport.w <= 0 || viewport.h <= 0) return f;
+    f.scale = std::min(viewport.w / canvasSize.x, viewport.h / canvasSize.y);
+    f.w = canvasSize.x * f.scale;
+    f.h = canvasSize.y * f.scale;
+    f.x = viewport.x + (viewport.w - f.w) * 0.5f;
+    f.y = viewport.y + (viewport.h - f.h) * 0.5f;
+    return f;
+}
+
+// ---- Caches ------------------------------------------------------------------------------------
+
+template <class V>
+V* Renderer::Lru<V>::get(const std::string& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    items_.splice(items_.begin(), items_, it->second);
+    return &it->second->second;
+}
+
+template <class V>
+V& Renderer::Lru<V>::put(const std::string& key, V value) {
+    if (auto it = index_.find(key); it != index_.end()) {
+        items_.erase(it->second);
+        index_.erase(it);
+    }
+    items_.emplace_front(key, std::move(value));
+    index_[key] = items_.begin();
+    while (items_.size() > limit_) {
+        index_.erase(items_.back().first);
+        items_.pop_back();
+    }
+    return items_.front().second;
+}
+
+int Renderer::MipTexture::levelFor(float texelsPerPixel) const {
+    int level = 0;
+    if (texelsPerPixel > 1) level = static_cast<int>(std::floor(std::log2(texelsPerPixel) + 0.3f));
+    return std::clamp(level, 0, std::max(0, count - 1));
+}
+
+// ---- Renderer ----------------------------------------------------------------------------------
+
+Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
+    : sdl_(sdl), lookup_(std::move(sprites)), fonts_(std::move(fonts)) {
+    if (!sdl_) throw std::invalid_argument("Renderer: no SDL_Renderer given");
+    if (TTF_Init() != 0)
+        throw std::runtime_error(std::string("Renderer: SDL_ttf did not start: ") + TTF_GetError());
+    ttfInit_ = true;
+    std::string problem;
+    for (const std::string* path : {&fonts_.regular, &fonts_.bold}) {
+        if (path == &fonts_.bold && path->empty()) continue;
+        TTF_Font* f = TTF_OpenFont(path->c_str(), 16);
+        if (!f) {
+            problem = "Renderer: cannot open the font file '" + *path + "': " + TTF_GetError();
+            break;
+        }
+        TTF_CloseFont(f);
+    }
+    if (problem.empty()) {
+        MipTexture w =
+            makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false, SDL_BLENDMODE_BLEND, true);
+        if (!mipLevel(w, 0))
+            problem = std::string("Renderer: cannot create a texture: ") + SDL_GetError();
+        else
+            white_ = std::move(w.levels[0]);
+    }
+    if (!problem.empty()) {
+        TTF_Quit();
+        throw std::runtime_error(problem);
+    }
+}
+
+Renderer::~Renderer() {
+    clearCaches();
+    white_.reset();
+    if (ttfInit_) TTF_Quit();
+}
+
+void Renderer::clearCaches() {
+    sprites_.clear();
+    raw_.clear();
+    round_.clear();
+    textLru_.clear();
+    layoutLru_.clear();
+    fontLru_.clear();
+}
+
+Renderer::MipTexture Renderer::makeMipTexture(const art::Bitmap& bmp, bool alphaOnly,
+                                              SDL_BlendMode mode, bool copy) {
+    MipTexture out;
+    out.w = bmp.w;
+    out.h = bmp.h;
+    out.alphaOnly = alphaOnly;
+    out.mode = mode;
+    if (alphaOnly)
+        out.ownBase = std::make_shared<const art::Bitmap>(alphaAsWhite(bmp));
+    else if (copy)
+        out.ownBase = std::make_shared<const art::Bitmap>(bmp);
+    else
+        out.base = &bmp;
+    out.count = art::mipLevelCount(bmp.w, bmp.h);
+    out.levels.resize(static_cast<std::size_t>(out.count));
+    return out;
+}
+
+SDL_Texture* Renderer::mipLevel(MipTexture& t, int i) {
+    if (t.count == 0 || t.failed) return nullptr;
+    i = std::clamp(i, 0, t.count - 1);
+    if (SDL_Texture* made = t.levels[static_cast<std::size_t>(i)].get()) return made;
+    if (t.prepared) return upload(t, i, (*t.prepared)[static_cast<std::size_t>(i)]);
+    // The CPU chain down to level i, each level halved from the one above.
+    while (static_cast<int>(t.cpu.size()) < i) {
+        const art::Bitmap& above =
+            t.cpu.empty() ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu.back();
+        art::Bitmap next = halve(above);
+        if (t.alphaOnly) next = alphaAsWhite(next);
+        t.cpu.push_back(std::move(next));
+    }
+    const art::Bitmap& level =
+        i == 0 ? (t.ownBase ? *t.ownBase : *t.base) : t.cpu[static_cast<std::size_t>(i - 1)];
+    if (t.alphaOnly) return upload(t, i, level);
+    art::Bitmap bled = level;
+    art::bleedEdges(bled);
+    return upload(t, i, bled);
+}
+
+SDL_Texture* Renderer::upload(MipTexture& t, int i, const art::Bitmap& upload) {
+    SDL_Texture* tex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                         upload.w, upload.h);
+    if (!tex) {
+        t.failed = true;
+        std::fprintf(stderr, "zephyra: cannot create a texture of %dx%d: %s\n", upload.w, upload.h,
+                     SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(tex, nullptr, upload.px.data(), upload.w * 4);
+    SDL_SetTextureBlendMode(tex, t.mode);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    t.levels[static_cast<std::size_t>(i)].reset(tex);
+    return tex;
+}
+
+Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return &it->second;
+    if (missing_.count(name)) return nullptr;
+    const art::Bitmap* bmp = lookup_ ? lookup_(name) : nullptr;
+    if (!bmp || !validBitmap(*bmp)) {
+        missing_.emplace(name);
+        std::fprintf(stderr, "zephyra: sprite '%.*s' %s; drawing it magenta\n",
+                     static_cast<int>(name.size()), name.data(),
+                     bmp ? "has no valid pixels" : "is not in the art library");
+        return nullptr;
+    }
+    SpriteEntry e;
+    e.bitmap = bmp;
+    e.color = makeMipTexture(*bmp, false, SDL_BLENDMODE_BLEND);
+    // A chain made beforehand (on a worker, for the first screen) is uploaded as it is.
+    if (const std::vector<art::Bitmap>* chain = preparedMips_ ? preparedMips_(name) : nullptr;
+        chain && static_cast<int>(chain->size()) == e.color.count && chain->front().w == bmp->w &&
+        chain->front().h == bmp->h)
+        e.color.prepared = chain;
+    // The smallest level proves that the sprite can be a texture at all.
+    if (!mipLevel(e.color, e.color.count - 1)) {
+        missing_.emplace(name);
+        std::fprintf(stderr, "zephyra: sprite '%.*s': no texture (%s); drawing it magenta\n",
+                     static_cast<int>(name.size()), name.data(), SDL_GetError());
+        return nullptr;
+    }
+    return &sprites_.emplace(std::string(name), std::move(e)).first->second;
+}
+
+Renderer::MipTexture& Renderer::shineMask(SpriteEntry& e) {
+    if (e.shineMask.count == 0) e.shineMask = makeMipTexture(*e.bitmap, true, SDL_BLENDMODE_ADD);
+    return e.shineMask;
+}
+
+SDL_Texture* Renderer::roundTexture(float pixelRadius, int* textureRadius) {
+    // Corners are drawn from the smallest texture at least as big as they appear, so they are
+    // never magnified (blocky) nor shrunk a lot (jagged without mipmaps).
+    int r = 8;
+    while (r < 128 && r < pixelRadius) r *= 2;
+    *textureRadius = r;
+    auto it = round_.find(r);
+    if (it == round_.end()) {
+        MipTexture t = makeMipTexture(roundedSquare(r), false, SDL_BLENDMODE_BLEND, true);
+        SDL_Texture* made = mipLevel(t, 0);
+        it = round_.emplace(r, made ? std::move(t.levels[0]) : nullptr).first;
+    }
+    return it->second.get();
+}
+
+void Renderer::setClip(const SDL_Rect& r) {
+    if (sameRect(r, currentClip_)) return;
+    currentClip_ = r;
+    SDL_RenderSetClipRect(sdl_, &r);
+}
+
+void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
+    fit_ = fitCanvas(scene.canvasSize(), viewport);
+    canvasToOutput_ = {fit_.scale, 0, 0, fit_.scale, fit_.x, fit_.y};
+
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    currentClip_ = {0, 0, -1, -1};
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, toByte(barColor_.r), toByte(barColor_.g), toByte(barColor_.b),
+                           255);
+    SDL_RenderFillRect(sdl_, &viewport);
+    if (fit_.w <= 0 || fit_.h <= 0) return;
+
+    DrawState root;
+    root.clip = outputBounds({0, 0, scene.canvasSize().x, scene.canvasSize().y}, canvasToOutput_);
+    SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
+                           toByte(clearColor_.b), 255);
+    SDL_RenderFillRect(sdl_, &root.clip);
+
+    for (engine::GameObject* obj : scene.roots()) drawObject(*obj, root);
+
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    currentClip_ = {0, 0, -1, -1};
+}
+
+void Renderer::drawObject(engine::GameObject& obj, DrawState state) {
+    if (!obj.activeInHierarchy()) return;
+    bool masks = false;
+    for (const auto& c : obj.components()) {
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<const engine::CanvasGroup*>(c.get()))
+            state.alpha *= engine::clamp01(g->alpha);
+        else if (dynamic_cast<const engine::RectMask*>(c.get()))
+            masks = true;
+    }
+    if (state.alpha <= 0) return;  // the whole subtree is invisible
+
+    EAffine m = canvasToOutput_ * obj.rect().localToCanvas();
+    for (const auto& c : obj.components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
+            setClip(state.clip);
+            drawImage(*img, m, state.alpha);
+        } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
+            setClip(state.clip);
+            drawRawImage(*raw, m, state.alpha);
+        } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
+            setClip(state.clip);
+            drawText(*txt, m, state.alpha);
+        } else if (auto* fx = dynamic_cast<const engine::ParticleEffect*>(c.get())) {
+            setClip(state.clip);
+            drawParticles(*fx, m, state.alpha);
+        }
+    }
+
+    if (masks) {
+        // SDL treats an empty clip rectangle as "no clipping", so an empty mask skips its
+        // children instead of letting them draw everywhere.
+        state.clip = intersect(state.clip, outputBounds(obj.rect().localRect(), m));
+        if (state.clip.w <= 0 || state.clip.h <= 0) return;
+    }
+    for (std::size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i), state);
+}
+
+namespace {
+
+// Texels per output pixel of the least minified quad axis: which mip level keeps detail.
+template <class Q>
+float texelsPerPixel(const std::vector<Q>& quads, const EAffine& m, int texW, int texH) {
+    float sx = std::max(1e-6f, m.scaleX()), sy = std::max(1e-6f, m.scaleY());
+    float best = 1e30f;
+    for (const Q& q : quads) {
+        if (q.local.w > 0) best = std::min(best, std::fabs(q.u1 - q.u0) * texW / (q.local.w * sx));
+        if (q.local.h > 0) best = std::min(best, std::fabs(q.v1 - q.v0) * texH / (q.local.h * sy));
+    }
+    return best == 1e30f ? 1 : best;
+}
+
+// 9-slice pieces of rectangle r: destination borders (bx, by) in local units, source borders
+// (su, sv) as fractions of the texture.
+template <class Q>
+std::vector<Q> nineSlice(const ERect& r, float bx, float by, float su, float sv) {
+    float xs[4] = {r.x, r.x + bx, r.x + r.w - bx, r.x + r.w};
+    float ys[4] = {r.y, r.y + by, r.y + r.h - by, r.y + r.h};
+    float us[4] = {0, su, 1 - su, 1};
+    float vs[4] = {0, sv, 1 - sv, 1};
+    std::vector<Q> out;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                out.push_back(Q{{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
+                                us[i],
+                                vs[j],
+                                us[i + 1],
+                                vs[j + 1]});
+    return out;
+}
+
+// Point on the border of rectangle a in the direction of clockwise screen angle phi (degrees,
+// 0 = up), measured in the rectangle's own proportions like a radial fill expects.
+EVec radialBorderPoint(const ERect& a, float phiDeg) {
+    float r = phiDeg * 3.14159265358979f / 180.0f;
+    float dx = std::sin(r), dy = -std::cos(r);
+    float k = std::max(std::fabs(dx), std::fabs(dy));
+    EVec c = a.center();
+    return {c.x + dx / k * a.w * 0.5f, c.y + dy / k * a.h * 0.5f};
+}
+
+// The part of area `a` a Filled image shows; nullopt when it shows all of it.
+template <class P>
+std::optional<std::vector<P>> fillRegions(const ERect& a, const engine::Image& img) {
+    using Method = engine::Image::FillMethod;
+    float f = engine::clamp01(img.fillAmount);
+    if (f >= 1) return std::nullopt;
+    std::vector<P> out;
+    if (f <= 0) return out;
+    switch (img.fillMethod) {
+        case Method::Horizontal:
+            out.push_back(rectPoly<P>(img.fillOrigin == 1
+                                          ? ERect{a.x + a.w * (1 - f), a.y, a.w * f, a.h}
+                                          : ERect{a.x, a.y, a.w * f, a.h}));
+            break;
+        case Method::Vertical:
+            out.push_back(rectPoly<P>(img.fillOrigin == 1
+                                          ? ERect{a.x, a.y, a.w, a.h * f}
+                                          : ERect{a.x, a.y + a.h * (1 - f), a.w, a.h * f}));
+            break;
+        case Method::Radial360: {
+            // A fan from the centre; its rim follows the border and turns at the corners.
+            float start = 90.0f * (((img.fillOrigin % 4) + 4) % 4);  // 0 top, 1 right, ...
+            float sweep = f * 360.0f;
+            float dir = img.fillClockwise ? 1.0f : -1.0f;
+            std::vector<float> steps{0};
+            for (int k = 0; k < 4; ++k) {
+                float corner = 45.0f + 90.0f * k;
+                float t = std::fmod(dir * (corner - start) + 720.0f, 360.0f);
+                if (t > 0 && t < sweep) steps.push_back(t);
+            }
+            std::sort(steps.begin(), steps.end());
+            steps.push_back(sweep);
+            EVec c = a.center();
+            for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+                P tri;
+                tri.p[0] = c;
+                tri.p[1] = radialBorderPoint(a, start + dir * steps[i]);
+                tri.p[2] = radialBorderPoint(a, start + dir * steps[i + 1]);
+                tri.n = 3;
+                out.push_back(tri);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void Renderer::emit(SDL_Texture* tex, const std::vector<Quad>& quads,
+                    const std::vector<Poly>* regions, const engine::Affine& m, SDL_Color color,
+                    const std::function<float(engine::Vec2)>* alphaAt) {
+    if (!tex) return;
+    verts_.clear();
+    // Unrotated pieces get whole-pixel corners: neighbouring pieces (9-slices, fills) then meet
+    // without a seam, which SDL's software rasteriser otherwise leaves at fractional edges.
+    const bool snap = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f;
+    auto put = [&](const Quad& q, const Poly& poly) {
+        if (poly.n < 3) return;
+        auto vertex = [&](EVec p) {
+            SDL_Vertex v;
+            EVec o = m.apply(p);
+            if (snap) o = {std::round(o.x), std::round(o.y)};
+            v.position = {o.x, o.y};
+            v.color = color;
+            if (alphaAt)
+                v.color.a =
+                    static_cast<Uint8>(std::lround(engine::clamp01((*alphaAt)(p)) * color.a));
+            float tx = q.local.w > 0 ? (p.x - q.local.x) / q.local.w : 0;
+            float ty = q.local.h > 0 ? (p.y - q.local.y) / q.local.h : 0;
+            // SDL refuses the whole call for a coordinate a rounding error outside [0, 1].
+            v.tex_coord = {engine::clamp01(q.u0 + (q.u1 - q.u0) * tx),
+                           engine::clamp01(q.v0 + (q.v1 - q.v0) * ty)};
+            return v;
+        };
+        for (int i = 1; i + 1 < poly.n; ++i) {
+            verts_.push_back(vertex(poly.p[0]));
+            verts_.push_back(vertex(poly.p[i]));
+            verts_.push_back(vertex(poly.p[i + 1]));
+        }
+    };
+    // SDL's software rasteriser can read outside the texture for large turned triangles that
+    // reach past the screen's edges (the rays behind a dialog came out as stripes of other
+    // sprites' pixels), so a turned quad goes out in pieces of at most kMaxTurnedPiece pixels.
+    constexpr float kMaxTurnedPiece = 512;
+    auto pieces = [&](const ERect& r) {
+        int nx = 1, ny = 1;
+        if (!snap) {
+            nx = std::max(1, static_cast<int>(std::ceil(r.w * m.scaleX() / kMaxTurnedPiece)));
+            ny = std::max(1, static_cast<int>(std::ceil(r.h * m.scaleY() / kMaxTurnedPiece)));
+        }
+        // Cut k of n along a side of length len from start, the last cut exactly at the end.
+        auto cut = [](float start, float len, int k, int n) {
+            return k == n ? start + len
+                          : start + len * static_cast<float>(k) / static_cast<float>(n);
+        };
+        std::vector<ERect> out;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                float x0 = cut(r.x, r.w, i, nx), x1 = cut(r.x, r.w, i + 1, nx);
+                float y0 = cut(r.y, r.h, j, ny), y1 = cut(r.y, r.h, j + 1, ny);
+                out.push_back({x0, y0, x1 - x0, y1 - y0});
+            }
+        return out;
+    };
+    for (const Quad& q : quads) {
+        for (const ERect& cell : pieces(q.local)) {
+            if (!regions) {
+                put(q, rectPoly<Poly>(cell));
+                continue;
+            }
+            for (const Poly& region : *regions) {
+                Poly piece = region;
+                clipToRect(piece, cell);
+                put(q, piece);
+            }
+        }
+    }
+    if (!verts_.empty())
+        SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
+}
+
+void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha) {
+    const engine::Picture* pic = img.picture.get();
+    if (!pic || pic->w <= 0 || pic->h <= 0 ||
+        pic->rgba.size() < static_cast<std::size_t>(pic->w) * pic->h * 4)
+        return;
+    ERect r = img.rect().localRect();
+    if (!(r.w > 0 && r.h > 0)) return;
+    float a = alpha * engine::clamp01(img.color.a);
+    if (a <= 0) return;
+    for (auto it = raw_.begin(); it != raw_.end();)
+        it = it->second.picture.expired() ? raw_.erase(it) : std::next(it);
+    RawEntry& e = raw_[pic];
+    if (e.picture.expired() || e.w != pic->w || e.h != pic->h) {
+        e = RawEntry{};
+        e.picture = img.picture;
+        e.w = pic->w;
+        e.h = pic->h;
+        e.tex.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                      pic->w, pic->h));
+        if (e.tex) {
+            SDL_SetTextureBlendMode(e.tex.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        }
+    }
+    if (!e.tex) return;
+    if (e.serial != pic->serial || e.serial == 0) {
+        SDL_UpdateTexture(e.tex.get(), nullptr, pic->rgba.data(), pic->w * 4);
+        e.serial = pic->serial == 0 ? 1 : pic->serial;
+    }
+    ERect area = img.preserveAspect ? fitAspect(r, float(pic->w) / float(pic->h)) : r;
+    std::vector<Quad> quads{{area, 0, 0, 1, 1}};
+    emit(e.tex.get(), quads, nullptr, m, toSdl(img.color, a));
+}
+
+void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {
+    ERect r = img.rect().localRect();
+    if (!(r.w > 0 && r.h > 0)) return;
+    float a = alpha * engine::clamp01(img.color.a);
+    if (a <= 0) return;
+    SDL_Color col = toSdl(img.color, a);
+
+    std::vector<Quad> quads;
+    ERect area = r;  // what the picture covers (fills and the shine are relative to it)
+    SDL_Texture* tex = white_.get();
+    SpriteEntry* sp = nullptr;
+    if (img.sprite.empty()) {
+        if (img.cornerRadius > 0) {
+            float rad = std::min({img.cornerRadius, r.w * 0.5f, r.h * 0.5f});
+            int texRadius = 0;
+            tex = roundTexture(rad * std::min(m.scaleX(), m.scaleY()), &texRadius);
+            float s = float(texRadius) / float(2 * texRadius + 2);
+            quads = nineSlice<Quad>(r, rad, rad, s, s);
+        } else {
+            quads.push_back({r, 0, 0, 1, 1});
+        }
+    } else if (!(sp = sprite(img.sprite))) {
+        col = toSdl(EColor{1, 0, 1, 1}, a);  // missing art shows up on screen
+        quads.push_back({r, 0, 0, 1, 1});
+    } else {
+        const int tw = sp->color.w, th = sp->color.h;
+        if (img.type == engine::Image::Type::Sliced && img.sliceBorder > 0) {
+            // Border pixels of the sprite are drawn one per canvas unit, as the art is made.
+            float bx = std::min(img.sliceBorder, r.w * 0.5f);
+            float by = std::min(img.sliceBorder, r.h * 0.5f);
+            float su = std::min(img.sliceBorder, tw * 0.5f) / tw;
+            float sv = std::min(img.sliceBorder, th * 0.5f) / th;
+            quads = nineSlice<Quad>(r, bx, by, su, sv);
+        } else {
+            if (img.preserveAspect) area = fitAspect(r, float(tw) / float(th));
+            quads.push_back({area, 0, 0, 1, 1});
+        }
+        tex = pick(sp->color, texelsPerPixel(quads, m, tw, th));
+    }
+
+    std::optional<std::vector<Poly>> regions;
+    if (img.type == engine::Image::Type::Filled) {
+        regions = fillRegions<Poly>(area, img);
+        if (regions && regions->empty()) return;
+    }
+    emit(tex, quads, regions ? &*regions : nullptr, m, col);
+
+    if (sp && img.material && img.material->hasFloat(kShineLocation))
+        drawShine(img, *sp, quads, regions ? *regions : std::vector<Poly>{rectPoly<Poly>(area)},
+                  area, m, a);
+}
+
+// The shine is a soft diagonal band of added white light. It is drawn with a mask texture that
+// holds the sprite's alpha in white, over the same pieces as the sprite, so the light lands only
+// on the sprite's opaque pixels and needs no shader or render target (the software renderer has
+// neither). The band is cut out of the geometry as two strips, rising and falling, whose vertex
+// alphas give it a tent-shaped profile.
+void Renderer::drawShine(const engine::Image& img, SpriteEntry& sp, const std::vector<Quad>& quads,
+                         const std::vector<Poly>& regions, const engine::Rect& area,
+                         const engine::Affine& m, float alpha) {
+    const engine::Material& mat = *img.material;
+    float loc = mat.getFloat(kShineLocation);
+    float halfWidth = std::max(1.0f, mat.getFloat("_ShineWidth", 0.22f) * area.w * 0.5f);
+    float strength = engine::clamp01(mat.getFloat("_ShineStrength", 0.55f));
+    float span = area.w + kShineSlant * area.h;
+    float c = engine::lerp(-halfWidth, span + halfWidth, loc);
+    if (c + halfWidth <= 0 || c - halfWidth >= span || strength <= 0) return;
+
+    // u(p) = p.x + slant * p.y - base: the coordinate across the band.
+    float base = area.x + kShineSlant * area.y;
+    std::vector<Poly> band;
+    for (const Poly& reg : regions) {
+        Poly rising = reg;  // u in [c - hw, c]
+        clipHalfPlane(rising, -1, -kShineSlant, -(c - halfWidth + base));
+        clipHalfPlane(rising, 1, kShineSlant, c + base);
+        if (rising.n >= 3) band.push_back(rising);
+        Poly falling = reg;  // u in [c, c + hw]
+        clipHalfPlane(falling, -1, -kShineSlant, -(c + base));
+        clipHalfPlane(falling, 1, kShineSlant, c + halfWidth + base);
+        if (falling.n >= 3) band.push_back(falling);
+    }
+    if (band.empty()) return;
+    std::function<float(engine::Vec2)> profile = [&](engine::Vec2 p) {
+        float u = p.x + kShineSlant * p.y - base;
+        return std::max(0.0f, 1 - std::fabs(u - c) / halfWidth);
+    };
+    MipTexture& mask = shineMask(sp);
+    SDL_Texture* tex = pick(mask, texelsPerPixel(quads, m, mask.w, mask.h));
+    emit(tex, quads, &band, m, toSdl(EColor::white(), strength * alpha), &profile);
+}
+
+// ---- Text --------------------------------------------------------------------------------------
+
+TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline);
+    if (FontPtr* f = fontLru_.get(key)) return f->get();
+    bool boldFile = bold && !fonts_.bold.empty();
+    TTF_Font* f = TTF_OpenFont((boldFile ? fonts_.bold : fonts_.regular).c_str(), pixelSize);
+    if (!f) {
+        std::fprintf(stderr, "zephyra: cannot open the font at %d px: %s\n", pixelSize,
+                     TTF_GetError());
+        return nullptr;
+    }
+    if (bold && !boldFile) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    return fontLru_.put(key, FontPtr(f)).get();
+}
+
+const Renderer::TextLayout& Renderer::layout(const engine::Text& txt, int pixelSize,
+                                             int wrapWidth) {
+    std::string key = txt.text + '\x1f' + std::to_string(pixelSize) + (txt.bold ? "b" : "r") +
+                      std::to_string(wrapWidth);
+    if (TextLayout* l = layoutLru_.get(key)) return *l;
+
+    TextLayout out;
+    TTF_Font* f = font(pixelSize, txt.bold, 0);
+    auto width = [&](const std::string& s) {
+        int w = 0, h = 0;
+        if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+        return w;
+    };
+    auto add = [&](std::string s) {
+        out.widths.push_back(width(s));
+        out.lines.push_back(std::move(s));
+    };
+    std::size_t start = 0;
+    while (start <= txt.text.size()) {
+        std::size_t end = txt.text.find('\n', start);
+        if (end == std::string::npos) end = txt.text.size();
+        std::string para = txt.text.substr(start, end - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        if (wrapWidth <= 0 || width(para) <= wrapWidth) {
+            add(para);
+        } else {
+            // Greedy word wrap; a word longer than the line stays whole and overflows.
+            std::string line;
+            std::size_t i = 0;
+            while (i < para.size()) {
+                std::size_t j = para.find(' ', i);
+                if (j == std::string::npos) j = para.size();
+                std::string word = para.substr(i, j - i);
+                i = j + 1;
+                if (word.empty()) continue;
+                std::string candidate = line.empty() ? word : line + ' ' + word;
+                if (line.empty() || width(candidate) <= wrapWidth) {
+                    line = std::move(candidate);
+                } else {
+                    add(std::move(line));
+                    line = std::move(word);
+                }
+            }
+            add(std::move(line));
+        }
+        start = end + 1;
+    }
+    return layoutLru_.put(key, std::move(out));
+}
+
+Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, bool bold,
+                                       int outline) {
+    std::string key =
+        line + '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline);
+    if (TextLine* t = textLru_.get(key)) return t;
+    TTF_Font* f = font(pixelSize, bold, outline);
+    if (!f) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;  // nothing visible (only spaces, say)
+    TextLine out;
+    out.w = s->w;
+    out.h = s->h;
+    out.tex.reset(SDL_CreateTextureFromSurface(sdl_, s));
+    SDL_FreeSurface(s);
+    if (!out.tex) return nullptr;
+    SDL_SetTextureBlendMode(out.tex.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.tex.get(), SDL_ScaleModeLinear);
+    return &textLru_.put(key, std::move(out));
+}
+
+void Renderer::drawText(const engine::Text& txt, const engine::Affine& m, float alpha) {
+    if (txt.text.empty() || !(txt.fontSize > 0) || fit_.scale <= 0) return;
+    float a = alpha * engine::clamp01(txt.color.a);
+    float oa = alpha * engine::clamp01(txt.outline.a);
+    if (a <= 0 && oa <= 0) return;
+    ERect r = txt.rect().localRect();
+
+    // Glyphs are rasterised at their size on the output so they stay crisp at any window size;
+    // a texture pixel is then 1/scale local units.
+    int px = std::clamp(static_cast<int>(std::lround(txt.fontSize * fit_.scale)), 1, 1024);
+    float unit = 1.0f / fit_.scale;
+    int wrapWidth = txt.wrap ? std::max(1, static_cast<int>(std::floor(r.w * fit_.scale))) : 0;
+    const TextLayout& lay = layout(txt, px, wrapWidth);
+    TTF_Font* f = font(px, txt.bold, 0);
+    if (!f) return;
+    float lineSkip = TTF_FontLineSkip(f) * unit;
+    float blockH = (lay.lines.size() - 1) * lineSkip + TTF_FontHeight(f) * unit;
+    int outlinePx = oa > 0 ? std::max(1, static_cast<int>(std::lround(px / 16.0f))) : 0;
+
+    // Align lists the nine places row by row: upper, middle, lower; left, centre, right.
+    int place9 = static_cast<int>(txt.alignment);
+    int col = place9 % 3, row = place9 / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float top = r.y + (r.h - blockH) * 0.5f * row;
+
+    // Unrotated text at its natural size lands on whole pixels, so it is not resampled.
+    bool snap = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f &&
+                std::fabs(m.a - fit_.scale) < 1e-3f * fit_.scale &&
+                std::fabs(m.d - fit_.scale) < 1e-3f * fit_.scale;
+    auto place = [&](float x, float y, int w, int h) {
+        ERect q{x, y, w * unit, h * unit};
+        if (snap) {
+            EVec o = m.apply({q.x, q.y});
+            q.x += (std::round(o.x) - o.x) / m.a;
+            q.y += (std::round(o.y) - o.y) / m.d;
+        }
+        return std::vector<Quad>{Quad{q, 0, 0, 1, 1}};
+    };
+
+    // Outlines first, so no line's outline covers the letters of the line above.
+    for (int pass = outlinePx > 0 ? 0 : 1; pass < 2; ++pass) {
+        bool outlinePass = pass == 0;
+        if (!outlinePass && a <= 0) break;
+        for (std::size_t i = 0; i < lay.lines.size(); ++i) {
+            const std::string& line = lay.lines[i];
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            TextLine* plain = textLine(line, px, txt.bold, 0);
+            if (!plain) continue;
+            float x = r.x + (r.w - plain->w * unit) * 0.5f * col;
+            float y = top + i * lineSkip;
+            if (outlinePass) {
+                TextLine* ol = textLine(line, px, txt.bold, outlinePx);
+                if (!ol) continue;
+                emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, ol->w, ol->h),
+                     nullptr, m, toSdl(txt.outline, oa));
+            } else {
+                emit(plain->tex.get(), place(x, y, plain->w, plain->h), nullptr, m,
+                     toSdl(txt.color, a));
+            }
+        }
+    }
+}
+
+// ---- Particles ---------------------------------------------------------------------------------
+
+void Renderer::drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m,
+                             float alpha) {
+    const auto& parts = fx.particles();
+    if (parts.empty()) return;
+    SpriteEntry* sp = sprite(fx.sprite);
+    SDL_Texture* tex = white_.get();
+    if (sp) {
+        float biggest = std::max({fx.startSize, fx.endSize, 1.0f});
+        float tpp = sp->color.w / (biggest * std::max(1e-6f, m.scaleX()));
+        tex = pick(sp->color, tpp);
+    }
+    verts_.clear();
+    for (const auto& p : parts) {
+        float t = p.life > 0 ? engine::clamp01(p.age / p.life) : 1;
+        float size = engine::lerp(fx.startSize, fx.endSize, t);
+        EColor c = sp ? engine::lerp(fx.startColor, fx.endColor, t) : EColor{1, 0, 1, 1};
+        float a =
+            alpha * engine::clamp01(sp ? c.a : engine::lerp(fx.startColor.a, fx.endColor.a, t));
+        if (size <= 0 || a <= 0) continue;
+        float rad = p.rotation * 3.14159265358979f / 180.0f;
+        float cs = std::cos(rad) * size * 0.5f, sn = std::sin(rad) * size * 0.5f;
+        // Corners: centre + R * (+-1, +-1) * half size.
+        EVec corner[4] = {
+            {-cs + sn, -sn - cs}, {cs + sn, sn - cs}, {cs - sn, sn + cs}, {-cs - sn, -sn + cs}};
+        EVec uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        SDL_Vertex v[4];
+        for (int k = 0; k < 4; ++k) {
+            EVec o = m.apply(p.pos + corner[k]);
+            v[k].position = {o.x, o.y};
+            v[k].color = toSdl(c, a);
+            v[k].tex_coord = {uv[k].x, uv[k].y};
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(v[k]);
+    }
+    if (!verts_.empty())
+        SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
+}
+
+}  // namespace sdl

@@ -1,0 +1,243 @@
+#pragma once
+// Draws the scene's UI tree with SDL_Renderer. This is the SDL backend: the one place (with the
+// audio device and the screenshot code) that knows about SDL.
+//
+// Everything goes through SDL_RenderGeometry as textured triangles, so rotation, scale, fills and
+// clipping behave the same for panels, sprites, texts and particles, on the GPU renderers and on
+// the software renderer used for headless screenshots.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "art/Raster.h"
+#include "engine/Graphic.h"
+#include "engine/Math.h"
+#include "engine/Particles.h"
+#include "engine/Scene.h"
+
+namespace sdl {
+
+// Finds a sprite's pixels by name ("ui/round", "kite/7"); nullptr when there is no such sprite.
+// The bitmap must stay valid and unchanged while a Renderer that has drawn it is alive (the
+// renderer keeps a texture made from it; see Renderer::clearCaches()).
+using SpriteLookup = std::function<const art::Bitmap*(std::string_view)>;
+// A sprite's whole mip chain, bled, when one was made beforehand (see MipChain.h); else null.
+using MipLookup = std::function<const std::vector<art::Bitmap>*(std::string_view)>;
+
+// The font files the renderer uses. `bold` may be empty: bold text is then emboldened from the
+// regular face.
+struct FontPaths {
+    std::string regular;
+    std::string bold;
+};
+
+// Looks for DejaVu Sans: first in the folder named by the environment variable ZEPHYRA_FONT_DIR,
+// then in the usual system font folders. Returns nothing when the regular face is not found, and
+// says in *error (when given) every path it tried.
+std::optional<FontPaths> findFonts(std::string* error = nullptr);
+
+// How the canvas sits in an output viewport: scaled uniformly to fit, centred (letterboxed).
+struct CanvasFit {
+    float scale = 1;     // output pixels per canvas unit
+    float x = 0, y = 0;  // output position of the canvas's top-left corner
+    float w = 0, h = 0;  // the canvas's size on the output
+
+    engine::Vec2 toOutput(engine::Vec2 canvasPoint) const {
+        return {x + canvasPoint.x * scale, y + canvasPoint.y * scale};
+    }
+    engine::Vec2 toCanvas(engine::Vec2 outputPoint) const {
+        return {(outputPoint.x - x) / scale, (outputPoint.y - y) / scale};
+    }
+};
+CanvasFit fitCanvas(engine::Vec2 canvasSize, SDL_Rect viewport);
+
+class Renderer {
+  public:
+    static constexpr std::size_t kTextCacheLimit = 512;  // rendered text lines kept as textures
+    static constexpr std::size_t kFontCacheLimit = 24;   // opened (size, bold, outline) faces
+
+    // Opens the fonts once to check them; throws std::runtime_error naming the file when one
+    // cannot be opened. The SDL_Renderer must outlive this object (it owns our textures).
+    Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts);
+    // Where to find chains made beforehand; sprites without one make their levels as drawn.
+    void setPreparedMips(MipLookup mips) { preparedMips_ = std::move(mips); }
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the scene's canvas scaled to fit inside `viewport` (output pixels). The bars around
+    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it.
+    void draw(engine::Scene& scene, SDL_Rect viewport);
+
+    // Canvas -> output mapping of the last draw (for pointer input too).
+    float scale() const { return fit_.scale; }
+    const CanvasFit& fit() const { return fit_; }
+
+    void setClearColor(engine::Color c) { clearColor_ = c; }
+    void setBarColor(engine::Color c) { barColor_ = c; }
+    engine::Color clearColor() const { return clearColor_; }
+
+    // Drops every cached texture and font (after the sprite bitmaps changed, say).
+    void clearCaches();
+
+    // Sprite names that were asked for and not found (each is logged once, drawn magenta).
+    const std::set<std::string, std::less<>>& missingSprites() const { return missing_; }
+    std::size_t textCacheSize() const { return textLru_.size(); }
+
+    // A shine band is drawn over an image whose material has this float (0..1: the band's
+    // position from the left edge to past the right edge). "_ShineWidth" (fraction of the
+    // width, default 0.22) and "_ShineStrength" (default 0.55) tune it.
+    static constexpr const char* kShineLocation = "_ShineLocation";
+
+  private:
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+    struct FontDeleter {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+    using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+    // A texture with its mip chain (level 0 is full size; each next level is half as big), so
+    // strongly minified sprites stay smooth even with nearest sampling (the software renderer).
+    // A level is made and uploaded the first time something is drawn at its size: a small
+    // window never uploads the full-size pictures it does not show.
+    struct MipTexture {
+        int w = 0, h = 0;  // level 0 size
+        int count = 0;     // levels the chain can have
+        bool alphaOnly = false;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        const art::Bitmap* base = nullptr;           // level 0, kept alive by its owner...
+        std::shared_ptr<const art::Bitmap> ownBase;  // ... or by this texture
+        std::vector<art::Bitmap> cpu;                // cpu[i - 1]: level i, made when first needed
+        std::vector<TexturePtr> levels;              // count entries, null until uploaded
+        const std::vector<art::Bitmap>* prepared = nullptr;  // every level, bled, made beforehand
+        bool failed = false;                                 // a texture could not be created
+        // The level that suits drawing at `texelsPerPixel` (level-0 texels per output pixel).
+        int levelFor(float texelsPerPixel) const;
+    };
+    struct SpriteEntry {
+        const art::Bitmap* bitmap = nullptr;
+        MipTexture color;
+        MipTexture shineMask;  // made on first use: the sprite's alpha, white
+    };
+    struct TextLine {
+        TexturePtr tex;
+        int w = 0, h = 0;
+    };
+    struct TextLayout {
+        std::vector<std::string> lines;
+        std::vector<int> widths;  // pixels
+    };
+
+    // A small least-recently-used map with a size bound.
+    template <class V>
+    class Lru {
+      public:
+        explicit Lru(std::size_t limit) : limit_(limit) {}
+        V* get(const std::string& key);
+        V& put(const std::string& key, V value);
+        std::size_t size() const { return items_.size(); }
+        void clear() {
+            index_.clear();
+            items_.clear();
+        }
+
+      private:
+        std::size_t limit_;
+        std::list<std::pair<std::string, V>> items_;  // most recent first
+        std::unordered_map<std::string, typename std::list<std::pair<std::string, V>>::iterator>
+            index_;
+    };
+
+    // A piece of an image: a local-space rectangle and the texture coordinates at its corners.
+    struct Quad {
+        engine::Rect local;
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    };
+    // A small convex polygon in local space (a fill region, a shine band).
+    struct Poly {
+        engine::Vec2 p[16];
+        int n = 0;
+    };
+    struct DrawState {
+        float alpha = 1;
+        SDL_Rect clip{};
+    };
+
+    void drawObject(engine::GameObject& obj, DrawState state);
+    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
+    void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
+    void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
+    void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
+    void drawShine(const engine::Image& img, SpriteEntry& sprite, const std::vector<Quad>& quads,
+                   const std::vector<Poly>& regions, const engine::Rect& area,
+                   const engine::Affine& m, float alpha);
+    // Draws the quads (each cut to the regions when given) as triangles. `alphaAt`, when given,
+    // scales the colour's alpha per vertex from the vertex's local position.
+    void emit(SDL_Texture* tex, const std::vector<Quad>& quads, const std::vector<Poly>* regions,
+              const engine::Affine& m, SDL_Color color,
+              const std::function<float(engine::Vec2)>* alphaAt = nullptr);
+    void setClip(const SDL_Rect& r);
+
+    SpriteEntry* sprite(std::string_view name);
+    MipTexture& shineMask(SpriteEntry& e);
+    // `bmp` must outlive the texture unless `copy` is set.
+    MipTexture makeMipTexture(const art::Bitmap& bmp, bool alphaOnly, SDL_BlendMode mode,
+                              bool copy = false);
+    // Level `i` of `t`, made and uploaded on first use; null when no texture can be made.
+    SDL_Texture* mipLevel(MipTexture& t, int i);
+    SDL_Texture* upload(MipTexture& t, int i, const art::Bitmap& pixels);
+    SDL_Texture* pick(MipTexture& t, float texelsPerPixel) {
+        return mipLevel(t, t.levelFor(texelsPerPixel));
+    }
+    SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
+    TTF_Font* font(int pixelSize, bool bold, int outline);
+    const TextLayout& layout(const engine::Text& txt, int pixelSize, int wrapWidth);
+    TextLine* textLine(const std::string& line, int pixelSize, bool bold, int outline);
+
+    SDL_Renderer* sdl_;
+    SpriteLookup lookup_;
+    MipLookup preparedMips_;
+    FontPaths fonts_;
+    bool ttfInit_ = false;
+
+    CanvasFit fit_;
+    engine::Affine canvasToOutput_;
+    engine::Color clearColor_ = engine::Color::rgb(0x1b2a44);
+    engine::Color barColor_ = engine::Color::rgb(0x0b0f18);
+    SDL_Rect currentClip_{};
+
+    TexturePtr white_;
+    std::map<int, TexturePtr> round_;  // white rounded squares by corner radius (pixels)
+    std::map<std::string, SpriteEntry, std::less<>> sprites_;
+    std::set<std::string, std::less<>> missing_;
+    Lru<FontPtr> fontLru_{kFontCacheLimit};
+    Lru<TextLine> textLru_{kTextCacheLimit};
+    Lru<TextLayout> layoutLru_{kTextCacheLimit};
+    std::vector<SDL_Vertex> verts_;  // reused between draws
+    // Pictures made at run time, uploaded again whenever their serial moves on; an entry goes
+    // with its picture.
+    struct RawEntry {
+        std::weak_ptr<const engine::Picture> picture;
+        TexturePtr tex;
+        std::uint64_t serial = 0;
+        int w = 0, h = 0;
+    };
+    std::map<const engine::Picture*, RawEntry> raw_;
+};
+
+}  // namespace sdl
