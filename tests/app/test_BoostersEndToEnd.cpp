@@ -12,18 +12,6 @@ namespace {
 
 class BoostersEndToEnd : public ProgramTest {};
 
-// key -> value text from "dump store".
-std::map<std::string, std::string> parseStore(const std::string& out) {
-    std::map<std::string, std::string> kv;
-    std::regex line(R"re(\{"key":"([^"]+)","kind":"[a-z]+","value":"?([^"}]*)"?\})re");
-    std::istringstream in(out);
-    std::string l;
-    std::smatch m;
-    while (std::getline(in, l))
-        if (std::regex_match(l, m, line)) kv[m[1]] = m[2];
-    return kv;
-}
-
 // A few seconds of play: the crate button, the crates it drops and a merge.
 const char* kPlay = R"script(wait 1
 tap CreateBox_Button

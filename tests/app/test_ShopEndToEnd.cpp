@@ -13,18 +13,6 @@ namespace {
 
 class ShopEndToEnd : public ProgramTest {};
 
-// key -> value text (numbers as printed, strings without quotes) from "dump store".
-std::map<std::string, std::string> parseStore(const std::string& out) {
-    std::map<std::string, std::string> kv;
-    std::regex line(R"re(\{"key":"([^"]+)","kind":"[a-z]+","value":"?([^"}]*)"?\})re");
-    std::istringstream in(out);
-    std::string l;
-    std::smatch m;
-    while (std::getline(in, l))
-        if (std::regex_match(l, m, line)) kv[m[1]] = m[2];
-    return kv;
-}
-
 const char* kTakeAnOffer = R"script(
 wait 1
 assert inactive StarterPack
