@@ -22,6 +22,10 @@ engine::GameObject* makePanel(engine::Scene& s, engine::GameObject* canvas,
 // The dimmed full-canvas backdrop of a dialog; it catches the pointer, so nothing beneath can be
 // touched while the dialog is up.
 engine::GameObject* makeBackdrop(engine::Scene& s, engine::GameObject* parent);
+// A full-screen page's list: a "Scroll View" below the page's header (`top` high), dragged or
+// wheeled and clipped to its window, holding a column named `listName` that fits its rows.
+engine::GameObject* makeScrollingList(engine::Scene& s, engine::GameObject* panel,
+                                      const std::string& listName, float top);
 // A centred dialog card ("Card"), `height` tall, that grows in each time its panel is shown.
 engine::GameObject* makeCard(engine::Scene& s, engine::GameObject* parent, float height,
                              engine::Vec2 offset = {0, 0});

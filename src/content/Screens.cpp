@@ -17,6 +17,8 @@
 #include "content/SettingsContent.h"
 #include "crates/Script_GiftBoxSuccess.h"
 #include "progression/AchievementsManager.h"
+#include "engine/Layout.h"
+#include "engine/ScrollView.h"
 #include "engine/Tween.h"
 #include "ui/GUIManager.h"
 #include "ui/GameManager.h"
@@ -228,6 +230,24 @@ GameObject* makeBackdrop(engine::Scene& s, GameObject* parent) {
     GameObject* b = makeFull(s, "Backdrop", parent);
     addImage(b, "", Color{0, 0, 0, 0.55f});
     return b;
+}
+
+GameObject* makeScrollingList(engine::Scene& s, GameObject* panel, const std::string& listName,
+                              float top) {
+    GameObject* view = s.createObject("Scroll View", panel);
+    view->rect().place({0, 0}, {0, top}, {1080, 1920 - top}, {0, 0});
+    addImage(view, "", Color{1, 1, 1, 0});  // catches drags between the cards
+    view->addComponent<engine::RectMask>();
+    auto* scroll = view->addComponent<engine::ScrollView>();
+    GameObject* list = s.createObject(listName, view);
+    list->rect().place({0, 0}, {0, 0}, {1080, 0}, {0, 0});
+    auto* column = list->addComponent<engine::VerticalLayoutGroup>();
+    column->fitHeight = true;
+    column->paddingTop = 30;
+    column->paddingBottom = 90;
+    column->spacing = {0, 22};
+    scroll->content = list;
+    return list;
 }
 
 GameObject* makeCard(engine::Scene& s, GameObject* parent, float height, Vec2 offset) {

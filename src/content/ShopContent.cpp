@@ -176,19 +176,7 @@ void header(engine::Scene& s, GameObject* panel, const std::string& title) {
 // A page with a header and a list that scrolls under it; returns the list.
 GameObject* listPage(engine::Scene& s, GameObject* panel, const std::string& title) {
     addImage(makeFull(s, "Background", panel), "ui/sky");
-    GameObject* view = s.createObject("Scroll View", panel);
-    view->rect().place({0, 0}, {0, kHeaderHeight}, {1080, 1920 - kHeaderHeight}, {0, 0});
-    addImage(view, "", Color{1, 1, 1, 0});  // catches drags between the cards
-    view->addComponent<engine::RectMask>();
-    auto* scroll = view->addComponent<engine::ScrollView>();
-    GameObject* list = s.createObject("offerList", view);
-    list->rect().place({0, 0}, {0, 0}, {1080, 0}, {0, 0});
-    auto* column = list->addComponent<engine::VerticalLayoutGroup>();
-    column->fitHeight = true;
-    column->paddingTop = 30;
-    column->paddingBottom = 90;
-    column->spacing = {0, 22};
-    scroll->content = list;
+    GameObject* list = makeScrollingList(s, panel, "offerList", kHeaderHeight);
     header(s, panel, title);
     return list;
 }

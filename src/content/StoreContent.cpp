@@ -182,19 +182,7 @@ GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecord
     addImage(makeFull(s, "Background", panel), "ui/sky");
 
     // The list under the header: dragged or wheeled, clipped to its window.
-    GameObject* view = s.createObject("Scroll View", panel);
-    view->rect().place({0, 0}, {0, kHeaderHeight}, {1080, 1920 - kHeaderHeight}, {0, 0});
-    addImage(view, "", Color{1, 1, 1, 0});  // catches drags between the cards
-    view->addComponent<engine::RectMask>();
-    auto* scroll = view->addComponent<engine::ScrollView>();
-    GameObject* list = s.createObject("storeGrid", view);
-    list->rect().place({0, 0}, {0, 0}, {1080, 0}, {0, 0});
-    auto* column = list->addComponent<engine::VerticalLayoutGroup>();
-    column->fitHeight = true;
-    column->paddingTop = 30;
-    column->paddingBottom = 90;
-    column->spacing = {0, 22};
-    scroll->content = list;
+    GameObject* list = makeScrollingList(s, panel, "storeGrid", kHeaderHeight);
 
     // Header, drawn over the list's top edge.
     GameObject* header =
