@@ -25,16 +25,27 @@ export function serve(root, host, port) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, bytes) => {
-      if (err) {
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, {
-        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
+      // Every load asks again (a new build shows at once) and an unchanged file is not sent.
+      const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      const head = {'Cache-Control': 'no-cache', ETag: tag};
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, head).end();
+        return;
+      }
+      fs.readFile(file, (err2, bytes) => {
+        if (err2) {
+          res.writeHead(404).end();
+          return;
+        }
+        head['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
+        res.writeHead(200, head);
+        res.end(bytes);
       });
-      res.end(bytes);
     });
   });
   return new Promise((resolve, reject) => {

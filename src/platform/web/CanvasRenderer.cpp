@@ -11,7 +11,9 @@
 // In library_zephyra.js.
 extern "C" {
 void zr_size(int* w, int* h);  // the page canvas's size in device pixels
-void zr_upload(int id, const void* rgba, int w, int h);
+void zr_upload(int id, const char* name, const void* rgba, int w, int h);
+// 1 when the page holds a copy of the sprite kept from an earlier visit, now under `id`.
+int zr_cached(int id, const char* name, int* w, int* h);
 void zr_raw(int id, const void* rgba, int w, int h);
 void zr_forget_raw(int id);
 void zr_play(const float* cmds, int count, const char* text, int textBytes);
@@ -105,17 +107,22 @@ std::optional<std::vector<Poly>> fillRegions(const engine::Rect& a, const engine
 const CanvasRenderer::Sprite& CanvasRenderer::sprite(std::string_view name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     Sprite s;
+    std::string key(name);
+    if (int w = 0, h = 0; zr_cached(nextSprite_, key.c_str(), &w, &h)) {
+        s = {nextSprite_++, w, h};
+        return sprites_.emplace(key, s).first->second;
+    }
     try {
         app::Bitmap bmp = app::drawSprite(name);
         s.id = nextSprite_++;
         s.w = bmp.w;
         s.h = bmp.h;
-        zr_upload(s.id, bmp.px.data(), bmp.w, bmp.h);  // copied: the bitmap goes now
+        zr_upload(s.id, key.c_str(), bmp.px.data(), bmp.w, bmp.h);  // copied: the bitmap goes now
     } catch (const std::invalid_argument&) {
         std::fprintf(stderr, "zephyra: no sprite named %.*s\n", static_cast<int>(name.size()),
                      name.data());
     }
-    return sprites_.emplace(std::string(name), s).first->second;
+    return sprites_.emplace(key, s).first->second;
 }
 
 void CanvasRenderer::draw(engine::Scene& scene) {

@@ -17,8 +17,9 @@ namespace {
 
 struct WebClip {
     int id = 0;
-    int rate = 0;
-    std::vector<int16_t> samples;  // handed to the browser when first played, then let go
+    mutable int rate = 0;
+    // Handed to the browser when first played; a deferred clip's come when it is made.
+    mutable std::vector<int16_t> samples;
     mutable bool uploaded = false;
 };
 
@@ -38,14 +39,44 @@ std::shared_ptr<const engine::AudioClip> WebAudioDevice::makeClip(const app::Cli
     return clip;
 }
 
-void WebAudioDevice::startVoice(uint32_t voice, const engine::AudioClip& clip, bool loop,
-                                float volume, bool muted) {
-    auto* data = static_cast<const WebClip*>(clip.samples.get());
-    if (!data || data->samples.empty()) return;
-    if (!data->uploaded) {
+std::shared_ptr<const engine::AudioClip> WebAudioDevice::makeDeferredClip(
+    std::string name, float length, std::function<app::Clip()> make) {
+    auto data = std::make_shared<WebClip>();
+    data->id = nextClipId++;
+    data->rate = kSampleRate;
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = std::move(name);
+    clip->length = length;
+    clip->samples = data;
+    deferred_.push_back({clip, std::move(make)});
+    return clip;
+}
+
+void WebAudioDevice::makeDeferredClips() {
+    for (Deferred& d : deferred_) {
+        auto* data = static_cast<const WebClip*>(d.clip->samples.get());
+        app::Clip made = d.make();
+        data->rate = made.sampleRate;
+        data->samples = std::move(made.samples);
+        if (data->samples.empty()) continue;
+        // Voices already asked for wait in the page for these samples.
         za_upload(data->id, data->samples.data(), static_cast<int>(data->samples.size()),
                   data->rate);
         data->uploaded = true;
+        data->samples = {};
+    }
+    deferred_.clear();
+}
+
+void WebAudioDevice::startVoice(uint32_t voice, const engine::AudioClip& clip, bool loop,
+                                float volume, bool muted) {
+    auto* data = static_cast<const WebClip*>(clip.samples.get());
+    if (!data) return;
+    if (!data->uploaded && !data->samples.empty()) {
+        za_upload(data->id, data->samples.data(), static_cast<int>(data->samples.size()),
+                  data->rate);
+        data->uploaded = true;
+        data->samples = {};  // the browser has its own copy
     }
     za_start(static_cast<int>(voice), data->id, loop, volume, muted);
 }

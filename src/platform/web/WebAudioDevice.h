@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/SoundLibrary.h"
 #include "engine/Audio.h"
@@ -16,12 +19,26 @@ class WebAudioDevice final : public engine::AudioDevice {
     static constexpr int kSampleRate = 44100;
     // The page's form of a synthesised clip.
     static std::shared_ptr<const engine::AudioClip> makeClip(const app::Clip& clip);
+    // A clip of known length made later by `make` (the music: a tenth of a second of synthesis
+    // that would hold up the page's first frame; the page has no threads to make it on). Its
+    // voices start as soon as it is made.
+    std::shared_ptr<const engine::AudioClip> makeDeferredClip(std::string name, float length,
+                                                              std::function<app::Clip()> make);
+    // Makes the deferred clips now.
+    void makeDeferredClips();
 
     void startVoice(uint32_t voice, const engine::AudioClip& clip, bool loop, float volume,
                     bool muted) override;
     void stopVoice(uint32_t voice) override;
     void setVoiceMuted(uint32_t voice, bool muted) override;
     void setPaused(bool paused) override;
+
+  private:
+    struct Deferred {
+        std::shared_ptr<const engine::AudioClip> clip;
+        std::function<app::Clip()> make;
+    };
+    std::vector<Deferred> deferred_;
 };
 
 }  // namespace web

@@ -92,14 +92,20 @@ void WebSession::openScene() {
     scene_ = std::make_unique<engine::Scene>(services_);
     houseAds_.setScene(scene_.get());
     scene_->audio().setClipProvider(
-        [](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
+        [this](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
             static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
             if (auto it = made.find(name); it != made.end()) return it->second;
-            // No workers in the page: the long clip (the music) is made when first played, on
-            // the frame, like the short ones.
             std::shared_ptr<const engine::AudioClip> clip;
-            if (auto c = app::buildSound(name, WebAudioDevice::kSampleRate))
+            if (std::optional<double> seconds = app::deferredSoundLength(name)) {
+                // No workers in the page: the long clip (the music) is made on the frame, but
+                // only once the board is on screen (kDeferredClipStep).
+                clip = audio_.makeDeferredClip(name, static_cast<float>(*seconds), [name] {
+                    auto c = app::buildSound(name, WebAudioDevice::kSampleRate);
+                    return c ? std::move(*c) : app::Clip{};
+                });
+            } else if (auto c = app::buildSound(name, WebAudioDevice::kSampleRate)) {
                 clip = WebAudioDevice::makeClip(*c);
+            }
             made[name] = clip;
             return clip;
         });
@@ -111,6 +117,7 @@ void WebSession::openScene() {
 
 void WebSession::step() {
     ++steps_;
+    if (steps_ == kDeferredClipStep) audio_.makeDeferredClips();
     if (!paused_) {
         houseAds_.advance(kStep);
         web_.poll();

@@ -23,6 +23,9 @@ namespace web {
 class WebSession {
   public:
     static constexpr float kStep = 1.0f / 60.0f;
+    // The step at which the long clips are made: the board has been on screen a moment, and
+    // the player has hardly had the time to touch it.
+    static constexpr long kDeferredClipStep = 20;
 
     // Null with a message when a table is bad.
     static std::unique_ptr<WebSession> create(uint64_t seed, std::string* error);

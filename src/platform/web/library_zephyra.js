@@ -33,6 +33,12 @@ var LibraryZephyra = {
     docs: {},
     nextDoc: 1,
     historyArmed: false,
+    // The first screen's sprites, kept in IndexedDB from one visit to the next (as the desktop
+    // keeps them on disk), under the build's stamp: a copy of another build is not used.
+    cached: {},        // name -> ImageBitmap read at start
+    cachedBlobs: {},   // name -> its PNG
+    firstScreen: [],   // [id, name] of the sprites the first seconds drew
+    cacheUntil: 0,     // what was drawn by then (ms) is the first screen
 
     str: function(s) {
       var n = lengthBytesUTF8(s) + 1;
@@ -121,6 +127,56 @@ var LibraryZephyra = {
       voice.gain = gain;
     },
 
+    cacheOpen: function() {
+      return new Promise(function(resolve) {
+        if (!window.indexedDB || !Module.buildStamp) { resolve(null); return; }
+        var req;
+        try { req = indexedDB.open('zephyra-sprites', 1); } catch (e) { resolve(null); return; }
+        req.onupgradeneeded = function() { req.result.createObjectStore('sprites'); };
+        req.onerror = function() { resolve(null); };
+        req.onsuccess = function() { resolve(req.result); };
+      });
+    },
+
+    cacheLoad: function() {
+      return ZP.cacheOpen().then(function(db) {
+        if (!db) return;
+        return new Promise(function(resolve) {
+          var get = db.transaction('sprites').objectStore('sprites').get('first-screen');
+          get.onerror = function() { resolve(); };
+          get.onsuccess = function() {
+            var v = get.result;
+            if (!v || v.stamp !== Module.buildStamp || !Array.isArray(v.items)) { resolve(); return; }
+            Promise.all(v.items.map(function(it) {
+              return createImageBitmap(it.blob).then(function(b) {
+                ZP.cached[it.name] = b;
+                ZP.cachedBlobs[it.name] = it.blob;
+              }, function() {});  // a damaged picture is drawn again
+            })).then(function() { resolve(); });
+          };
+        }).then(function() { db.close(); });
+      }).catch(function() {});
+    },
+
+    cacheSave: function() {
+      var items = ZP.firstScreen.slice();
+      if (!items.length || items.every(function(it) { return ZP.cachedBlobs[it[1]]; })) return;
+      Promise.all(items.map(function(it) {
+        if (ZP.cachedBlobs[it[1]]) return Promise.resolve({name: it[1], blob: ZP.cachedBlobs[it[1]]});
+        return new Promise(function(resolve) {
+          ZP.sprites[it[0]].toBlob(function(b) { resolve(b && {name: it[1], blob: b}); }, 'image/png');
+        });
+      })).then(function(all) {
+        all = all.filter(function(x) { return x; });
+        return ZP.cacheOpen().then(function(db) {
+          if (!db) return;
+          var tx = db.transaction('sprites', 'readwrite');
+          tx.objectStore('sprites').put({stamp: Module.buildStamp, items: all}, 'first-screen');
+          tx.oncomplete = tx.onerror = function() { db.close(); };
+        });
+      }).catch(function(e) { console.warn('zephyra: the first screen\'s pictures are not kept: ' + e); });
+    },
+
     frame: function(now) {
       if (!ZP.running) return;
       var t0 = performance.now();
@@ -137,6 +193,8 @@ var LibraryZephyra = {
       ZP.owner = true;
       ZP.running = true;
       localStorage.setItem('zephyra/lock', ZP.id);
+      ZP.cacheUntil = performance.now() + 2000;
+      setTimeout(ZP.cacheSave, 2500);
       _zephyra_start(1);
       var c = ZP.canvas;
       function pointer(kind) {
@@ -179,7 +237,7 @@ var LibraryZephyra = {
           localStorage.removeItem('zephyra/lock');
       });
       if (document.hidden) _zephyra_visible(0);
-      requestAnimationFrame(ZP.frame);
+      (Module.fontsReady || Promise.resolve()).then(function() { requestAnimationFrame(ZP.frame); });
     },
   },
 
@@ -212,8 +270,10 @@ var LibraryZephyra = {
         ZP.owner = false;  // the game notices at its next frame and stops here
       }
     });
+    var cacheRead = ZP.cacheRead;
+    var go = function() { cacheRead.then(ZP.start); };
     var held = localStorage.getItem('zephyra/lock');
-    if (!held) { ZP.start(); return; }
+    if (!held) { go(); return; }
     // A lock is there: ask its tab. A tab that was closed without letting go (the browser was
     // killed) does not answer, and this one takes over.
     asking = true;
@@ -221,7 +281,7 @@ var LibraryZephyra = {
     ZP.askTimer = setTimeout(function() {
       if (!asking) return;
       asking = false;
-      ZP.start();
+      go();
     }, 700);
   },
 
@@ -294,8 +354,21 @@ var LibraryZephyra = {
     HEAP32[h >> 2] = ZP.canvas.height;
   },
 
+  zr_cached__deps: ['$ZP'],
+  zr_cached: function(id, name, w, h) {
+    var n = UTF8ToString(name), b = ZP.cached[n];
+    if (!b) return 0;
+    delete ZP.cached[n];
+    ZP.sprites[id] = b;
+    if (performance.now() <= ZP.cacheUntil) ZP.firstScreen.push([id, n]);
+    HEAP32[w >> 2] = b.width;
+    HEAP32[h >> 2] = b.height;
+    return 1;
+  },
+
   zr_upload__deps: ['$ZP'],
-  zr_upload: function(id, ptr, w, h) {
+  zr_upload: function(id, name, ptr, w, h) {
+    if (performance.now() <= ZP.cacheUntil) ZP.firstScreen.push([id, UTF8ToString(name)]);
     var c = document.createElement('canvas');
     c.width = w;
     c.height = h;
@@ -551,6 +624,12 @@ var LibraryZephyra = {
     var data = new Float32Array(count);
     for (var k = 0; k < count; k++) data[k] = pcm[k] / 32768;
     ZP.clips[clip] = {data: data, rate: rate, buffer: null};
+    // Loops asked for before their clip was made (the music) start now.
+    if (ZP.audio && ZP.audio.state === 'running')
+      for (var v in ZP.voices) {
+        var voice = ZP.voices[v];
+        if (voice.clip === clip && voice.loop && !voice.node) ZP.play(voice);
+      }
   },
   za_start__deps: ['$ZP'],
   za_start: function(id, clip, loop, volume, muted) {
@@ -677,6 +756,8 @@ var LibraryZephyra = {
 // What the page's tests may ask of the game, and nothing more: the store, where an object is,
 // and the frame times.
 LibraryZephyra.$ZP__postset =
+  // The kept pictures are read while the program itself still loads.
+  'ZP.cacheRead = ZP.cacheLoad();' +
   'Module["zephyra"] = {' +
   '  dump: function() { return JSON.parse(UTF8ToString(_zephyra_dump())); },' +
   '  where: function(path) {' +
