@@ -232,3 +232,30 @@ test('the ad-control request goes out through fetch() and its answer is read by 
             page.log.join('\n'));
   await context.close();
 });
+
+test('sound starts with the first touch, and the browser\'s back is the game\'s back key', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await framesDrawn(page);
+  await moreFrames(page, 30);
+  assert.deepEqual(await page.evaluate(() => Module.zephyra.sound()), {state: 'none', loops: 0},
+                   'no sound before the player touches the page');
+  await tap(page, 'Button_ConsentYes');
+  await page.waitForFunction(() => Module.zephyra.sound().state === 'running', {timeout: 10000});
+  await moreFrames(page, 30);
+  assert.equal((await page.evaluate(() => Module.zephyra.sound())).loops, 1, 'the music plays');
+
+  const address = page.url();
+  await page.goBack();
+  await moreFrames(page, 30);
+  assert.equal(page.url(), address, 'the page stays');
+  assert.ok(await where(page, 'Button_ExitNo'), 'back on the board asks whether to quit');
+  await tap(page, 'Button_ExitNo');
+  await moreFrames(page, 30);
+  assert.equal(await page.evaluate(() => Module.zephyra.where('Button_ExitNo')), null);
+  await page.goBack();  // and again: the page keeps an entry of its own to step back from
+  await moreFrames(page, 30);
+  assert.ok(await where(page, 'Button_ExitNo'));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

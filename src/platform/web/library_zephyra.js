@@ -754,7 +754,7 @@ var LibraryZephyra = {
 };
 
 // What the page's tests may ask of the game, and nothing more: the store, where an object is,
-// and the frame times.
+// the frame times and whether sound plays.
 LibraryZephyra.$ZP__postset =
   // The kept pictures are read while the program itself still loads.
   'ZP.cacheRead = ZP.cacheLoad();' +
@@ -769,6 +769,11 @@ LibraryZephyra.$ZP__postset =
   '  frameTimes: function() { return ZP.frameTimes.slice(); },' +
   '  firstDrawn: function() { return ZP.firstDrawn; },' +
   '  running: function() { return ZP.running && !document.hidden; },' +
+  '  sound: function() {' +
+  '    var loops = 0;' +
+  '    for (var v in ZP.voices) if (ZP.voices[v].loop && ZP.voices[v].node) loops++;' +
+  '    return {state: ZP.audio ? ZP.audio.state : "none", loops: loops};' +
+  '  },' +
   '};';
 
 mergeInto(LibraryManager.library, LibraryZephyra);
