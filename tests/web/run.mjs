@@ -259,3 +259,34 @@ test('sound starts with the first touch, and the browser\'s back is the game\'s 
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('a save the browser refuses stays in the game and reaches storage once it takes writes again', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await framesDrawn(page);
+  await tap(page, 'Button_ConsentYes');
+  await moreFrames(page, 30);
+  // The browser's storage fills up (as in a private window with little room).
+  await page.evaluate(() => {
+    window.realSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function(k, v) {
+      if (k.startsWith('zephyra/k/')) throw new DOMException('full', 'QuotaExceededError');
+      return window.realSetItem.call(this, k, v);
+    };
+  });
+  await drag(page, 'GridSlot - (1)', 'GridSlot - (2)');
+  assert.equal((await store(page)).slotUnitIDSlot2, 1, 'the game goes on with the merge');
+  assert.equal(await saved(page, 'slotUnitIDSlot2'), 'i:0', 'storage still has the old board');
+  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+  assert.equal(await page.$eval('#message', (e) => e.textContent),
+               'Zephyra could not save your progress (the browser\'s storage is full or ' +
+               'blocked); it keeps trying while you play.');
+
+  await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+  await page.waitForFunction(
+      () => localStorage.getItem('zephyra/k/slotUnitIDSlot2') === 'i:1', {timeout: 20000});
+  assert.equal(await page.$eval('#message', (e) => e.textContent),
+               'Zephyra is saving your progress again.');
+  assert.equal(await saved(page, 'slotTypeSlot1'), 'i:0', 'the whole frame\'s writes went');
+  await context.close();
+});
