@@ -78,8 +78,9 @@ try {
 
   // Start, as the desktop's start is measured: the warm start a player has after the first
   // visit (the browser's cache holds the page, the page's own the first screen's pictures).
-  // Each page in a profile of its own: one visit to warm it, then five measured; the medians.
+  // Each page in a profile of its own: one visit to warm it, then nine measured; the medians.
   // The first, cold visit is reported too.
+
   // Waits until the page has kept its first screen's pictures (encoding them takes a while).
   async function kept(page) {
     await page.waitForFunction(() => new Promise((resolve) => {
@@ -96,7 +97,7 @@ try {
   async function starts(address, ready) {
     const {context, page} = await fresh(address === url ? board : null);
     const times = [];
-    for (let k = 0; k < 6; k++) {
+    for (let k = 0; k < 10; k++) {
       await page.goto('about:blank');  // the last visit's unloading is no part of this one
       await page.goto(address);
       await page.waitForFunction(ready, {timeout: 30000, polling: 'raf'});
