@@ -94,21 +94,28 @@ try {
       };
     }), {timeout: 30000, polling: 500});
   }
-  async function starts(address, ready) {
-    const {context, page} = await fresh(address === url ? board : null);
-    const times = [];
-    for (let k = 0; k < 10; k++) {
-      await page.goto('about:blank');  // the last visit's unloading is no part of this one
-      await page.goto(address);
-      await page.waitForFunction(ready, {timeout: 30000, polling: 'raf'});
-      times.push(await page.evaluate(ready));
-      if (k === 0 && address === url) await kept(page);
-    }
-    await context.close();
-    return {cold: times[0], warm: median(times.slice(1))};
+  // The two pages' visits take turns, so a change in the machine's load meets both alike.
+  const blankReady = () => window.blankStarted;
+  const gameReady = () => window.Module && Module.zephyra && Module.zephyra.firstDrawn();
+  const visit = async (page, address, ready) => {
+    await page.goto('about:blank');  // the last visit's unloading is no part of this one
+    await page.goto(address);
+    await page.waitForFunction(ready, {timeout: 30000, polling: 'raf'});
+    return page.evaluate(ready);
+  };
+  const b = await fresh(null), g = await fresh(board);
+  const blank = {cold: await visit(b.page, url + 'blank.html', blankReady)};
+  const game = {cold: await visit(g.page, url, gameReady)};
+  await kept(g.page);
+  const bt = [], gt = [];
+  for (let k = 0; k < 9; k++) {
+    bt.push(await visit(b.page, url + 'blank.html', blankReady));
+    gt.push(await visit(g.page, url, gameReady));
   }
-  const blank = await starts(url + 'blank.html', () => window.blankStarted);
-  const game = await starts(url, () => window.Module && Module.zephyra && Module.zephyra.firstDrawn());
+  blank.warm = median(bt);
+  game.warm = median(gt);
+  await b.context.close();
+  await g.context.close();
   console.log(`INFO web_start_ms ${game.warm.toFixed(1)} web_blank_start_ms ${blank.warm.toFixed(1)}`);
   console.log(`INFO web_cold_start_ms ${game.cold.toFixed(1)} web_blank_cold_start_ms ${blank.cold.toFixed(1)}`);
   console.log(`RATIO web_start_vs_blank_page ${(game.warm / blank.warm).toFixed(2)}`);

@@ -237,7 +237,12 @@ var LibraryZephyra = {
           localStorage.removeItem('zephyra/lock');
       });
       if (document.hidden) _zephyra_visible(0);
-      (Module.fontsReady || Promise.resolve()).then(function() { requestAnimationFrame(ZP.frame); });
+      // The first frame is drawn as soon as the text face and the kept pictures are in (they
+      // load while the game starts), not at the next animation frame: the board is there for
+      // the first paint.
+      Promise.all([Module.fontsReady, ZP.cacheRead]).then(function() {
+        ZP.frame(performance.now());
+      });
     },
   },
 
@@ -270,8 +275,7 @@ var LibraryZephyra = {
         ZP.owner = false;  // the game notices at its next frame and stops here
       }
     });
-    var cacheRead = ZP.cacheRead;
-    var go = function() { cacheRead.then(ZP.start); };
+    var go = ZP.start;
     var held = localStorage.getItem('zephyra/lock');
     if (!held) { go(); return; }
     // A lock is there: ask its tab. A tab that was closed without letting go (the browser was
