@@ -128,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
         }
         s.step();
         if (s.quitRequested()) {
-            web::stop("Your game is saved. You can close this tab.");
+            web::stop("Your game is saved. You can close this tab, or reload it to play on.");
             return;
         }
     }
