@@ -287,6 +287,15 @@ test('a save the browser refuses stays in the game and reaches storage once it t
       () => localStorage.getItem('zephyra/k/slotUnitIDSlot2') === 'i:1', {timeout: 20000});
   assert.equal(await page.$eval('#message', (e) => e.textContent),
                'Zephyra is saving your progress again.');
-  assert.equal(await saved(page, 'slotTypeSlot1'), 'i:0', 'the whole frame\'s writes went');
+  // Every whole number the game holds is in storage as it is (read between two frames).
+  const behind = await page.evaluate(() => {
+    const s = Module.zephyra.dump();
+    return Object.keys(s).filter((k) => {
+      const item = localStorage.getItem('zephyra/k/' + k);
+      // Floats (the coins among them) may wait their few seconds; whole numbers may not.
+      return Number.isInteger(s[k]) && !(item || '').startsWith('f:') && item !== 'i:' + s[k];
+    });
+  });
+  assert.deepEqual(behind, []);
   await context.close();
 });

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 // In library_zephyra.js. Strings are UTF-8; returned ones are malloc'ed.
 extern "C" {
-char* zs_load();                                 // "key\x1fvalue\x1e..." of every item of ours
+char* zs_load();                                 // [[key, value], ...] as JSON: every item of ours
 int zs_put(const char* key, const char* value);  // 0: the browser refused it
 void zs_remove(const char* key);
 void zs_clear();
@@ -37,25 +38,22 @@ std::string encode(const engine::SaveStore::Entry& e) {
 BrowserSaveStore::BrowserSaveStore(NoticeSink notice) : notice_(std::move(notice)) {
     char* all = zs_load();
     if (!all) return;
-    std::string text(all);
+    // [[key, value], ...], as JSON: any text survives the trip.
+    nlohmann::json items = nlohmann::json::parse(all, nullptr, /*allow_exceptions=*/false);
     std::free(all);
     std::string bad;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\x1e', at);
-        if (end == std::string::npos) end = text.size();
-        std::string item = text.substr(at, end - at);
-        at = end + 1;
-        std::size_t sep = item.find('\x1f');
-        if (sep == std::string::npos) continue;
-        std::string key = item.substr(0, sep), value = item.substr(sep + 1);
+    if (!items.is_array()) items = nlohmann::json::array();
+    for (const auto& item : items) {
+        if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_string())
+            continue;
+        const std::string key = item[0].get<std::string>(), value = item[1].get<std::string>();
         bool ok = value.size() >= 2 && value[1] == ':';
         if (ok) {
             std::string v = value.substr(2);
             char* stop = nullptr;
             switch (value[0]) {
                 case 'i': {
-                    long n = std::strtol(v.c_str(), &stop, 10);
+                    long long n = std::strtoll(v.c_str(), &stop, 10);
                     ok = !v.empty() && *stop == 0 && n >= INT32_MIN && n <= INT32_MAX;
                     if (ok) memory_.writeInt(key, static_cast<int32_t>(n));
                     break;

@@ -318,10 +318,9 @@ var LibraryZephyra = {
     var out = [];
     for (var i = 0; i < localStorage.length; i++) {
       var k = localStorage.key(i);
-      if (k && k.indexOf(ZP.prefix) === 0)
-        out.push(k.slice(ZP.prefix.length) + '\x1f' + localStorage.getItem(k));
+      if (k && k.indexOf(ZP.prefix) === 0) out.push([k.slice(ZP.prefix.length), localStorage.getItem(k)]);
     }
-    return ZP.str(out.join('\x1e'));
+    return ZP.str(JSON.stringify(out));
   },
   zs_put__deps: ['$ZP'],
   zs_put: function(key, value) {
