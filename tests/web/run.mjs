@@ -171,7 +171,7 @@ test('the page draws the board, asks the privacy question once and a touch drag 
   await context.close();
 });
 
-test('a second tab on the same save is refused with a message; the first plays on', async () => {
+test('a second tab on the same save is refused with a message; the first plays on; a lost tab\'s claim is taken over', async () => {
   const context = await browser.createBrowserContext();
   const first = await openPage(context);
   await framesDrawn(first);
@@ -186,6 +186,18 @@ test('a second tab on the same save is refused with a message; the first plays o
   await moreFrames(first, 10);
   assert.equal(await first.evaluate(() => Module.zephyra.running()), true);
   await context.close();
+
+  // A tab the browser lost without letting go of the save (killed) does not answer: the next
+  // one takes over.
+  const later = await browser.createBrowserContext();
+  const setup = await later.newPage();
+  await setup.goto(url + 'blank.html');
+  await setup.evaluate(() => localStorage.setItem('zephyra/lock', 'a-tab-that-is-gone'));
+  await setup.close();
+  const page = await openPage(later);
+  await framesDrawn(page);
+  assert.equal(await page.$eval('#message', (e) => e.hidden), true);
+  await later.close();
 });
 
 test('a hidden page pauses, with its save written, and plays on when shown again', async () => {
