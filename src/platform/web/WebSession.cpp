@@ -1,0 +1,146 @@
+#include "platform/web/WebSession.h"
+
+#include <cstdio>
+#include <map>
+
+#include "art/SoundLibrary.h"
+#include "content/AchievementTable.h"
+#include "content/BoardContent.h"
+#include "content/DataTables.h"
+#include "content/LevelTable.h"
+#include "content/ServiceSettings.h"
+#include "services/QVUtilities.h"
+#include "ui/TutorialFlags.h"
+
+extern "C" void zp_device_id(char* out33);  // library_zephyra.js: kept in the page's storage
+
+namespace web {
+
+WebSession::WebSession(uint64_t seed)
+    : random_(seed), clock_(engine::SystemClock().now(), /*followMachine=*/true) {}
+
+WebSession::~WebSession() {
+    houseAds_.setScene(nullptr);
+    scene_.reset();
+}
+
+std::unique_ptr<WebSession> WebSession::create(uint64_t seed, bool skipTutorials,
+                                               std::string* error) {
+    std::unique_ptr<WebSession> g(new WebSession(seed));
+    WebSession* self = g.get();
+    auto notice = [self](const std::string& msg) {
+        std::fprintf(stderr, "zephyra: %s\n", msg.c_str());
+        self->notices_.push_back(msg);
+    };
+    g->store_ = std::make_unique<BrowserSaveStore>(notice);
+    engine::Services& sv = g->services_;
+    sv.store = g->store_.get();
+    sv.random = &g->random_;
+    sv.clock = &g->clock_;
+    sv.audio = &g->audio_;
+    sv.ads = &g->houseAds_;
+    sv.web = &g->web_;
+    char id[33] = {};
+    zp_device_id(id);
+    sv.appInfo.deviceId = id;
+    sv.quit = [self] {
+        self->quit_ = true;
+        self->store_->flush();
+    };
+    sv.notice = notice;
+
+    // The tables, read and checked as on the desktop, from the page's preloaded /data.
+    std::string why;
+    std::string dir = content::dataDir();
+    auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
+    auto board =
+        units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
+              : std::nullopt;
+    auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
+    auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
+    auto achievements =
+        layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
+    auto settings =
+        achievements ? content::loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
+    if (settings) {
+        g->tables_ = std::make_unique<content::GameTables>(
+            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
+                                std::move(*settings)});
+        std::vector<std::string> sprites;
+        for (const auto& u : *units) sprites.push_back(u.sprite);
+        g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
+    }
+    if (!g->records_) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    // A first start teaches the game, as on the desktop; the page's tests ask to start on the
+    // board (the address's "?skip-tutorials", like the desktop's --skip-tutorials).
+    if (skipTutorials) {
+        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
+        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
+    }
+    g->openScene();
+    g->store_->endFrame(0);
+    return g;
+}
+
+void WebSession::openScene() {
+    if (std::vector<std::string> keys =
+            records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
+        !keys.empty())
+        services_.notice(
+            "Some values in your save were damaged and have been set back to their "
+            "starting values.");
+    scene_ = std::make_unique<engine::Scene>(services_);
+    houseAds_.setScene(scene_.get());
+    scene_->audio().setClipProvider(
+        [this](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
+            static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
+            if (auto it = made.find(name); it != made.end()) return it->second;
+            std::shared_ptr<const engine::AudioClip> clip;
+            if (std::optional<double> seconds = art::deferredSoundLength(name)) {
+                // No workers in the page: the long clip (the music) is made on the frame, but
+                // only once the board is on screen (kDeferredClipStep).
+                clip = audio_.makeDeferredClip(name, static_cast<float>(*seconds), [name] {
+                    auto c = art::buildSound(name, WebAudioDevice::kSampleRate);
+                    return c ? std::move(*c) : art::Clip{};
+                });
+            } else if (auto c = art::buildSound(name, WebAudioDevice::kSampleRate)) {
+                clip = WebAudioDevice::makeClip(*c);
+            }
+            made[name] = clip;
+            return clip;
+        });
+    Zephyra::GameRecords* records = records_.get();
+    content::GameTables* tables = tables_.get();
+    scene_->load(
+        [records, tables](engine::Scene& s) { content::buildGameScene(s, *records, *tables); });
+}
+
+void WebSession::step() {
+    ++steps_;
+    if (steps_ == kDeferredClipStep) audio_.makeDeferredClips();
+    if (!paused_) {
+        houseAds_.advance(kStep);
+        web_.poll();
+        scene_->step(kStep);
+    }
+    store_->endFrame(static_cast<double>(steps_) * kStep);
+}
+
+void WebSession::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    scene_->setApplicationPaused(paused);
+    audio_.setPaused(paused);
+    if (paused) store_->flush();
+}
+
+std::vector<std::string> WebSession::takeNotices() {
+    std::vector<std::string> out;
+    out.swap(notices_);
+    return out;
+}
+
+}  // namespace web
