@@ -22,7 +22,11 @@
 #include "platform/sdl/SdlWindow.h"
 
 namespace app {
+
 namespace {
+
+// The step from which the panels' pictures are drawn in the background.
+constexpr long kPanelPrewarmStep = 30;
 
 constexpr int kMaxStepsPerFrame = 4;  // catching up further would only stall the window
 
@@ -239,13 +243,14 @@ int runWindow(const Options& options) {
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
         }
-        if (!panelsPrewarmed && running) {
-            // Once the first frame is out, the pictures of the panels not shown yet (the store's
-            // 45 kites above all) are drawn on workers, so opening a panel does not stall the
-            // window while its pictures are drawn one by one. A run that ends now skips it.
+        if (!panelsPrewarmed && running && session->stepCount() >= kPanelPrewarmStep) {
+            // Half a second into play, the pictures of the panels not shown yet (the store's 45
+            // kites above all) are drawn on workers, so opening a panel does not stall the window
+            // while its pictures are drawn one by one. Nothing waits for them: a picture asked
+            // for first is drawn on the spot, and quitting stops them.
             panelsPrewarmed = true;
-            sprites.prewarm(art::allSpriteNames(session->scene().roots()),
-                            std::clamp(usableCores() - 1, 1u, 4u));
+            sprites.prewarmInBackground(art::allSpriteNames(session->scene().roots()),
+                                        std::clamp(usableCores() - 1, 1u, 3u));
         }
         window.pace(Clock::now() - now);
     }

@@ -32,7 +32,11 @@ void collect(const engine::GameObject& o, std::set<std::string>& seen,
 
 }  // namespace
 
-SpriteCache::~SpriteCache() { finishPrewarm(); }
+SpriteCache::~SpriteCache() {
+    stopping_ = true;
+    finishPrewarm();
+    for (std::thread& t : background_) t.join();
+}
 
 void SpriteCache::finishPrewarm() {
     for (std::thread& t : workers_) t.join();
@@ -41,16 +45,21 @@ void SpriteCache::finishPrewarm() {
 
 const Bitmap* SpriteCache::find(std::string_view name) {
     finishPrewarm();
-    auto it = sprites_.find(name);
-    if (it != sprites_.end()) return it->second.get();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = sprites_.find(name);
+        if (it != sprites_.end()) return it->second.get();
+    }
     std::unique_ptr<Bitmap> bmp = drawOrNull(name);
-    const Bitmap* raw = bmp.get();
-    sprites_.emplace(std::string(name), std::move(bmp));
-    return raw;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A background worker may have made it meanwhile: the first one kept is the one.
+    auto [it, added] = sprites_.emplace(std::string(name), std::move(bmp));
+    return it->second.get();
 }
 
 void SpriteCache::adopt(std::map<std::string, std::vector<Bitmap>> chains) {
     finishPrewarm();
+    std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [name, chain] : chains) {
         if (chain.empty() || sprites_.count(name)) continue;
         // Level 0 has its clear pixels bled, which changes no pixel anyone sees.
@@ -61,6 +70,7 @@ void SpriteCache::adopt(std::map<std::string, std::vector<Bitmap>> chains) {
 
 bool SpriteCache::holdsAll(const std::vector<std::string>& names) {
     finishPrewarm();
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& n : names)
         if (!sprites_.count(n)) return false;
     return true;
@@ -75,12 +85,14 @@ void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
         const Bitmap* held;  // null: to be drawn
     };
     auto items = std::make_shared<std::vector<Item>>();
+    std::unique_lock<std::mutex> scan(mutex_);  // background workers may be adding
     for (std::string& n : names) {
         if (mips_.count(n)) continue;
         auto it = sprites_.find(n);
         if (it != sprites_.end() && !it->second) continue;  // known to be missing
         items->push_back({std::move(n), it != sprites_.end() ? it->second.get() : nullptr});
     }
+    scan.unlock();
     if (items->empty() || threads == 0) return;
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     const unsigned n = std::min<unsigned>(threads, static_cast<unsigned>(items->size()));
@@ -98,8 +110,37 @@ void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
         });
 }
 
+void SpriteCache::prewarmInBackground(std::vector<std::string> names, unsigned threads) {
+    finishPrewarm();
+    auto todo = std::make_shared<std::vector<std::string>>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::string& n : names)
+            if (!sprites_.count(n)) todo->push_back(std::move(n));
+    }
+    if (todo->empty() || threads == 0) return;
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    const unsigned n = std::min<unsigned>(threads, static_cast<unsigned>(todo->size()));
+    for (unsigned i = 0; i < n; ++i)
+        background_.emplace_back([this, todo, next] {
+            for (std::size_t k; !stopping_ && (k = next->fetch_add(1)) < todo->size();) {
+                const std::string& name = (*todo)[k];
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (sprites_.count(name)) continue;  // the game asked for it first
+                }
+                std::unique_ptr<Bitmap> drawn = drawOrNull(name);
+                std::vector<Bitmap> chain = drawn ? bledMipChain(*drawn) : std::vector<Bitmap>{};
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!sprites_.emplace(name, std::move(drawn)).second) continue;
+                if (!chain.empty()) mips_.emplace(name, std::move(chain));
+            }
+        });
+}
+
 const std::vector<Bitmap>* SpriteCache::mips(std::string_view name) {
     finishPrewarm();
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = mips_.find(name);
     return it != mips_.end() ? &it->second : nullptr;
 }

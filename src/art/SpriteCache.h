@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ class SpriteCache {
     // MipChain.h), so that the first frame finds them made while the main thread opens the
     // window. Names already held get their chains only. find() and mips() wait for them.
     void prewarm(std::vector<std::string> names, unsigned threads);
+    // Draws `names` on worker threads while the game goes on: nothing waits for them. find()
+    // draws on the spot what they have not made yet; the cache's end stops them after the
+    // picture each is on.
+    void prewarmInBackground(std::vector<std::string> names, unsigned threads);
     // The mip chain a prewarm made for `name`; null when none was made.
     const std::vector<Bitmap>* mips(std::string_view name);
 
@@ -47,6 +52,8 @@ class SpriteCache {
     std::map<std::string, std::vector<Bitmap>, std::less<>> mips_;
     std::mutex mutex_;  // guards both maps while workers fill them
     std::vector<std::thread> workers_;
+    std::vector<std::thread> background_;
+    std::atomic<bool> stopping_{false};
 };
 
 // The sprite names of the images the player sees in the trees under `roots` (active ones only),
