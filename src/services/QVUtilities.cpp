@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/Animation.h"
@@ -253,7 +254,10 @@ engine::Routine QVUtilities::SelectAdNetwork() {
     rq.timeoutMs = kAnswerTimeoutMs;
     rq.maxBytes = kMaxAnswerBytes;
     std::shared_ptr<engine::WebResponse> r = web->send(std::move(rq));
-    co_await engine::until([r] { return r->done; });
+    // The test is a named object moved into the wait: g++ 12 destroys a lambda temporary of a
+    // co_await expression twice, which would let go of the response twice.
+    std::function<bool()> answered = [r] { return r->done; };
+    co_await engine::until(std::move(answered));
     if (!r->ok) std::fprintf(stderr, "zephyra: ad control: %s\n", r->error.c_str());
     const std::string text = r->ok ? r->body : std::string();
     QV::Log("Xml Text = " + text);
@@ -386,7 +390,10 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     rq.timeoutMs = video ? kVideoTimeoutMs : kPictureTimeoutMs;
     rq.maxBytes = video ? kMaxVideoBytes : kMaxPictureBytes;
     std::shared_ptr<engine::WebResponse> r = web->send(std::move(rq));
-    co_await engine::until([r] { return r->done; });
+    // The test is a named object moved into the wait: g++ 12 destroys a lambda temporary of a
+    // co_await expression twice, which would let go of the response twice.
+    std::function<bool()> answered = [r] { return r->done; };
+    co_await engine::until(std::move(answered));
     if (!r->ok || r->body.empty()) {
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(),
                      r->ok ? "empty answer" : r->error.c_str());
