@@ -91,9 +91,16 @@ void BoxManager::update(float dt) {
     const float interval = boxSpawnInterval();
     setFill(interval > 0 ? 1 - remainingTime / interval : 1);
     if (remainingTime <= 0) {
-        if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
+        showTapHand();
         CreateBox();
     }
+}
+
+void BoxManager::showTapHand() {
+    // The first tutorial points at the crate button with a hand of its own.
+    if (TutorialManager* tut = TutorialManager::instance.get(); tut && tut->TUT_1_Inprogress)
+        return;
+    if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
 }
 
 void BoxManager::CreateBox() {
@@ -133,7 +140,7 @@ void BoxManager::FreeSlotCheck() {
         return;
     }
     startTimer = true;
-    if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
+    showTapHand();
     if (group && !group->activeSelf()) group->setActive(true);
     if (engine::GameObject* f = fullText.get(); f && f->activeSelf()) {
         f->setActive(false);

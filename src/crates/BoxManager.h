@@ -68,6 +68,8 @@ class BoxManager final : public engine::Component {
     void onDestroy() override;
 
   private:
+    // Shows the crate button's pointing hand, unless a hand of the tutorial points there.
+    void showTapHand();
     // The common steps of placing a crate; `holds` and `kind` override the template's.
     Box* place(const Prefab& prefab, Slot* slot, bool atOffset, Unit* holds = nullptr,
                const BoxType* kind = nullptr);
