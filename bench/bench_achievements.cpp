@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "BenchSession.h"
 #include "app/GameSession.h"
 #include "progression/AchievementsManager.h"
 #include "records/GameRecords.h"
@@ -20,21 +21,9 @@ namespace {
 // Runs `body` on the manager of a game on level 2 whose save is a real SQLite file.
 void onLevelTwo(benchmark::State& state,
                 const std::function<void(Zephyra::AchievementsManager&)>& body) {
-    char tmpl[] = "/tmp/zephyra-bench-achievements-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    app::GameSession::Config c;
-    c.saveDir = tmpl;
-    c.skipTutorials = true;
-    c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
-    std::string why;
-    auto session = app::GameSession::create(c, &why);
-    if (!session) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    BenchGame game(state, "achievements");
+    std::unique_ptr<app::GameSession>& session = game.session;
+    if (!session) return;
     session->restartScene([&] { session->records()->gameData().setCurrentPlayerLevelIndex(1); });
     for (int i = 0; i < 60; ++i) session->step();  // past the list's first build
     auto* m = Zephyra::AchievementsManager::instance.get();
@@ -43,8 +32,6 @@ void onLevelTwo(benchmark::State& state,
     } else {
         state.SkipWithError("no achievements manager with seven sets");
     }
-    session.reset();
-    std::filesystem::remove_all(tmpl);
 }
 
 void BM_AchievementEvent(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "BenchSession.h"
 #include "app/GameSession.h"
 #include "board/GridManager.h"
 #include "records/GameRecords.h"
@@ -16,21 +17,9 @@ namespace {
 
 void BM_FullBoardFrame(benchmark::State& state) {
     // The real save, as the game runs it.
-    char tmpl[] = "/tmp/zephyra-bench-board-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    app::GameSession::Config c;
-    c.saveDir = tmpl;
-    c.skipTutorials = true;
-    c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
-    std::string why;
-    auto session = app::GameSession::create(c, &why);
-    if (!session) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    BenchGame game(state, "board");
+    std::unique_ptr<app::GameSession>& session = game.session;
+    if (!session) return;
     session->restartScene([&] {
         auto* r = session->records();
         auto slots = r->slots();
@@ -52,8 +41,6 @@ void BM_FullBoardFrame(benchmark::State& state) {
         session->step();
         benchmark::DoNotOptimize(Zephyra::GridManager::instance->CoinsPerSec());
     }
-    session.reset();
-    std::filesystem::remove_all(tmpl);
 }
 BENCHMARK(BM_FullBoardFrame);
 

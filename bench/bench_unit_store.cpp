@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchSession.h"
 #include "app/GameSession.h"
 #include "records/GameRecords.h"
 
@@ -22,21 +23,9 @@ namespace {
 double gSlowestUs = -1;
 
 void BM_StoreOpenAndScroll(benchmark::State& state) {
-    char tmpl[] = "/tmp/zephyra-bench-store-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    app::GameSession::Config c;
-    c.saveDir = tmpl;
-    c.skipTutorials = true;
-    c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
-    std::string why;
-    auto session = app::GameSession::create(c, &why);
-    if (!session) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    BenchGame game(state, "store");
+    std::unique_ptr<app::GameSession>& session = game.session;
+    if (!session) return;
     // A late game: every kite reached, coins for any of them, a board with room. The scene is
     // built afresh for each run, so every run opens the store for the first time.
     auto lateGame = [&] {
@@ -94,8 +83,6 @@ void BM_StoreOpenAndScroll(benchmark::State& state) {
     }
     gSlowestUs = slowest;
     state.counters["slowest_us"] = slowest;
-    session.reset();
-    std::filesystem::remove_all(tmpl);
 }
 BENCHMARK(BM_StoreOpenAndScroll)->Iterations(15);
 

@@ -109,30 +109,14 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     // backup put in place of a damaged save is checked against them.
     records::SqliteSaveStore::ValueCheck check;
     if (!config.sceneBuilder) {
-        std::string why;
-        std::string dir = content::dataDir();
-        auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
-        auto board = units ? content::loadBoardStart(dir + "/board.json",
-                                                     static_cast<int>(units->size()), &why)
-                           : std::nullopt;
-        auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
-        auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
-        auto achievements =
-            layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
-        auto settings = achievements
-                            ? content::loadServiceSettings(dir + "/services.json", &why)
-                            : std::nullopt;
-        if (!settings) {
-            if (error) *error = why;
-            return nullptr;
-        }
-        if (!config.adControlUrl.empty()) settings->baseUrl = config.adControlUrl;
-        settings->logView = config.logView;
-        g->unitSpecs_ = std::move(*units);
-        g->slotSpecs_ = std::move(*board);
-        g->tables_ = std::make_unique<content::GameTables>(
-            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
-                                std::move(*settings)});
+        auto loaded = content::loadGameTables(content::dataDir(), error);
+        if (!loaded) return nullptr;
+        content::ServiceSettings& settings = loaded->tables.services;
+        if (!config.adControlUrl.empty()) settings.baseUrl = config.adControlUrl;
+        settings.logView = config.logView;
+        g->unitSpecs_ = std::move(loaded->units);
+        g->slotSpecs_ = std::move(loaded->board);
+        g->tables_ = std::make_unique<content::GameTables>(std::move(loaded->tables));
         check = saveValueCheck(g->unitSpecs_, g->slotSpecs_,
                                static_cast<int>(g->tables_->levels.size()));
     }

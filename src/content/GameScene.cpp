@@ -10,15 +10,18 @@
 #include "board/DragableUnit.h"
 #include "board/GridManager.h"
 #include "board/UnitManager.h"
+#include "content/AchievementTable.h"
 #include "content/BoardContent.h"
 #include "content/BoosterContent.h"
 #include "content/CrateContent.h"
+#include "content/DataTables.h"
 #include "content/LevelContent.h"
+#include "content/LevelTable.h"
 #include "content/Prefabs.h"
 #include "content/Screens.h"
 #include "content/ServicesContent.h"
-#include "content/TutorialContent.h"
 #include "content/ShopContent.h"
+#include "content/TutorialContent.h"
 #include "economy/Coin2XManager.h"
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
@@ -149,6 +152,25 @@ GameObject* buildKite(engine::Scene& s, GameObject* parent) {
     du->unitUpdatedTween = pulse;
     du->coinPopUp = pop->getComponent<Zephyra::CoinPopUp>();
     return kite;
+}
+
+std::optional<LoadedTables> loadGameTables(const std::string& dir, std::string* error) {
+    std::string why;
+    auto units = loadKiteCatalogue(dir + "/kites.json", &why);
+    auto board = units ? loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
+                       : std::nullopt;
+    auto levels = board ? loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
+    auto layout = levels ? loadBoardLayout(&why) : std::nullopt;
+    auto achievements =
+        layout ? loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
+    auto settings = achievements ? loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
+    if (!settings) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return LoadedTables{std::move(*units), std::move(*board),
+                        GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
+                                   std::move(*settings)}};
 }
 
 void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameTables& tables) {

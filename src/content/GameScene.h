@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "content/LayoutTable.h"
@@ -17,6 +19,15 @@ struct GameTables {
     std::vector<Zephyra::AchievementSetSpec> achievements;
     ServiceSettings services;
 };
+
+// Every data table of the game, read from `dir` and checked; a bad one gives its message
+// ("file: field: what is wrong") in `error` and nothing else.
+struct LoadedTables {
+    std::vector<Zephyra::UnitSpec> units;
+    std::vector<Zephyra::SlotSpec> board;
+    GameTables tables;
+};
+std::optional<LoadedTables> loadGameTables(const std::string& dir, std::string* error);
 
 // The game's one scene: sky, main screen with the board, the delete target and the managers.
 // `records` and `tables` outlive every load of the scene.

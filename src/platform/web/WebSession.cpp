@@ -51,24 +51,12 @@ std::unique_ptr<WebSession> WebSession::create(uint64_t seed, bool skipTutorials
 
     // The tables, read and checked as on the desktop, from the page's preloaded /data.
     std::string why;
-    std::string dir = content::dataDir();
-    auto units = content::loadKiteCatalogue(dir + "/kites.json", &why);
-    auto board =
-        units ? content::loadBoardStart(dir + "/board.json", static_cast<int>(units->size()), &why)
-              : std::nullopt;
-    auto levels = board ? content::loadLevelTable(dir + "/levels.json", &why) : std::nullopt;
-    auto layout = levels ? content::loadBoardLayout(&why) : std::nullopt;
-    auto achievements =
-        layout ? content::loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
-    auto settings =
-        achievements ? content::loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
-    if (settings) {
-        g->tables_ = std::make_unique<content::GameTables>(
-            content::GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
-                                std::move(*settings)});
+    if (auto loaded = content::loadGameTables(content::dataDir(), &why)) {
+        g->tables_ = std::make_unique<content::GameTables>(std::move(loaded->tables));
         std::vector<std::string> sprites;
-        for (const auto& u : *units) sprites.push_back(u.sprite);
-        g->records_ = Zephyra::GameRecords::create(*g->store_, *units, *board, sprites, &why);
+        for (const auto& u : loaded->units) sprites.push_back(u.sprite);
+        g->records_ =
+            Zephyra::GameRecords::create(*g->store_, loaded->units, loaded->board, sprites, &why);
     }
     if (!g->records_) {
         if (error) *error = why;
