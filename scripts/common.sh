@@ -11,7 +11,7 @@ RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev li
                   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
                   libcpp-httplib-dev fonts-dejavu-core libnotify-dev)
 # The notification tests run a private session bus with a capture server built on GIO.
-TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev)
+TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache)
 BENCH_PACKAGES=(libbenchmark-dev)
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
@@ -40,9 +40,22 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-njobs() { nproc 2>/dev/null || echo 2; }
+# ZEPHYRA_JOBS caps the build and test jobs (several builds on one machine share its memory).
+njobs() { echo "${ZEPHYRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+
+# ccache, where the machine has it, keeps a second build of the same sources (a fresh clone, the
+# sanitizer tree, a worktree) from compiling everything again. Its cache lives in the user's cache
+# folder; paths are made relative to the tree so clones in other folders share it.
+compiler_launcher_args() {
+    command -v ccache >/dev/null 2>&1 || return 0
+    export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+}
 
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # shellcheck disable=SC2046
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(compiler_launcher_args) "$@" >/dev/null
     cmake --build "$BUILD_DIR" -j "$(njobs)"
 }
