@@ -6,9 +6,17 @@
 #   share/applications, share/metainfo     desktop entry and AppStream metainfo
 #   share/icons/hicolor/NxN/apps           the icon, drawn by our art code at build time
 #   share/man/man6/zephyra.6.gz            made from --help by help2man
-#   share/doc/zephyra/copyright
+#   share/doc/zephyra/copyright, changelog.gz
 set(ZEPHYRA_APP_ID com.quorvane.zephyra)  # the game's package id (engine/Services.h)
-set(ZEPHYRA_MAINTAINER "Zephyra developers" CACHE STRING "The package's Maintainer field")
+# One name and address for the package's Maintainer field, the copyright file's contact and the
+# changelog's sign-off ("Name <address>", as Debian requires); it names the project, not a person.
+set(ZEPHYRA_MAINTAINER "Zephyra developers <zephyra@quorvane.com>" CACHE STRING
+    "The package's maintainer: Name <address>")
+if(NOT ZEPHYRA_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "ZEPHYRA_MAINTAINER must read \"Name <address>\", not \"${ZEPHYRA_MAINTAINER}\"")
+endif()
+# The day of this version's release: the metainfo's release entry and the changelog's date.
+set(ZEPHYRA_RELEASE_DATE 2026-12-25)
 set(ZEPHYRA_BINDIR games)
 set(ZEPHYRA_DATADIR share/games/zephyra/data)
 set(pkg_src ${PROJECT_SOURCE_DIR}/packaging)
@@ -39,18 +47,31 @@ add_custom_command(
           --version-string=${PROJECT_VERSION} --output=${pkg_out}/zephyra.6 $<TARGET_FILE:zephyra>
   COMMAND ${GZIP} -9nf ${pkg_out}/zephyra.6
   DEPENDS zephyra COMMENT "Writing the man page from --help")
-add_custom_target(zephyra_package_files ALL DEPENDS ${icon_files} ${pkg_out}/zephyra.6.gz)
+add_custom_target(zephyra_package_files ALL DEPENDS ${icon_files} ${pkg_out}/zephyra.6.gz
+                                                    ${pkg_out}/changelog.gz)
 
 set(ZEPHYRA_EXEC "${CMAKE_INSTALL_PREFIX}/${ZEPHYRA_BINDIR}/zephyra")
 configure_file(${pkg_src}/zephyra.desktop.in ${pkg_out}/${ZEPHYRA_APP_ID}.desktop @ONLY)
 configure_file(${pkg_src}/metainfo.xml.in ${pkg_out}/${ZEPHYRA_APP_ID}.metainfo.xml @ONLY)
+configure_file(${pkg_src}/copyright ${pkg_out}/copyright @ONLY)
+
+# The Debian changelog, made from the version: a package without one is not one Debian takes.
+# The version has no Debian revision, so the package is native and the file is changelog.gz.
+execute_process(COMMAND date -u -d "${ZEPHYRA_RELEASE_DATE} 00:00:00" -R
+                OUTPUT_VARIABLE ZEPHYRA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${pkg_src}/changelog.in ${pkg_out}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${pkg_out}/changelog.gz
+  COMMAND ${GZIP} -9nkf ${pkg_out}/changelog
+  DEPENDS ${pkg_out}/changelog COMMENT "Compressing the Debian changelog")
 
 install(TARGETS zephyra RUNTIME DESTINATION ${ZEPHYRA_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${ZEPHYRA_DATADIR})
 install(FILES ${pkg_out}/${ZEPHYRA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${pkg_out}/${ZEPHYRA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${pkg_out}/zephyra.6.gz DESTINATION share/man/man6)
-install(FILES ${pkg_src}/copyright DESTINATION share/doc/zephyra)
+install(FILES ${pkg_out}/copyright ${pkg_out}/changelog.gz DESTINATION share/doc/zephyra)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zephyra)
@@ -58,10 +79,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvane")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "idle merge game with kites")
 # CPack writes the summary as the first line and this, indented, as the text below it.
+# Debian wants each line of it under 80 columns, so the lines are broken here by hand.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Crates drop onto a board on a countdown; open them into kites and drag a kite onto its twin \
-to merge them into the next level. Every kite earns coins on its own timer; coins buy more kites \
-and player levels open more of the board.")
+    "Crates drop onto a board on a countdown; open them into kites and drag a kite\n\
+onto its twin to merge them into the next level. Every kite earns coins on its\n\
+own timer; coins buy more kites and player levels open more of the board.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

@@ -15,8 +15,9 @@ TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache)
 BENCH_PACKAGES=(libbenchmark-dev)
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
-# scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators.
-PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream)
+# scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators and
+# Debian's package checker.
+PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream lintian)
 # scripts/web: Debian's emscripten (it runs on the machine's node), the text face the page serves.
 EMSCRIPTEN_PACKAGES=(emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core)
 # scripts/test-web: the browser the page's tests drive (puppeteer-core downloads none).

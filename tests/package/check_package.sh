@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Zephyra package (scripts/package runs this): what it holds, what it depends on,
-# its desktop entry and metainfo against Debian's validators, its icons and man page, and the
+# Debian's lintian (no error, no warning), its licence, its changelog, its desktop entry and
+# metainfo against Debian's validators, its icons and man page, and the
 # unpacked game playing a short script on its own installed data, away from the source tree.
 # Usage: tests/package/check_package.sh build-package/zephyra_<version>_<arch>.deb
 set -euo pipefail
@@ -20,6 +21,7 @@ id=com.quorvane.zephyra
 # ---- Contents: exactly these files, nothing from the build or the source tree besides.
 expected="./usr/games/zephyra
 ./usr/share/applications/$id.desktop
+./usr/share/doc/zephyra/changelog.gz
 ./usr/share/doc/zephyra/copyright
 ./usr/share/games/zephyra/data/README.md
 ./usr/share/games/zephyra/data/achievements.json
@@ -61,9 +63,39 @@ else
     fail "apt-get install -s failed:"; cat "$work/apt.txt" >&2
 fi
 
-# ---- Unpacked files: validators, icons, man page.
+# ---- Debian's own checks: lintian's errors and warnings fail the package (its notes and
+# pedantic remarks do not), every instance shown.
+if lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1; then
+    pass "lintian"
+else
+    fail "lintian:"; cat "$work/lintian.txt" >&2
+fi
+group
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] ||
+    fail "Maintainer is not \"Name <address>\": $maintainer"
+done_group "maintainer: $maintainer"
+
+# ---- Unpacked files: licence, changelog, validators, icons, man page.
 dpkg-deb -x "$deb" "$work/root"
 usr=$work/root/usr
+group
+copyright=$usr/share/doc/zephyra/copyright
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" ||
+    fail "the copyright file is not in Debian's machine-readable form"
+grep -qx "License: MIT" "$copyright" || fail "the copyright file does not grant the MIT licence"
+# The licence text is the tree's LICENSE, line for line (the file indents it by one space).
+diff <(awk -v RS= '/^License: MIT\n/' "$copyright" | sed '1d; s/^ //; s/^\.$//') \
+     <(sed '1,/^Copyright/d' "$root/LICENSE" | sed '/./,$!d') >/dev/null ||
+    fail "the copyright file's MIT text differs from LICENSE"
+grep -q "<project_license>MIT</project_license>" "$usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo does not name the MIT licence"
+grep -q "<metadata_license>CC0-1.0</metadata_license>" "$usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo's own licence is not CC0-1.0"
+gzip -dc "$usr/share/doc/zephyra/changelog.gz" | head -1 |
+    grep -qx "zephyra ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
+    fail "the changelog does not open with this version"
+done_group "licence and changelog"
 desktop-file-validate "$usr/share/applications/$id.desktop" && pass "desktop-file-validate" ||
     fail "desktop-file-validate"
 grep -qx "Exec=/usr/games/zephyra" "$usr/share/applications/$id.desktop" ||
