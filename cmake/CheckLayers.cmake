@@ -2,7 +2,9 @@
 # layer includes a header of a layer above it, or game code includes a platform's header, so the
 # seam a platform plugs into stays plain. The layers, from the bottom:
 #   engine -> records -> game modules -> content -> art, automation, houseads -> platform -> app
-# (art and automation need only the engine; a platform uses art and automation).
+# (art, automation and session need only the engine; a platform uses art and automation). The
+# studio's service library (services) stands on the engine alone: the game modules use it, it
+# includes none of them.
 set(game_modules board crates economy progression ui services game)
 # Platform libraries' headers, and the platforms' own folders.
 set(platform_headers "SDL[^/\"]*\\.h|curl/|libavcodec/|libavformat/|libavutil/|libswscale/|libnotify/|gio/|glib\\.h|emscripten")
@@ -22,13 +24,19 @@ function(forbid folders pattern why)
   endforeach()
 endfunction()
 
-set(below_platform engine records ${game_modules} content art automation houseads)
+set(below_platform engine records ${game_modules} content art automation houseads session)
 forbid("${below_platform}" "${platform_headers}" "only src/platform includes a platform's headers")
 forbid("${below_platform}" "platform/|app/" "the platform and the app sit above this layer")
 forbid("art" "automation/|houseads/" "art stands beside automation and the house adverts")
 forbid("automation" "art/|houseads/" "automation stands beside art and the house adverts")
 forbid("houseads" "art/|automation/" "the house adverts stand beside art and automation")
 forbid("platform/sdl;platform/desktop" "app/|houseads/" "a platform does not reach up to the app")
+forbid("platform/web" "app/|platform/sdl/|platform/desktop/"
+       "the page's platform does not reach into the desktop program or its platform")
+# The studio's service library is reused across its games: the game hands it what it needs
+# through services/QVGameHooks.h, so it includes nothing of a game.
+forbid("services" "records/|board/|crates/|economy/|progression/|ui/|game/|content/|houseads/"
+       "the service library knows no game: hand it what it needs through services/QVGameHooks.h")
 forbid("engine;records;${game_modules}" "content/" "the content sits above the game")
 forbid("engine;records" "board/|crates/|economy/|progression/|ui/|services/|game/" "the game modules sit above this layer")
 forbid("engine" "records/" "the records sit above the engine")

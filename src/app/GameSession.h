@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/SessionClock.h"
 #include "automation/ScriptTarget.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 #include "records/SqliteSaveStore.h"
+#include "session/SessionClock.h"
 
 namespace content {
 struct GameTables;
@@ -82,7 +82,7 @@ class GameSession final : public automation::ScriptTarget {
     engine::Scene& scene() override { return *scene_; }
     engine::Services& services() { return services_; }
     engine::SaveStore& store() override { return *store_; }
-    SessionClock& clock() { return clock_; }
+    session::SessionClock& clock() { return clock_; }
     void advanceClock(double seconds) override { clock_.advance(seconds); }
     // The game's own ad service; null when the config handed in another.
     houseads::HouseAdService* houseAds() { return houseAds_.get(); }
@@ -142,7 +142,7 @@ class GameSession final : public automation::ScriptTarget {
     explicit GameSession(const Config& c);
     Config config_;
     engine::SeededRandom random_;
-    SessionClock clock_;
+    session::SessionClock clock_;
     engine::NullAudioDevice silence_;
     // Before the store: a store that closes with unsaved writes still reports it here.
     std::vector<std::string> notices_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "board/CoinPopUp.h"
@@ -26,6 +27,7 @@
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
+#include "game/ServiceHooks.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
@@ -187,7 +189,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     boosters->coins1xColor = Color::rgb(0x1d4e89);
     boosters->coins2xColor = Color::rgb(0x0a6b2e);
     boosters->coins4xColor = Color::rgb(0x9c1470);
-    managers->addComponent<Zephyra::QVNotificationsManager>();
+    managers->addComponent<Zephyra::QVNotificationsManager>()->planner =
+        std::make_shared<Zephyra::NotificationPlanner>();
 
     GameObject* main = makeFull(s, "MainMenu", canvas);
     main->addComponent<Quorvane::UI::Screen>(Quorvane::UI::ScreenName::MainMenu, true, true);
@@ -239,7 +242,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.
-    s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>();
+    s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>()->AdsRemoved = Zephyra::AdsRemoved;
     // The service hub is the last root, so its banners and questions draw over the game.
     buildServiceHub(s, tables.services);
 }

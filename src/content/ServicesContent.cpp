@@ -1,7 +1,10 @@
 #include "content/ServicesContent.h"
 
+#include <memory>
+
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "game/ServiceHooks.h"
 #include "services/QVCrossPromoBannerCanvasScript.h"
 #include "services/QVCrossPromoPlacement.h"
 #include "services/QVLogScrollViewScript.h"
@@ -153,6 +156,7 @@ void buildServiceHub(engine::Scene& s, const ServiceSettings& settings) {
     h->socialPages = settings.socialPages;
     h->consentPopUpPortrait = consent;
     h->qvMessagePanel = message;
+    h->screenOpener = std::make_shared<Zephyra::ScreenOpener>();
     h->gameLogoAnimation = logo;
 }
 

@@ -1,19 +1,19 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/DateTime.h"
 #include "engine/Services.h"
+#include "services/QVGameHooks.h"
 
 namespace Zephyra {
 
-// Local notifications: when the game goes to the background after the first tutorial, with
-// notifications on in the settings, it works out from the saved state the moments it can
-// foresee (the board full of crates, the earnings while away reaching their cap, the free gift
-// ready, each running booster's end) and hands them to the platform's notifier, which posts
-// each at its time. They are all withdrawn when the game comes back and when the player turns
-// notifications off.
+// Local notifications: when the game goes to the background and its planner wants them, it asks
+// the planner for the moments the game can foresee (Zephyra's: game/ServiceHooks.h) and hands
+// them to the platform's notifier, which posts each at its time. They are all withdrawn when the
+// game comes back and when the player turns notifications off.
 class QVNotificationsManager final : public engine::Component {
   public:
     static inline engine::InstanceSlot<QVNotificationsManager> Instance;
@@ -34,9 +34,10 @@ class QVNotificationsManager final : public engine::Component {
     std::string CURRENCY_TEXT = "Cash";
     std::string LAND_TEXT = "Land";
     std::string BOX_TEXT = "Kite Crates";
+    // The game's side: whether to notify, and of what. Without one nothing is scheduled.
+    std::shared_ptr<Quorvane::QVNotificationPlanner> planner;
 
-    // Only after the first tutorial: reads the notification setting (a fresh store then holds
-    // it as on) and, when it is on, schedules Predict(now).
+    // When the planner wants notifications now, schedules Predict(now).
     void ScheduleLocalNotifications();
     void CancelAllNotifications();
     // What would be scheduled at `now`, earliest first: only moments after `now`.
@@ -46,7 +47,7 @@ class QVNotificationsManager final : public engine::Component {
     void onApplicationPause(bool paused) override;
     void onDestroy() override;
 
-  private:
+    // One notification of `kind` at `at` on the default channel (for the planner).
     engine::LocalNotification make(Kind kind, const engine::DateTime& at, std::string title,
                                    std::string body) const;
 };

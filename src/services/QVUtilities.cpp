@@ -11,9 +11,6 @@
 #include "services/QV.h"
 #include "services/QVCrossPromoPlacement.h"
 #include "services/VideoAds.h"
-#include "ui/GUIManager.h"
-#include "ui/QVMessagePanel.h"
-#include "ui/TutorialManager.h"
 
 namespace Quorvane {
 
@@ -80,11 +77,7 @@ void QVUtilities::awake() {
     scene().time().timeScale = 0;
     // The question is answered with its buttons: the back key opens nothing beneath it, as
     // while a tutorial holds the screen.
-    if (UI::GUIManager* gui = UI::GUIManager::Instance.get()) {
-        gui->pTutorial = true;
-        gui->AnyPanel = true;
-        heldBackKey_ = true;
-    }
+    if (screenOpener && screenOpener->HoldScreens()) heldBackKey_ = true;
 }
 
 void QVUtilities::onDestroy() {
@@ -105,14 +98,7 @@ void QVUtilities::ConsentReceived(bool p_consent) {
     setShown(consentPopUpLandscape, false);
     setUSERCONSENT(p_consent);
     scene().time().timeScale = 1;
-    // A tutorial that took the screen meanwhile keeps holding the back key.
-    const Zephyra::TutorialManager* tutorial = Zephyra::TutorialManager::instance.get();
-    const bool tutorialHolds = tutorial && tutorial->holding();
-    if (UI::GUIManager* gui = UI::GUIManager::Instance.get();
-        gui && heldBackKey_ && !tutorialHolds) {
-        gui->pTutorial = false;
-        gui->AnyPanel = gui->navPanel.size() > 1;
-    }
+    if (screenOpener && heldBackKey_) screenOpener->ReleaseScreens();
     heldBackKey_ = false;
     startRoutine(InitializeQVUtilitiesHeavyFunctions(false));
 }
@@ -218,7 +204,12 @@ void QVUtilities::ShowMessagePopUp(const std::string& p_title, const std::string
     engine::GameObject* p = qvMessagePanel.get();
     if (!p) return;
     p->setActive(true);
-    if (auto* m = p->getComponent<UI::QVMessagePanel>()) m->ShowMessage(p_title, p_message);
+    // The panel is the game's: whichever of its components takes the message fills it.
+    for (const auto& c : p->components())
+        if (auto* sink = dynamic_cast<QVMessageSink*>(c.get())) {
+            sink->ShowMessage(p_title, p_message);
+            break;
+        }
 }
 
 void QVUtilities::HideMessagePopUp() {

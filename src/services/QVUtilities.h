@@ -13,6 +13,7 @@
 #include "services/QVAdControlAnswer.h"
 #include "services/QVCrossPromo.h"
 #include "services/QVGame.h"
+#include "services/QVGameHooks.h"
 
 namespace Quorvane {
 
@@ -46,7 +47,9 @@ class QVUtilities final : public engine::Component {
 
     // ---- Scene parts ----
     engine::Handle<engine::GameObject> consentPopUpPortrait, consentPopUpLandscape;
-    engine::Handle<engine::GameObject> qvMessagePanel;
+    engine::Handle<engine::GameObject> qvMessagePanel;  // carries the game's QVMessageSink
+    // The game's screens, held while the consent question is up (none: nothing is held).
+    std::shared_ptr<QVScreenOpener> screenOpener;
     engine::Handle<engine::GameObject> qvPreLoaderCanvas, qvBannerAdCanvas;
     engine::Handle<engine::GameObject> bannerCanvas, crossPromoVideoHolder;
     std::vector<engine::Handle<engine::GameObject>> customVideoCrossPromoObjects;

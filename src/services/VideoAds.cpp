@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/Scene.h"
-#include "records/DataProvider.h"
 
 namespace Zephyra {
 
@@ -39,8 +38,7 @@ bool VideoAds::initialized() const {
 }
 
 bool VideoAds::adsRemoved() const {
-    DataProvider* dp = DataProvider::instance.get();
-    return dp && dp->records().gameData().removeAds() == 1;
+    return AdsRemoved && AdsRemoved();
 }
 
 bool VideoAds::IsRewardVideoAvailable() const {

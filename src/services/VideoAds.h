@@ -24,6 +24,8 @@ class VideoAds final : public engine::Component, public engine::AdListener {
     std::string BannerplacementId = "bannerPlacement";
     // The latest request's reward; it stays assigned after it runs.
     OnAdRewarded OnAdRewardedCallBack;
+    // The game's answer to "did the player buy the adverts away?" (none: they did not).
+    std::function<bool()> AdsRemoved;
 
     bool IsRewardVideoAvailable() const;
     void ShowRewardVideo();

@@ -9,6 +9,7 @@
 #include "crates/BoxManager.h"
 #include "crates/GiftboxPanel.h"
 #include "engine/Controls.h"
+#include "game/ServiceHooks.h"
 #include "progression/LevelManager.h"
 #include "services/VideoAds.h"
 #include "ui/GUIManager.h"
@@ -89,7 +90,8 @@ class CrateGame : public TestGame {
         if (Zephyra::VideoAds* v = Zephyra::VideoAds::instance.get())
             scene().destroy(v->gameObject());
         session->services().ads = &ads;
-        scene().createObject("VideoAds", nullptr)->addComponent<Zephyra::VideoAds>();
+        scene().createObject("VideoAds", nullptr)->addComponent<Zephyra::VideoAds>()->AdsRemoved =
+            Zephyra::AdsRemoved;
         steps(1);
     }
 

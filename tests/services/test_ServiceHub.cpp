@@ -59,6 +59,31 @@ TEST_F(ServiceHub, TheBackKeyOpensNothingUnderTheConsentQuestion) {
     EXPECT_FALSE(shown("OutPanel")) << "answered, the first tutorial still holds the screen";
 }
 
+// The hub knows no game: the game hands it what holds its screens and what shows its messages.
+// Held, the back key opens nothing beneath the hub's popup; given back, it opens the quit
+// dialog again. A message goes into the game's own panel.
+TEST_F(ServiceHub, TheGameHoldsItsScreensForTheHubsPopupsAndShowsItsMessages) {
+    start();
+    ASSERT_TRUE(hub().screenOpener);
+    ASSERT_TRUE(hub().screenOpener->HoldScreens());
+    scene().backKey();
+    steps(2);
+    EXPECT_FALSE(shown("OutPanel"));
+    hub().screenOpener->ReleaseScreens();
+    scene().backKey();
+    steps(2);
+    EXPECT_TRUE(shown("OutPanel"));
+
+    hub().ShowMessagePopUp("SAVED", "Your game is safe.");
+    ASSERT_TRUE(shown("QVUtilities/QVMessagePanel"));
+    auto text = [&](const char* name) {
+        engine::GameObject* o = object(std::string("QVUtilities/QVMessagePanel/") + name);
+        return o ? o->getComponent<engine::Text>()->text : std::string();
+    };
+    EXPECT_EQ(text("Card/text_title"), "SAVED");
+    EXPECT_EQ(text("Card/text_message"), "Your game is safe.");
+}
+
 TEST_F(ServiceHub, SkipTutorialsAnswersYesAndTheHubStartsOneSecondLater) {
     start();
     EXPECT_FALSE(shown("ConsentPopUpPortrait"));

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "houseads/HouseAdService.h"
-#include "app/SessionClock.h"
 #include "content/GameScene.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -13,6 +12,7 @@
 #include "platform/web/FetchWebClient.h"
 #include "platform/web/WebAudioDevice.h"
 #include "records/GameRecords.h"
+#include "session/SessionClock.h"
 
 namespace web {
 
@@ -46,7 +46,7 @@ class WebSession {
     explicit WebSession(uint64_t seed);
     void openScene();
     engine::SeededRandom random_;
-    app::SessionClock clock_;
+    session::SessionClock clock_;
     WebAudioDevice audio_;
     std::vector<std::string> notices_;
     std::unique_ptr<BrowserSaveStore> store_;

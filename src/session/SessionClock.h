@@ -3,7 +3,7 @@
 
 #include "engine/DateTime.h"
 
-namespace app {
+namespace session {
 
 // The wall clock a session hands the game. Stepped, it moves only when told (each fixed step,
 // a script's "clock +N", a test), so a headless run replays exactly. Following the machine, it
@@ -30,4 +30,4 @@ class SessionClock final : public engine::WallClock {
     double frac_ = 0;
 };
 
-}  // namespace app
+}  // namespace session

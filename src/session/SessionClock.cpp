@@ -1,6 +1,6 @@
-#include "app/SessionClock.h"
+#include "session/SessionClock.h"
 
-namespace app {
+namespace session {
 
 SessionClock::SessionClock(engine::DateTime start, bool followMachine) : machine_(followMachine) {
     offsetMs_ = start.ticksMs() - baseMs();
@@ -20,4 +20,4 @@ void SessionClock::set(engine::DateTime t) {
     offsetMs_ = t.ticksMs() - baseMs();
 }
 
-}  // namespace app
+}  // namespace session

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "app/SessionClock.h"
+#include "session/SessionClock.h"
 
 namespace {
 
 const engine::DateTime kStart = *engine::DateTime::parse("2026-12-22 10:00:00");
 
 TEST(SessionClock, SteppedMovesOnlyWithTheStepsAndWhatItIsTold) {
-    app::SessionClock c(kStart, false);
+    session::SessionClock c(kStart, false);
     for (int i = 0; i < 600; ++i) c.stepped(1.0 / 60);
     EXPECT_EQ(c.now().toString(), "2026-12-22 10:00:10");
     c.advance(3600);
@@ -21,13 +21,13 @@ TEST(SessionClock, SteppedMovesOnlyWithTheStepsAndWhatItIsTold) {
 TEST(SessionClock, FollowingTheMachineIgnoresStepsAndKeepsItsShift) {
     // Started now, it reads the machine's clock; a thousand steps (16 s of game) move nothing,
     // and a shift of an hour stays on it.
-    app::SessionClock c(engine::SystemClock().now(), true);
+    session::SessionClock c(engine::SystemClock().now(), true);
     for (int i = 0; i < 1000; ++i) c.stepped(1.0 / 60);
     EXPECT_LT(std::fabs(c.now().secondsSince(engine::SystemClock().now())), 2.0);
     c.advance(3600);
     EXPECT_NEAR(c.now().secondsSince(engine::SystemClock().now()), 3600, 2.0);
     // A --now start is kept as a shift from the machine's clock.
-    app::SessionClock shifted(kStart, true);
+    session::SessionClock shifted(kStart, true);
     EXPECT_NEAR(shifted.now().secondsSince(kStart), 0, 2.0);
 }
 
