@@ -2,9 +2,9 @@
 # layer includes a header of a layer above it, or game code includes a platform's header, so the
 # seam a platform plugs into stays plain. The layers, from the bottom:
 #   engine -> records -> game modules -> content -> art, automation, houseads -> platform -> app
-# (art, automation and session need only the engine; a platform uses art and automation). The
-# studio's service library (services) stands on the engine alone: the game modules use it, it
-# includes none of them.
+# (art, automation, session and render need only the engine; a platform uses art, automation and
+# render, the draw list it plays). The studio's service library (services) stands on the engine
+# alone: the game modules use it, it includes none of them.
 set(game_modules board crates economy progression ui services game)
 # Platform libraries' headers, and the platforms' own folders.
 set(platform_headers "SDL[^/\"]*\\.h|curl/|libavcodec/|libavformat/|libavutil/|libswscale/|libnotify/|gio/|glib\\.h|emscripten")
@@ -24,7 +24,7 @@ function(forbid folders pattern why)
   endforeach()
 endfunction()
 
-set(below_platform engine records ${game_modules} content art automation houseads session)
+set(below_platform engine records ${game_modules} content art automation houseads session render)
 forbid("${below_platform}" "${platform_headers}" "only src/platform includes a platform's headers")
 forbid("${below_platform}" "platform/|app/" "the platform and the app sit above this layer")
 forbid("art" "automation/|houseads/" "art stands beside automation and the house adverts")
@@ -37,6 +37,10 @@ forbid("platform/web" "app/|platform/sdl/|platform/desktop/"
 # through services/QVGameHooks.h, so it includes nothing of a game.
 forbid("services" "records/|board/|crates/|economy/|progression/|ui/|game/|content/|houseads/"
        "the service library knows no game: hand it what it needs through services/QVGameHooks.h")
+# The draw list is built from the engine's scene alone, for every platform to play.
+forbid("render" "records/|board/|crates/|economy/|progression/|ui/|services/|game/|content/|art/|automation/|houseads/|session/"
+       "the draw list knows the engine's scene only")
+forbid("engine" "render/" "the draw list sits above the engine")
 forbid("engine;records;${game_modules}" "content/" "the content sits above the game")
 forbid("engine;records" "board/|crates/|economy/|progression/|ui/|services/|game/" "the game modules sit above this layer")
 forbid("engine" "records/" "the records sit above the engine")

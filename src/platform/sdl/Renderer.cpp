@@ -23,7 +23,7 @@ using EColor = engine::Color;
 using ERect = engine::Rect;
 using EAffine = engine::Affine;
 
-constexpr float kShineSlant = 0.5f;  // the band moves this far left per unit down: a "/" stroke
+constexpr float kShineSlant = render::kShineSlant;
 
 Uint8 toByte(float v) {
     return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255.0f));
@@ -45,8 +45,15 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Output-pixel bounds of a local rectangle under m, rounded to the pixel grid the rasteriser
-// uses (pixel centres inside the shape are drawn).
+// Output-pixel bounds from lo to hi, rounded to the pixel grid the rasteriser uses (pixel centres
+// inside the shape are drawn).
+SDL_Rect roundBounds(EVec lo, EVec hi) {
+    int ix0 = static_cast<int>(std::lround(lo.x)), iy0 = static_cast<int>(std::lround(lo.y));
+    int ix1 = static_cast<int>(std::lround(hi.x)), iy1 = static_cast<int>(std::lround(hi.y));
+    return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+}
+
+// Output-pixel bounds of a local rectangle under m.
 SDL_Rect outputBounds(const ERect& r, const EAffine& m) {
     EVec pts[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
                    m.apply({r.x + r.w, r.y + r.h})};
@@ -57,9 +64,7 @@ SDL_Rect outputBounds(const ERect& r, const EAffine& m) {
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
-    int ix1 = static_cast<int>(std::lround(x1)), iy1 = static_cast<int>(std::lround(y1));
-    return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    return roundBounds({x0, y0}, {x1, y1});
 }
 
 // ---- Bitmaps for textures ----------------------------------------------------------------------
@@ -160,16 +165,6 @@ P rectPoly(const ERect& r) {
     return p;
 }
 
-ERect fitAspect(const ERect& r, float aspect) {  // aspect = width / height
-    if (aspect <= 0 || r.w <= 0 || r.h <= 0) return r;
-    if (r.w / r.h > aspect) {
-        float w = r.h * aspect;
-        return {r.x + (r.w - w) * 0.5f, r.y, w, r.h};
-    }
-    float h = r.w / aspect;
-    return {r.x, r.y + (r.h - h) * 0.5f, r.w, h};
-}
-
 }  // namespace
 
 // ---- Fonts -------------------------------------------------------------------------------------
@@ -206,16 +201,7 @@ std::optional<FontPaths> findFonts(std::string* error) {
 }
 
 CanvasFit fitCanvas(engine::Vec2 canvasSize, SDL_Rect viewport) {
-    CanvasFit f;
-    f.x = float(viewport.x);
-    f.y = float(viewport.y);
-    if (canvasSize.x <= 0 || canvasSize.y <= 0 || viewport.w <= 0 || viewport.h <= 0) return f;
-    f.scale = std::min(viewport.w / canvasSize.x, viewport.h / canvasSize.y);
-    f.w = canvasSize.x * f.scale;
-    f.h = canvasSize.y * f.scale;
-    f.x = viewport.x + (viewport.w - f.w) * 0.5f;
-    f.y = viewport.y + (viewport.h - f.h) * 0.5f;
-    return f;
+    return render::fitCanvas(canvasSize, viewport.x, viewport.y, viewport.w, viewport.h);
 }
 
 // ---- Caches ------------------------------------------------------------------------------------
@@ -279,6 +265,10 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
         TTF_Quit();
         throw std::runtime_error(problem);
     }
+    source_ = [this](std::string_view name) {
+        SpriteEntry* e = sprite(name);
+        return e ? render::SpriteRef{e->id, e->color.w, e->color.h} : render::SpriteRef{};
+    };
 }
 
 Renderer::~Renderer() {
@@ -289,6 +279,8 @@ Renderer::~Renderer() {
 
 void Renderer::clearCaches() {
     sprites_.clear();
+    spriteIds_.clear();
+    list_.clear();
     raw_.clear();
     round_.clear();
     textLru_.clear();
@@ -377,7 +369,10 @@ Renderer::SpriteEntry* Renderer::sprite(std::string_view name) {
                      static_cast<int>(name.size()), name.data(), SDL_GetError());
         return nullptr;
     }
-    return &sprites_.emplace(std::string(name), std::move(e)).first->second;
+    SpriteEntry* made = &sprites_.emplace(std::string(name), std::move(e)).first->second;
+    spriteIds_.push_back(made);
+    made->id = static_cast<int>(spriteIds_.size());
+    return made;
 }
 
 Renderer::MipTexture& Renderer::shineMask(SpriteEntry& e) {
@@ -407,7 +402,16 @@ void Renderer::setClip(const SDL_Rect& r) {
 }
 
 void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
-    fit_ = fitCanvas(scene.canvasSize(), viewport);
+    build(scene, viewport, list_);
+    play(list_, viewport);
+}
+
+void Renderer::build(engine::Scene& scene, SDL_Rect viewport, render::DrawList& out) {
+    render::buildDrawList(scene, fitCanvas(scene.canvasSize(), viewport), source_, out);
+}
+
+void Renderer::play(const render::DrawList& list, SDL_Rect viewport) {
+    fit_ = list.fit;
     canvasToOutput_ = {fit_.scale, 0, 0, fit_.scale, fit_.x, fit_.y};
 
     SDL_RenderSetClipRect(sdl_, nullptr);
@@ -418,55 +422,63 @@ void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
     SDL_RenderFillRect(sdl_, &viewport);
     if (fit_.w <= 0 || fit_.h <= 0) return;
 
-    DrawState root;
-    root.clip = outputBounds({0, 0, scene.canvasSize().x, scene.canvasSize().y}, canvasToOutput_);
+    std::vector<SDL_Rect> clips{
+        outputBounds({0, 0, list.canvasSize.x, list.canvasSize.y}, canvasToOutput_)};
     SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
                            toByte(clearColor_.b), 255);
-    SDL_RenderFillRect(sdl_, &root.clip);
+    SDL_RenderFillRect(sdl_, &clips.back());
 
-    for (engine::GameObject* obj : scene.roots()) drawObject(*obj, root);
-
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    currentClip_ = {0, 0, -1, -1};
-}
-
-void Renderer::drawObject(engine::GameObject& obj, DrawState state) {
-    if (!obj.activeInHierarchy()) return;
-    bool masks = false;
-    for (const auto& c : obj.components()) {
-        if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<const engine::CanvasGroup*>(c.get()))
-            state.alpha *= engine::clamp01(g->alpha);
-        else if (dynamic_cast<const engine::RectMask*>(c.get()))
-            masks = true;
-    }
-    if (state.alpha <= 0) return;  // the whole subtree is invisible
-
-    EAffine m = canvasToOutput_ * obj.rect().localToCanvas();
-    for (const auto& c : obj.components()) {
-        if (!c->enabled()) continue;
-        if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
-            setClip(state.clip);
-            drawImage(*img, m, state.alpha);
-        } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
-            setClip(state.clip);
-            drawRawImage(*raw, m, state.alpha);
-        } else if (auto* txt = dynamic_cast<const engine::Text*>(c.get())) {
-            setClip(state.clip);
-            drawText(*txt, m, state.alpha);
-        } else if (auto* fx = dynamic_cast<const engine::ParticleEffect*>(c.get())) {
-            setClip(state.clip);
-            drawParticles(*fx, m, state.alpha);
+    // Inside a clip that shows nothing, everything up to its pop is skipped: SDL treats an empty
+    // clip rectangle as "no clipping".
+    int hidden = 0;
+    for (const render::Cmd& c : list.cmds) {
+        if (c.op == render::Op::PushClip) {
+            if (hidden > 0) {
+                ++hidden;
+                continue;
+            }
+            SDL_Rect r = intersect(clips.back(), roundBounds(c.lo, c.hi));
+            if (r.w <= 0 || r.h <= 0)
+                hidden = 1;
+            else
+                clips.push_back(r);
+            continue;
+        }
+        if (c.op == render::Op::PopClip) {
+            if (hidden > 0)
+                --hidden;
+            else if (clips.size() > 1)
+                clips.pop_back();
+            continue;
+        }
+        if (hidden > 0) continue;
+        setClip(clips.back());
+        switch (c.op) {
+            case render::Op::Sprite:
+                drawSprite(list, c);
+                break;
+            case render::Op::Rect:
+                drawRect(list, c);
+                break;
+            case render::Op::Raw:
+                drawRawImage(c);
+                break;
+            case render::Op::Shine:
+                drawShine(list, c);
+                break;
+            case render::Op::Text:
+                drawText(list, c);
+                break;
+            case render::Op::Particles:
+                drawParticles(list, c);
+                break;
+            default:
+                break;
         }
     }
 
-    if (masks) {
-        // SDL treats an empty clip rectangle as "no clipping", so an empty mask skips its
-        // children instead of letting them draw everywhere.
-        state.clip = intersect(state.clip, outputBounds(obj.rect().localRect(), m));
-        if (state.clip.w <= 0 || state.clip.h <= 0) return;
-    }
-    for (std::size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i), state);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    currentClip_ = {0, 0, -1, -1};
 }
 
 namespace {
@@ -500,63 +512,6 @@ std::vector<Q> nineSlice(const ERect& r, float bx, float by, float su, float sv)
                                 vs[j],
                                 us[i + 1],
                                 vs[j + 1]});
-    return out;
-}
-
-// Point on the border of rectangle a in the direction of clockwise screen angle phi (degrees,
-// 0 = up), measured in the rectangle's own proportions like a radial fill expects.
-EVec radialBorderPoint(const ERect& a, float phiDeg) {
-    float r = phiDeg * 3.14159265358979f / 180.0f;
-    float dx = std::sin(r), dy = -std::cos(r);
-    float k = std::max(std::fabs(dx), std::fabs(dy));
-    EVec c = a.center();
-    return {c.x + dx / k * a.w * 0.5f, c.y + dy / k * a.h * 0.5f};
-}
-
-// The part of area `a` a Filled image shows; nullopt when it shows all of it.
-template <class P>
-std::optional<std::vector<P>> fillRegions(const ERect& a, const engine::Image& img) {
-    using Method = engine::Image::FillMethod;
-    float f = engine::clamp01(img.fillAmount);
-    if (f >= 1) return std::nullopt;
-    std::vector<P> out;
-    if (f <= 0) return out;
-    switch (img.fillMethod) {
-        case Method::Horizontal:
-            out.push_back(rectPoly<P>(img.fillOrigin == 1
-                                          ? ERect{a.x + a.w * (1 - f), a.y, a.w * f, a.h}
-                                          : ERect{a.x, a.y, a.w * f, a.h}));
-            break;
-        case Method::Vertical:
-            out.push_back(rectPoly<P>(img.fillOrigin == 1
-                                          ? ERect{a.x, a.y, a.w, a.h * f}
-                                          : ERect{a.x, a.y + a.h * (1 - f), a.w, a.h * f}));
-            break;
-        case Method::Radial360: {
-            // A fan from the centre; its rim follows the border and turns at the corners.
-            float start = 90.0f * (((img.fillOrigin % 4) + 4) % 4);  // 0 top, 1 right, ...
-            float sweep = f * 360.0f;
-            float dir = img.fillClockwise ? 1.0f : -1.0f;
-            std::vector<float> steps{0};
-            for (int k = 0; k < 4; ++k) {
-                float corner = 45.0f + 90.0f * k;
-                float t = std::fmod(dir * (corner - start) + 720.0f, 360.0f);
-                if (t > 0 && t < sweep) steps.push_back(t);
-            }
-            std::sort(steps.begin(), steps.end());
-            steps.push_back(sweep);
-            EVec c = a.center();
-            for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-                P tri;
-                tri.p[0] = c;
-                tri.p[1] = radialBorderPoint(a, start + dir * steps[i]);
-                tri.p[2] = radialBorderPoint(a, start + dir * steps[i + 1]);
-                tri.n = 3;
-                out.push_back(tri);
-            }
-            break;
-        }
-    }
     return out;
 }
 
@@ -635,21 +590,15 @@ void Renderer::emit(SDL_Texture* tex, const std::vector<Quad>& quads,
         SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
 }
 
-void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha) {
-    const engine::Picture* pic = img.picture.get();
-    if (!pic || pic->w <= 0 || pic->h <= 0 ||
-        pic->rgba.size() < static_cast<std::size_t>(pic->w) * pic->h * 4)
-        return;
-    ERect r = img.rect().localRect();
-    if (!(r.w > 0 && r.h > 0)) return;
-    float a = alpha * engine::clamp01(img.color.a);
-    if (a <= 0) return;
+void Renderer::drawRawImage(const render::Cmd& c) {
+    const engine::Picture* pic = c.picture.get();
+    if (!pic) return;
     for (auto it = raw_.begin(); it != raw_.end();)
         it = it->second.picture.expired() ? raw_.erase(it) : std::next(it);
     RawEntry& e = raw_[pic];
     if (e.picture.expired() || e.w != pic->w || e.h != pic->h) {
         e = RawEntry{};
-        e.picture = img.picture;
+        e.picture = c.picture;
         e.w = pic->w;
         e.h = pic->h;
         e.tex.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
@@ -664,61 +613,64 @@ void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m
         SDL_UpdateTexture(e.tex.get(), nullptr, pic->rgba.data(), pic->w * 4);
         e.serial = pic->serial == 0 ? 1 : pic->serial;
     }
-    ERect area = img.preserveAspect ? fitAspect(r, float(pic->w) / float(pic->h)) : r;
-    std::vector<Quad> quads{{area, 0, 0, 1, 1}};
-    emit(e.tex.get(), quads, nullptr, m, toSdl(img.color, a));
+    std::vector<Quad> quads{{c.rect, 0, 0, 1, 1}};
+    emit(e.tex.get(), quads, nullptr, c.m, toSdl(c.color, c.color.a));
 }
 
-void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {
-    ERect r = img.rect().localRect();
-    if (!(r.w > 0 && r.h > 0)) return;
-    float a = alpha * engine::clamp01(img.color.a);
-    if (a <= 0) return;
-    SDL_Color col = toSdl(img.color, a);
+bool Renderer::regionsOf(const render::DrawList& list, const render::Cmd& c,
+                         std::vector<Poly>& out) {
+    out.clear();
+    if (!c.filled) return false;
+    const render::Region* regions = list.regionsOf(c);
+    for (std::uint32_t k = 0; k < c.regionCount; ++k) {
+        const EVec* p = list.points.data() + regions[k].first;
+        const int n = static_cast<int>(regions[k].count);
+        if (c.fan) {
+            // A radial fill may be concave: its fan goes out as triangles, which clip as convex
+            // pieces.
+            for (int i = 1; i + 1 < n; ++i) {
+                Poly tri;
+                tri.p[0] = p[0];
+                tri.p[1] = p[i];
+                tri.p[2] = p[i + 1];
+                tri.n = 3;
+                out.push_back(tri);
+            }
+        } else {
+            Poly poly;
+            poly.n = std::min(n, static_cast<int>(sizeof(poly.p) / sizeof(poly.p[0])));
+            std::copy(p, p + poly.n, poly.p);
+            out.push_back(poly);
+        }
+    }
+    return true;
+}
 
+void Renderer::drawSprite(const render::DrawList& list, const render::Cmd& c) {
+    if (c.sprite.id <= 0 || c.sprite.id > static_cast<int>(spriteIds_.size())) return;
+    SpriteEntry& sp = *spriteIds_[c.sprite.id - 1];
+    std::vector<Quad> quads(list.quadsOf(c), list.quadsOf(c) + c.count);
+    SDL_Texture* tex = pick(sp.color, texelsPerPixel(quads, c.m, sp.color.w, sp.color.h));
+    std::vector<Poly> regions;
+    const bool cut = regionsOf(list, c, regions);
+    emit(tex, quads, cut ? &regions : nullptr, c.m, toSdl(c.color, c.color.a));
+}
+
+void Renderer::drawRect(const render::DrawList& list, const render::Cmd& c) {
+    const ERect& r = c.rect;
     std::vector<Quad> quads;
-    ERect area = r;  // what the picture covers (fills and the shine are relative to it)
     SDL_Texture* tex = white_.get();
-    SpriteEntry* sp = nullptr;
-    if (img.sprite.empty()) {
-        if (img.cornerRadius > 0) {
-            float rad = std::min({img.cornerRadius, r.w * 0.5f, r.h * 0.5f});
-            int texRadius = 0;
-            tex = roundTexture(rad * std::min(m.scaleX(), m.scaleY()), &texRadius);
-            float s = float(texRadius) / float(2 * texRadius + 2);
-            quads = nineSlice<Quad>(r, rad, rad, s, s);
-        } else {
-            quads.push_back({r, 0, 0, 1, 1});
-        }
-    } else if (!(sp = sprite(img.sprite))) {
-        col = toSdl(EColor{1, 0, 1, 1}, a);  // missing art shows up on screen
-        quads.push_back({r, 0, 0, 1, 1});
+    if (c.radius > 0) {
+        int texRadius = 0;
+        tex = roundTexture(c.radius * std::min(c.m.scaleX(), c.m.scaleY()), &texRadius);
+        float s = float(texRadius) / float(2 * texRadius + 2);
+        quads = nineSlice<Quad>(r, c.radius, c.radius, s, s);
     } else {
-        const int tw = sp->color.w, th = sp->color.h;
-        if (img.type == engine::Image::Type::Sliced && img.sliceBorder > 0) {
-            // Border pixels of the sprite are drawn one per canvas unit, as the art is made.
-            float bx = std::min(img.sliceBorder, r.w * 0.5f);
-            float by = std::min(img.sliceBorder, r.h * 0.5f);
-            float su = std::min(img.sliceBorder, tw * 0.5f) / tw;
-            float sv = std::min(img.sliceBorder, th * 0.5f) / th;
-            quads = nineSlice<Quad>(r, bx, by, su, sv);
-        } else {
-            if (img.preserveAspect) area = fitAspect(r, float(tw) / float(th));
-            quads.push_back({area, 0, 0, 1, 1});
-        }
-        tex = pick(sp->color, texelsPerPixel(quads, m, tw, th));
+        quads.push_back({r, 0, 0, 1, 1});
     }
-
-    std::optional<std::vector<Poly>> regions;
-    if (img.type == engine::Image::Type::Filled) {
-        regions = fillRegions<Poly>(area, img);
-        if (regions && regions->empty()) return;
-    }
-    emit(tex, quads, regions ? &*regions : nullptr, m, col);
-
-    if (sp && img.material && img.material->hasFloat(kShineLocation))
-        drawShine(img, *sp, quads, regions ? *regions : std::vector<Poly>{rectPoly<Poly>(area)},
-                  area, m, a);
+    std::vector<Poly> regions;
+    const bool cut = regionsOf(list, c, regions);
+    emit(tex, quads, cut ? &regions : nullptr, c.m, toSdl(c.color, c.color.a));
 }
 
 // The shine is a soft diagonal band of added white light. It is drawn with a mask texture that
@@ -726,16 +678,14 @@ void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, floa
 // on the sprite's opaque pixels and needs no shader or render target (the software renderer has
 // neither). The band is cut out of the geometry as two strips, rising and falling, whose vertex
 // alphas give it a tent-shaped profile.
-void Renderer::drawShine(const engine::Image& img, SpriteEntry& sp, const std::vector<Quad>& quads,
-                         const std::vector<Poly>& regions, const engine::Rect& area,
-                         const engine::Affine& m, float alpha) {
-    const engine::Material& mat = *img.material;
-    float loc = mat.getFloat(kShineLocation);
-    float halfWidth = std::max(1.0f, mat.getFloat("_ShineWidth", 0.22f) * area.w * 0.5f);
-    float strength = engine::clamp01(mat.getFloat("_ShineStrength", 0.55f));
-    float span = area.w + kShineSlant * area.h;
-    float c = engine::lerp(-halfWidth, span + halfWidth, loc);
-    if (c + halfWidth <= 0 || c - halfWidth >= span || strength <= 0) return;
+void Renderer::drawShine(const render::DrawList& list, const render::Cmd& cmd) {
+    if (cmd.sprite.id <= 0 || cmd.sprite.id > static_cast<int>(spriteIds_.size())) return;
+    SpriteEntry& sp = *spriteIds_[cmd.sprite.id - 1];
+    const ERect& area = cmd.rect;
+    const float c = cmd.shineAt, halfWidth = cmd.halfWidth;
+    std::vector<Quad> quads(list.quadsOf(cmd), list.quadsOf(cmd) + cmd.count);
+    std::vector<Poly> regions;
+    if (!regionsOf(list, cmd, regions)) regions.push_back(rectPoly<Poly>(area));
 
     // u(p) = p.x + slant * p.y - base: the coordinate across the band.
     float base = area.x + kShineSlant * area.y;
@@ -756,8 +706,8 @@ void Renderer::drawShine(const engine::Image& img, SpriteEntry& sp, const std::v
         return std::max(0.0f, 1 - std::fabs(u - c) / halfWidth);
     };
     MipTexture& mask = shineMask(sp);
-    SDL_Texture* tex = pick(mask, texelsPerPixel(quads, m, mask.w, mask.h));
-    emit(tex, quads, &band, m, toSdl(EColor::white(), strength * alpha), &profile);
+    SDL_Texture* tex = pick(mask, texelsPerPixel(quads, cmd.m, mask.w, mask.h));
+    emit(tex, quads, &band, cmd.m, toSdl(EColor::white(), cmd.strength * cmd.color.a), &profile);
 }
 
 // ---- Text --------------------------------------------------------------------------------------
@@ -777,14 +727,14 @@ TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
     return fontLru_.put(key, FontPtr(f)).get();
 }
 
-const Renderer::TextLayout& Renderer::layout(const engine::Text& txt, int pixelSize,
+const Renderer::TextLayout& Renderer::layout(std::string_view text, bool bold, int pixelSize,
                                              int wrapWidth) {
-    std::string key = txt.text + '\x1f' + std::to_string(pixelSize) + (txt.bold ? "b" : "r") +
+    std::string key = std::string(text) + '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") +
                       std::to_string(wrapWidth);
     if (TextLayout* l = layoutLru_.get(key)) return *l;
 
     TextLayout out;
-    TTF_Font* f = font(pixelSize, txt.bold, 0);
+    TTF_Font* f = font(pixelSize, bold, 0);
     auto width = [&](const std::string& s) {
         int w = 0, h = 0;
         if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
@@ -795,10 +745,10 @@ const Renderer::TextLayout& Renderer::layout(const engine::Text& txt, int pixelS
         out.lines.push_back(std::move(s));
     };
     std::size_t start = 0;
-    while (start <= txt.text.size()) {
-        std::size_t end = txt.text.find('\n', start);
-        if (end == std::string::npos) end = txt.text.size();
-        std::string para = txt.text.substr(start, end - start);
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string para(text.substr(start, end - start));
         if (!para.empty() && para.back() == '\r') para.pop_back();
         if (wrapWidth <= 0 || width(para) <= wrapWidth) {
             add(para);
@@ -847,27 +797,27 @@ Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, b
     return &textLru_.put(key, std::move(out));
 }
 
-void Renderer::drawText(const engine::Text& txt, const engine::Affine& m, float alpha) {
-    if (txt.text.empty() || !(txt.fontSize > 0) || fit_.scale <= 0) return;
-    float a = alpha * engine::clamp01(txt.color.a);
-    float oa = alpha * engine::clamp01(txt.outline.a);
-    if (a <= 0 && oa <= 0) return;
-    ERect r = txt.rect().localRect();
+void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
+    if (fit_.scale <= 0) return;
+    const std::string_view text = c.textOf(list);
+    const engine::Affine& m = c.m;
+    const float a = c.color.a, oa = c.outline.a;
+    const ERect& r = c.rect;
 
     // Glyphs are rasterised at their size on the output so they stay crisp at any window size;
     // a texture pixel is then 1/scale local units.
-    int px = std::clamp(static_cast<int>(std::lround(txt.fontSize * fit_.scale)), 1, 1024);
+    int px = std::clamp(static_cast<int>(std::lround(c.fontSize * fit_.scale)), 1, 1024);
     float unit = 1.0f / fit_.scale;
-    int wrapWidth = txt.wrap ? std::max(1, static_cast<int>(std::floor(r.w * fit_.scale))) : 0;
-    const TextLayout& lay = layout(txt, px, wrapWidth);
-    TTF_Font* f = font(px, txt.bold, 0);
+    int wrapWidth = c.wrap ? std::max(1, static_cast<int>(std::floor(r.w * fit_.scale))) : 0;
+    const TextLayout& lay = layout(text, c.bold, px, wrapWidth);
+    TTF_Font* f = font(px, c.bold, 0);
     if (!f) return;
     float lineSkip = TTF_FontLineSkip(f) * unit;
     float blockH = (lay.lines.size() - 1) * lineSkip + TTF_FontHeight(f) * unit;
     int outlinePx = oa > 0 ? std::max(1, static_cast<int>(std::lround(px / 16.0f))) : 0;
 
     // Align lists the nine places row by row: upper, middle, lower; left, centre, right.
-    int place9 = static_cast<int>(txt.alignment);
+    int place9 = static_cast<int>(c.align);
     int col = place9 % 3, row = place9 / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = r.y + (r.h - blockH) * 0.5f * row;
 
@@ -892,18 +842,18 @@ void Renderer::drawText(const engine::Text& txt, const engine::Affine& m, float 
         for (std::size_t i = 0; i < lay.lines.size(); ++i) {
             const std::string& line = lay.lines[i];
             if (line.find_first_not_of(' ') == std::string::npos) continue;
-            TextLine* plain = textLine(line, px, txt.bold, 0);
+            TextLine* plain = textLine(line, px, c.bold, 0);
             if (!plain) continue;
             float x = r.x + (r.w - plain->w * unit) * 0.5f * col;
             float y = top + i * lineSkip;
             if (outlinePass) {
-                TextLine* ol = textLine(line, px, txt.bold, outlinePx);
+                TextLine* ol = textLine(line, px, c.bold, outlinePx);
                 if (!ol) continue;
                 emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, ol->w, ol->h),
-                     nullptr, m, toSdl(txt.outline, oa));
+                     nullptr, m, toSdl(c.outline, oa));
             } else {
                 emit(plain->tex.get(), place(x, y, plain->w, plain->h), nullptr, m,
-                     toSdl(txt.color, a));
+                     toSdl(c.color, a));
             }
         }
     }
@@ -911,27 +861,21 @@ void Renderer::drawText(const engine::Text& txt, const engine::Affine& m, float 
 
 // ---- Particles ---------------------------------------------------------------------------------
 
-void Renderer::drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m,
-                             float alpha) {
-    const auto& parts = fx.particles();
-    if (parts.empty()) return;
-    SpriteEntry* sp = sprite(fx.sprite);
+void Renderer::drawParticles(const render::DrawList& list, const render::Cmd& c) {
+    const engine::Affine& m = c.m;
+    SpriteEntry* sp = c.sprite.id > 0 && c.sprite.id <= static_cast<int>(spriteIds_.size())
+                          ? spriteIds_[c.sprite.id - 1]
+                          : nullptr;
     SDL_Texture* tex = white_.get();
     if (sp) {
-        float biggest = std::max({fx.startSize, fx.endSize, 1.0f});
-        float tpp = sp->color.w / (biggest * std::max(1e-6f, m.scaleX()));
+        float tpp = sp->color.w / (c.extent * std::max(1e-6f, m.scaleX()));
         tex = pick(sp->color, tpp);
     }
     verts_.clear();
-    for (const auto& p : parts) {
-        float t = p.life > 0 ? engine::clamp01(p.age / p.life) : 1;
-        float size = engine::lerp(fx.startSize, fx.endSize, t);
-        EColor c = sp ? engine::lerp(fx.startColor, fx.endColor, t) : EColor{1, 0, 1, 1};
-        float a =
-            alpha * engine::clamp01(sp ? c.a : engine::lerp(fx.startColor.a, fx.endColor.a, t));
-        if (size <= 0 || a <= 0) continue;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const render::Particle& p = list.particles[c.first + i];
         float rad = p.rotation * 3.14159265358979f / 180.0f;
-        float cs = std::cos(rad) * size * 0.5f, sn = std::sin(rad) * size * 0.5f;
+        float cs = std::cos(rad) * p.size * 0.5f, sn = std::sin(rad) * p.size * 0.5f;
         // Corners: centre + R * (+-1, +-1) * half size.
         EVec corner[4] = {
             {-cs + sn, -sn - cs}, {cs + sn, sn - cs}, {cs - sn, sn + cs}, {-cs - sn, -sn + cs}};
@@ -940,7 +884,7 @@ void Renderer::drawParticles(const engine::ParticleEffect& fx, const engine::Aff
         for (int k = 0; k < 4; ++k) {
             EVec o = m.apply(p.pos + corner[k]);
             v[k].position = {o.x, o.y};
-            v[k].color = toSdl(c, a);
+            v[k].color = toSdl(p.color, p.color.a);
             v[k].tex_coord = {uv[k].x, uv[k].y};
         }
         for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(v[k]);

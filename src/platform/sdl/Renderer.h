@@ -1,6 +1,8 @@
 #pragma once
-// Draws the scene's UI tree with SDL_Renderer. This is the SDL backend: the one place (with the
-// audio device and the screenshot code) that knows about SDL.
+// Plays the frame's draw list (render/DrawList.h) with SDL_Renderer. This is the SDL backend: the
+// one place (with the audio device and the screenshot code) that knows about SDL. What a frame
+// draws is the list's; this only turns its commands into textures and triangles, and lays out
+// texts with SDL_ttf.
 //
 // Everything goes through SDL_RenderGeometry as textured triangles, so rotation, scale, fills and
 // clipping behave the same for panels, sprites, texts and particles, on the GPU renderers and on
@@ -26,6 +28,7 @@
 #include "engine/Math.h"
 #include "engine/Particles.h"
 #include "engine/Scene.h"
+#include "render/DrawList.h"
 
 namespace sdl {
 
@@ -49,18 +52,7 @@ struct FontPaths {
 std::optional<FontPaths> findFonts(std::string* error = nullptr);
 
 // How the canvas sits in an output viewport: scaled uniformly to fit, centred (letterboxed).
-struct CanvasFit {
-    float scale = 1;     // output pixels per canvas unit
-    float x = 0, y = 0;  // output position of the canvas's top-left corner
-    float w = 0, h = 0;  // the canvas's size on the output
-
-    engine::Vec2 toOutput(engine::Vec2 canvasPoint) const {
-        return {x + canvasPoint.x * scale, y + canvasPoint.y * scale};
-    }
-    engine::Vec2 toCanvas(engine::Vec2 outputPoint) const {
-        return {(outputPoint.x - x) / scale, (outputPoint.y - y) / scale};
-    }
-};
+using CanvasFit = render::CanvasFit;
 CanvasFit fitCanvas(engine::Vec2 canvasSize, SDL_Rect viewport);
 
 class Renderer {
@@ -80,6 +72,12 @@ class Renderer {
     // Draws the scene's canvas scaled to fit inside `viewport` (output pixels). The bars around
     // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it.
     void draw(engine::Scene& scene, SDL_Rect viewport);
+    // The same in two halves: the frame's list, built with this renderer's sprites ...
+    void build(engine::Scene& scene, SDL_Rect viewport, render::DrawList& out);
+    // ... and played into `viewport` (a list built for it by this renderer).
+    void play(const render::DrawList& list, SDL_Rect viewport);
+    // The list of the last draw().
+    const render::DrawList& lastList() const { return list_; }
 
     // Canvas -> output mapping of the last draw (for pointer input too).
     float scale() const { return fit_.scale; }
@@ -99,7 +97,7 @@ class Renderer {
     // A shine band is drawn over an image whose material has this float (0..1: the band's
     // position from the left edge to past the right edge). "_ShineWidth" (fraction of the
     // width, default 0.22) and "_ShineStrength" (default 0.55) tune it.
-    static constexpr const char* kShineLocation = "_ShineLocation";
+    static constexpr const char* kShineLocation = render::kShineLocation;
 
   private:
     struct TextureDeleter {
@@ -130,6 +128,7 @@ class Renderer {
         int levelFor(float texelsPerPixel) const;
     };
     struct SpriteEntry {
+        int id = 0;  // in the draw list
         const art::Bitmap* bitmap = nullptr;
         MipTexture color;
         MipTexture shineMask;  // made on first use: the sprite's alpha, white
@@ -163,29 +162,20 @@ class Renderer {
             index_;
     };
 
-    // A piece of an image: a local-space rectangle and the texture coordinates at its corners.
-    struct Quad {
-        engine::Rect local;
-        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    };
+    using Quad = render::Quad;
     // A small convex polygon in local space (a fill region, a shine band).
     struct Poly {
         engine::Vec2 p[16];
         int n = 0;
     };
-    struct DrawState {
-        float alpha = 1;
-        SDL_Rect clip{};
-    };
-
-    void drawObject(engine::GameObject& obj, DrawState state);
-    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
-    void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
-    void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
-    void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
-    void drawShine(const engine::Image& img, SpriteEntry& sprite, const std::vector<Quad>& quads,
-                   const std::vector<Poly>& regions, const engine::Rect& area,
-                   const engine::Affine& m, float alpha);
+    // A command's fill cut as the convex pieces emit() takes; false when it has none.
+    bool regionsOf(const render::DrawList& list, const render::Cmd& c, std::vector<Poly>& out);
+    void drawSprite(const render::DrawList& list, const render::Cmd& c);
+    void drawRect(const render::DrawList& list, const render::Cmd& c);
+    void drawRawImage(const render::Cmd& c);
+    void drawText(const render::DrawList& list, const render::Cmd& c);
+    void drawParticles(const render::DrawList& list, const render::Cmd& c);
+    void drawShine(const render::DrawList& list, const render::Cmd& c);
     // Draws the quads (each cut to the regions when given) as triangles. `alphaAt`, when given,
     // scales the colour's alpha per vertex from the vertex's local position.
     void emit(SDL_Texture* tex, const std::vector<Quad>& quads, const std::vector<Poly>* regions,
@@ -206,7 +196,7 @@ class Renderer {
     }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
-    const TextLayout& layout(const engine::Text& txt, int pixelSize, int wrapWidth);
+    const TextLayout& layout(std::string_view text, bool bold, int pixelSize, int wrapWidth);
     TextLine* textLine(const std::string& line, int pixelSize, bool bold, int outline);
 
     SDL_Renderer* sdl_;
@@ -224,6 +214,9 @@ class Renderer {
     TexturePtr white_;
     std::map<int, TexturePtr> round_;  // white rounded squares by corner radius (pixels)
     std::map<std::string, SpriteEntry, std::less<>> sprites_;
+    std::vector<SpriteEntry*> spriteIds_;  // a list's sprite id n is spriteIds_[n - 1]
+    render::DrawList list_;                // reused from frame to frame
+    render::SpriteSource source_;
     std::set<std::string, std::less<>> missing_;
     Lru<FontPtr> fontLru_{kFontCacheLimit};
     Lru<TextLine> textLru_{kTextCacheLimit};

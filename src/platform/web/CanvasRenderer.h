@@ -6,19 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "art/Raster.h"
 #include "engine/Graphic.h"
 #include "engine/Math.h"
-#include "engine/Particles.h"
 #include "engine/Scene.h"
+#include "render/DrawList.h"
 
 namespace web {
 
-// Draws the scene's UI tree on the page's canvas (its 2D context). The walk over the tree is
-// the desktop renderer's (alpha from canvas groups, masks as clips, images, texts, particles);
-// what it draws goes into one list of commands per frame that library_zephyra.js plays on the
-// canvas: sprites as images uploaded once (drawn with the object's transform, tint and alpha),
-// texts with the canvas's own text drawing in DejaVu Sans.
+// Plays the frame's draw list (render/DrawList.h) on the page's canvas (its 2D context): the list
+// goes into one buffer of commands per frame that library_zephyra.js plays on the canvas:
+// sprites as images uploaded once (drawn with the command's transform, tint and alpha), texts
+// with the canvas's own text drawing in DejaVu Sans.
 class CanvasRenderer {
   public:
     // How the 1080 x 1920 canvas sits in the page's canvas (device pixels): scaled to fit,
@@ -31,25 +29,22 @@ class CanvasRenderer {
     const Fit& fit() const { return fit_; }
     // Sprites made so far (each is drawn by our art code the first time it shows).
     std::size_t spriteCount() const { return sprites_.size(); }
-
-    static constexpr const char* kShineLocation = "_ShineLocation";
+    // The list of the last draw.
+    const render::DrawList& lastList() const { return list_; }
 
   private:
     struct Sprite {
         int id = 0;  // 0: no such sprite
         int w = 0, h = 0;
     };
-    void drawObject(engine::GameObject& obj, float alpha);
-    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
-    void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
-    void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
-    void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
+    void play(const render::DrawList& list, int outW, int outH);
+    void play(const render::DrawList& list, const render::Cmd& c);
     const Sprite& sprite(std::string_view name);
     void put(std::initializer_list<float> values) { cmds_.insert(cmds_.end(), values); }
     void putAffine(const engine::Affine& m) { put({m.a, m.b, m.c, m.d, m.tx, m.ty}); }
 
     Fit fit_;
-    engine::Affine canvasToOutput_;
+    render::DrawList list_;  // reused from frame to frame
     std::map<std::string, Sprite, std::less<>> sprites_;
     int nextSprite_ = 1;
     struct Raw {
@@ -60,7 +55,6 @@ class CanvasRenderer {
     std::map<const engine::Picture*, Raw> raw_;
     int nextRaw_ = 1;
     std::vector<float> cmds_;  // reused from frame to frame
-    std::string text_;         // the frame's texts, which commands refer to by offset
 };
 
 }  // namespace web
