@@ -1,9 +1,11 @@
 # Run at every build (cmake -DROOT=<source tree> -P CheckLayers.cmake): fails when a file of a
 # layer includes a header of a layer above it, or game code includes a platform's header, so the
 # seam a platform plugs into stays plain. The layers, from the bottom:
-#   engine -> records -> game modules -> content -> art, automation, houseads -> platform -> app
-# (art, automation, session and render need only the engine; a platform uses art, automation and
-# render, the draw list it plays). The studio's service library (services) stands on the engine
+#   engine -> records -> game modules -> content -> art, automation, houseads -> session
+#   -> platform -> app
+# (art, automation and render need only the engine; a platform uses art, automation and render,
+# the draw list it plays; the desktop program and the page's entry point hand the session their
+# services). The studio's service library (services) stands on the engine
 # alone: the game modules use it, it includes none of them.
 set(game_modules board crates economy progression ui services game)
 # Platform libraries' headers, and the platforms' own folders.
@@ -30,7 +32,9 @@ forbid("${below_platform}" "platform/|app/" "the platform and the app sit above 
 forbid("art" "automation/|houseads/" "art stands beside automation and the house adverts")
 forbid("automation" "art/|houseads/" "automation stands beside art and the house adverts")
 forbid("houseads" "art/|automation/" "the house adverts stand beside art and automation")
-forbid("platform/sdl;platform/desktop" "app/|houseads/" "a platform does not reach up to the app")
+forbid("platform/sdl;platform/desktop" "app/|houseads/|session/" "a platform does not reach up to the app")
+forbid("engine;records;${game_modules};content;art;automation;houseads;render" "session/"
+       "the session sits above the game, its content and its house adverts")
 forbid("platform/web" "app/|platform/sdl/|platform/desktop/"
        "the page's platform does not reach into the desktop program or its platform")
 # The studio's service library is reused across its games: the game hands it what it needs

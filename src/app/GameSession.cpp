@@ -6,13 +6,8 @@
 
 #include "app/BackupWorker.h"
 #include "art/SoundLibrary.h"
-#include "content/AchievementTable.h"
-#include "content/BoardContent.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
-#include "content/LevelTable.h"
-#include "content/ServiceSettings.h"
-#include "content/TestScene.h"
 #include "houseads/HouseAdService.h"
 #include "platform/desktop/CurlWebClient.h"
 #include "platform/desktop/DesktopUrlOpener.h"
@@ -24,8 +19,6 @@
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
 #include "records/SqliteSaveStore.h"
-#include "services/QVUtilities.h"
-#include "ui/TutorialFlags.h"
 
 namespace app {
 
@@ -76,26 +69,34 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
     return id;
 }
 
+// What a desktop sound card plays: short clips made at once, long ones (the music) on a worker
+// the first time a sound card plays them (see ClipPcm).
+std::shared_ptr<const engine::AudioClip> desktopClip(const std::string& name) {
+    if (std::optional<double> seconds = art::deferredSoundLength(name))
+        return std::make_shared<engine::AudioClip>(
+            sdl::makeDeferredClip(name, sdl::kClipSampleRate, static_cast<float>(*seconds), [name] {
+                auto c = art::buildSound(name, sdl::kClipSampleRate);
+                return c ? std::move(c->samples) : std::vector<std::int16_t>{};
+            }));
+    if (auto c = art::buildSound(name, sdl::kClipSampleRate))
+        return std::make_shared<engine::AudioClip>(
+            sdl::makeClip(c->name, c->sampleRate, std::move(c->samples)));
+    return nullptr;
+}
+
 }  // namespace
 
 records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount) {
-    return [units, slots, levelCount](const std::vector<engine::SaveStore::Entry>& entries) {
-        std::vector<std::string> bad =
-            Zephyra::GameRecords::DamagedValues(entries, units, slots, levelCount);
-        return bad.empty() ? std::string()
-                           : "the value of \"" + bad.front() + "\" is one Zephyra cannot have";
-    };
+    return session::saveValueCheck(units, slots, levelCount);
 }
 
-GameSession::GameSession(const Config& c)
-    : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
+GameSession::GameSession(const Config& c) : config_(c) {}
 
 GameSession::~GameSession() {
     if (backupWorker_) backupWorker_->wait();
-    if (houseAds_) houseAds_->setScene(nullptr);
-    scene_.reset();  // the scene's teardown may still touch the services
+    session_.reset();  // the scene's teardown may still touch the services
 }
 
 std::unique_ptr<GameSession> GameSession::create(const Config& config, std::string* error) {
@@ -105,49 +106,17 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         std::fprintf(stderr, "zephyra: %s\n", msg.c_str());
         self->notices_.push_back(msg);
     };
-    // Every table is read and checked first, so a bad one stops the start, named, and a
-    // backup put in place of a damaged save is checked against them.
-    records::SqliteSaveStore::ValueCheck check;
-    if (!config.sceneBuilder) {
-        auto loaded = content::loadGameTables(content::dataDir(), error);
-        if (!loaded) return nullptr;
-        content::ServiceSettings& settings = loaded->tables.services;
-        if (!config.adControlUrl.empty()) settings.baseUrl = config.adControlUrl;
-        settings.logView = config.logView;
-        g->unitSpecs_ = std::move(loaded->units);
-        g->slotSpecs_ = std::move(loaded->board);
-        g->tables_ = std::make_unique<content::GameTables>(std::move(loaded->tables));
-        check = saveValueCheck(g->unitSpecs_, g->slotSpecs_,
-                               static_cast<int>(g->tables_->levels.size()));
-    }
-    if (config.inMemoryStore) {
-        g->store_ = std::make_unique<records::MemorySaveStore>();
-    } else {
-        std::string why;
-        auto s = records::SqliteSaveStore::open(config.saveDir, notice, &why, check);
-        if (!s) {
-            if (error) *error = why;
-            return nullptr;
-        }
-        s->batchWritesByFrame();
-        g->disk_ = s.get();
-        g->store_ = std::move(s);
-    }
+    // The desktop's bundle: the save file (or memory), the files beside it, and the real
+    // services the program asks for (libcurl, SDL2_image, FFmpeg, xdg-open) unless a test
+    // hands in its own.
+    session::Platform p;
     g->files_ =
         std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
-    engine::Services& sv = g->services_;
-    sv.store = g->store_.get();
-    sv.random = &g->random_;
-    sv.clock = &g->clock_;
-    sv.audio = config.audio ? config.audio : &g->silence_;
+    engine::Services& sv = p.services;
+    sv.audio = config.audio;
     sv.files = g->files_.get();
     sv.notifier = config.notifier;
-    if (config.ads) {
-        sv.ads = config.ads;
-    } else {
-        g->houseAds_ = std::make_unique<houseads::HouseAdService>();
-        sv.ads = g->houseAds_.get();
-    }
+    sv.ads = config.ads;
     sv.web = config.web;
     sv.urls = config.urls;
     sv.pictures = config.pictures;
@@ -162,77 +131,77 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         if (!sv.video)
             sv.video = (g->video_ = std::make_unique<desktop::FfmpegVideoPlayer>()).get();
     }
-    if (!config.eventLogPath.empty()) {
-        g->eventLog_.open(config.eventLogPath, std::ios::app);
-        if (!g->eventLog_) {
-            if (error) *error = "cannot write the event log " + config.eventLogPath;
-            return nullptr;
-        }
-        sv.eventLog = [self](const std::string& line) {
-            self->eventLog_ << line << '\n';
-            self->eventLog_.flush();  // a line is whole on disk even if the game stops now
-        };
-    }
-    sv.appInfo.deviceId = deviceId(*g->files_, !config.inMemoryStore, config.seed);
-    sv.quit = [self] {
-        self->quit_ = true;
-        if (self->disk_) self->disk_->flush();
-    };
     sv.notice = notice;
     sv.exportSave = [self] { self->copySaveCodeToClipboard(); };
     sv.importSave = [self] { self->importWaiting_ = true; };
-    if (config.sceneBuilder) {
-        g->builder_ = config.sceneBuilder;
-        g->openScene();
-        return g;
-    }
-    if (std::string why = g->buildRecords(); !g->records_) {
-        if (error) *error = why;
+    std::string logProblem;
+    p.openStore = [self, notice, &logProblem](const session::ValueCheck& check,
+                                              engine::Services& services,
+                                              std::string* why) -> engine::SaveStore* {
+        const Config& c = self->config_;
+        if (c.inMemoryStore) {
+            self->store_ = std::make_unique<records::MemorySaveStore>();
+        } else {
+            auto s = records::SqliteSaveStore::open(c.saveDir, notice, why, check);
+            if (!s) return nullptr;
+            s->batchWritesByFrame();
+            self->disk_ = s.get();
+            self->store_ = std::move(s);
+        }
+        if (!c.eventLogPath.empty()) {
+            self->eventLog_.open(c.eventLogPath, std::ios::app);
+            if (!self->eventLog_) {
+                logProblem = "cannot write the event log " + c.eventLogPath;
+                return nullptr;
+            }
+            services.eventLog = [self](const std::string& line) {
+                self->eventLog_ << line << '\n';
+                self->eventLog_.flush();  // a line is whole on disk even if the game stops now
+            };
+        }
+        services.appInfo.deviceId = deviceId(*self->files_, !c.inMemoryStore, c.seed);
+        return self->store_.get();
+    };
+    p.endFrame = [self](double seconds) {
+        if (self->disk_) self->disk_->endFrame(seconds);
+    };
+    p.flush = [self] {
+        if (self->disk_) self->disk_->flush();
+    };
+    p.makeClip = desktopClip;
+
+    session::Options o;
+    o.seed = config.seed;
+    o.start = config.start;
+    o.machineClock = config.machineClock;
+    o.skipTutorials = config.skipTutorials;
+    o.skipConsent = config.skipTutorials;
+    o.testScene = config.testScene;
+    o.adControlUrl = config.adControlUrl;
+    o.logView = config.logView;
+    o.sceneBuilder = config.sceneBuilder;
+    g->session_ = session::Session::create(std::move(p), o, error);
+    if (!g->session_) {
+        if (!logProblem.empty() && error) *error = logProblem;
         return nullptr;
     }
-    if (config.skipTutorials) {
-        // Development and tests: start as if both tutorials were done.
-        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
-        Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
-        // ... and as if the privacy question had been answered yes (an earlier answer stays).
-        if (!g->store_->hasKey(Quorvane::QVUtilities::kUserConsent))
-            g->store_->writeInt(Quorvane::QVUtilities::kUserConsent, 1);
-    }
-    const bool repaired = g->repairSave() > 0;
-    g->openScene();
-    g->endFrame();  // what the start wrote
+    if (config.sceneBuilder) return g;
     if (g->disk_ && config.backups) {
         std::vector<records::SaveBackups::Backup> kept =
             records::SaveBackups(config.saveDir).list();
         if (!kept.empty()) g->lastBackupTime_ = kept.front().time;
         // Only a save that passed every check is worth keeping: a damaged one was set aside,
         // a restored one is a backup already, and a new one holds nothing.
-        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked && !repaired)
+        if (g->disk_->openState() == records::SqliteSaveStore::OpenState::Checked &&
+            !g->session_->repairedAtStart())
             g->backUpInTheBackground();
     }
     return g;
 }
 
-std::string GameSession::buildRecords() {
-    std::vector<std::string> sprites;
-    for (const auto& u : unitSpecs_) sprites.push_back(u.sprite);
-    std::string why;
-    records_.reset();
-    records_ = Zephyra::GameRecords::create(*store_, unitSpecs_, slotSpecs_, sprites, &why);
-    if (!records_) return why;
-    Zephyra::GameRecords* records = records_.get();
-    if (config_.testScene)
-        builder_ = [](engine::Scene& s) { content::buildTestScene(s); };
-    else
-        builder_ = [records, tables = tables_.get()](engine::Scene& s) {
-            content::buildGameScene(s, *records, *tables);
-        };
-    return {};
-}
-
 std::optional<std::string> GameSession::backUpNow(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
-    const engine::DateTime now = clock_.now();
+    const engine::DateTime now = clock().now();
     std::optional<records::SaveBackups::Backup> made =
         records::SaveBackups(config_.saveDir).make(*disk_, now, error);
     if (!made) return std::nullopt;
@@ -244,7 +213,7 @@ void GameSession::backUpInTheBackground() {
     // What the game wrote so far goes into the copy: the worker reads the file.
     disk_->flush();
     if (!backupWorker_) backupWorker_ = std::make_unique<BackupWorker>();
-    lastBackupTime_ = clock_.now();
+    lastBackupTime_ = clock().now();
     backupWorker_->start(config_.saveDir, *lastBackupTime_);
 }
 
@@ -254,7 +223,7 @@ std::optional<std::string> GameSession::waitForBackup() {
 
 void GameSession::backUpWhenDue() {
     if (!disk_ || !config_.backups) return;
-    const engine::DateTime now = clock_.now();
+    const engine::DateTime now = clock().now();
     const double age = lastBackupTime_ ? now.secondsSince(*lastBackupTime_) : 0;
     // A clock put back (by the player, or a new battery) would hold backups off for as long.
     if (lastBackupTime_ && age >= 0 && age < records::SaveBackups::kIntervalSeconds) return;
@@ -272,9 +241,10 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     std::optional<std::vector<engine::SaveStore::Entry>> entries =
         records::SaveCode::decode(code, &why);
     if (!entries) return {false, why + unchanged};
-    if (tables_) {
+    if (const content::GameTables* tables = session_->tables()) {
         std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
-            *entries, unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
+            *entries, session_->unitSpecs(), session_->slotSpecs(),
+            static_cast<int>(tables->levels.size()));
         if (!bad.empty())
             return {false, "This save code holds a value Zephyra cannot have (" + bad.front() +
                                ")." + unchanged};
@@ -287,27 +257,27 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
                                unchanged};
         backedUp = " The game you had was backed up first as " + *made + ".";
     }
-    if (houseAds_) houseAds_->setScene(nullptr);
-    scene_.reset();
-    store_->deleteAll();
-    for (const engine::SaveStore::Entry& e : *entries) {
-        switch (e.kind) {
-            case engine::ValueKind::Int:
-                store_->writeInt(e.key, e.i);
-                break;
-            case engine::ValueKind::Float:
-                store_->writeFloat(e.key, e.f);
-                break;
-            case engine::ValueKind::String:
-                store_->writeString(e.key, e.s);
-                break;
-        }
-    }
     std::string saved;
-    if (disk_ && !disk_->flush()) saved = " It is not on the disk yet; Zephyra keeps trying.";
-    // The records keep what they last read in memory; the imported game starts from its own.
-    if (tables_) buildRecords();
-    openScene();
+    session_->restartScene(
+        [&] {
+            store_->deleteAll();
+            for (const engine::SaveStore::Entry& e : *entries) {
+                switch (e.kind) {
+                    case engine::ValueKind::Int:
+                        store_->writeInt(e.key, e.i);
+                        break;
+                    case engine::ValueKind::Float:
+                        store_->writeFloat(e.key, e.f);
+                        break;
+                    case engine::ValueKind::String:
+                        store_->writeString(e.key, e.s);
+                        break;
+                }
+            }
+            if (disk_ && !disk_->flush())
+                saved = " It is not on the disk yet; Zephyra keeps trying.";
+        },
+        /*freshRecords=*/true);
     return {true, "Your save code was imported." + backedUp + saved};
 }
 
@@ -317,93 +287,29 @@ void GameSession::copySaveCodeToClipboard() {
         config_.setClipboard(code);
     else
         clipboard_ = code;
-    services_.notice(
+    services().notice(
         "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
         "brings this game back.");
 }
 
 void GameSession::importSaveCodeFromClipboard() {
     const std::string code = config_.getClipboard ? config_.getClipboard() : clipboard_;
-    services_.notice(importSaveCode(code).message);
-}
-
-size_t GameSession::repairSave() {
-    if (!records_ || !tables_) return 0;
-    std::vector<std::string> keys =
-        records_->RepairSavedValues(static_cast<int>(tables_->levels.size()));
-    if (keys.empty()) return 0;
-    // The keys name what was lost for anyone helping the player; a few are enough.
-    constexpr size_t kNamed = 6;
-    std::string named;
-    for (size_t i = 0; i < keys.size() && i < kNamed; ++i) named += (i ? ", " : "") + keys[i];
-    if (keys.size() > kNamed) named += " and " + std::to_string(keys.size() - kNamed) + " more";
-    services_.notice(
-        "Some values in your save were damaged and have been set back to their "
-        "starting values (" +
-        named + ").");
-    return keys.size();
-}
-
-void GameSession::openScene() {
-    // Before every load, so nothing in the scene ever reads a value the game cannot have.
-    repairSave();
-    scene_ = std::make_unique<engine::Scene>(services_);
-    if (houseAds_) houseAds_->setScene(scene_.get());
-    scene_->audio().setClipProvider(
-        [](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
-            // A clip is constant data made from its name, so every scene of the process shares
-            // it (as the sine table does): the 16-second music track is not synthesised again
-            // at each reload or test session.
-            static std::map<std::string, std::shared_ptr<const engine::AudioClip>> made;
-            if (auto it = made.find(name); it != made.end()) return it->second;
-            std::shared_ptr<const engine::AudioClip> clip;
-            if (std::optional<double> seconds = art::deferredSoundLength(name)) {
-                // Made on a worker the first time a sound card plays it (see ClipPcm).
-                clip = std::make_shared<engine::AudioClip>(sdl::makeDeferredClip(
-                    name, sdl::kClipSampleRate, static_cast<float>(*seconds), [name] {
-                        auto c = art::buildSound(name, sdl::kClipSampleRate);
-                        return c ? std::move(c->samples) : std::vector<std::int16_t>{};
-                    }));
-            } else if (auto c = art::buildSound(name, sdl::kClipSampleRate)) {
-                clip = std::make_shared<engine::AudioClip>(
-                    sdl::makeClip(c->name, c->sampleRate, std::move(c->samples)));
-            }
-            made[name] = clip;
-            return clip;
-        });
-    scene_->load(builder_);
+    services().notice(importSaveCode(code).message);
 }
 
 void GameSession::restartScene(const std::function<void()>& whileClosed) {
-    if (houseAds_) houseAds_->setScene(nullptr);
-    scene_.reset();
-    if (whileClosed) whileClosed();
-    openScene();
+    session_->restartScene(whileClosed);
 }
 
 void GameSession::step() {
-    ++steps_;
-    clock_.stepped(kStep);
-    pollNotifications();
-    if (!paused_) {
-        if (houseAds_) houseAds_->advance(kStep);
-        // Transfers move on without waiting; the video shows its next frame when its time comes.
-        if (services_.web) services_.web->poll();
-        if (services_.video) services_.video->advance(kStep);
-        scene_->step(kStep);
-    }
-    endFrame();
+    session_->step();
     // A button asked for it inside the frame; the scene it replaces has finished its step.
     if (importWaiting_) {
         importWaiting_ = false;
         importSaveCodeFromClipboard();
     }
     // A minute of steps is often enough to look: the clock only says when one is due.
-    if (steps_ % 3600 == 0) backUpWhenDue();
-}
-
-void GameSession::endFrame() {
-    if (disk_) disk_->endFrame(static_cast<double>(steps_) * kStep);
+    if (session_->stepCount() % 3600 == 0) backUpWhenDue();
 }
 
 void GameSession::waitForNetwork(int ms) {
@@ -411,15 +317,11 @@ void GameSession::waitForNetwork(int ms) {
 }
 
 void GameSession::setPaused(bool paused) {
-    if (paused_ == paused) return;
-    paused_ = paused;
-    scene_->setApplicationPaused(paused);
-    // After the scene heard of it: what it writes on the way out goes too.
-    if (paused && disk_) disk_->flush();
+    session_->setPaused(paused);
 }
 
 void GameSession::pollNotifications() {
-    if (services_.notifier) services_.notifier->poll(clock_.now());
+    session_->pollNotifications();
 }
 
 std::vector<std::string> GameSession::takeNotices() {

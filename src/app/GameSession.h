@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "records/GameRecords.h"
 #include "records/SqliteSaveStore.h"
+#include "session/Session.h"
 #include "session/SessionClock.h"
 
 namespace content {
@@ -31,9 +32,11 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount);
 
-// One run of the game: the platform services, the scene and the fixed-step clock. The window
-// and the headless runner both drive the game through this, one 1/60 s step at a time, so a
-// session replays exactly.
+// One run of the game on the desktop: the desktop's bundle of services (the save file, its
+// backups and save codes, libcurl, FFmpeg, SDL2_image, the files beside the save) around the one
+// session every platform runs (session::Session: tables, records, scene, house adverts, the
+// fixed step). The window and the headless runner both drive the game through this, one 1/60 s
+// step at a time, so a session replays exactly.
 class GameSession final : public automation::ScriptTarget {
   public:
     struct Config {
@@ -79,22 +82,22 @@ class GameSession final : public automation::ScriptTarget {
     static std::unique_ptr<GameSession> create(const Config& config, std::string* error);
     ~GameSession();
 
-    engine::Scene& scene() override { return *scene_; }
-    engine::Services& services() { return services_; }
+    engine::Scene& scene() override { return session_->scene(); }
+    engine::Services& services() { return session_->services(); }
     engine::SaveStore& store() override { return *store_; }
-    session::SessionClock& clock() { return clock_; }
-    void advanceClock(double seconds) override { clock_.advance(seconds); }
+    session::SessionClock& clock() { return session_->clock(); }
+    void advanceClock(double seconds) override { clock().advance(seconds); }
     // The game's own ad service; null when the config handed in another.
-    houseads::HouseAdService* houseAds() { return houseAds_.get(); }
+    houseads::HouseAdService* houseAds() { return session_->houseAds(); }
     // Null in a test session that builds a scene of its own.
-    Zephyra::GameRecords* records() { return records_.get(); }
+    Zephyra::GameRecords* records() { return session_->records(); }
 
     // One fixed step. While the application is paused the game does not run; only the wall
     // clock moves on (a stepped clock by the step, the machine's by itself). What the step
     // changed in the save is on disk when it returns, bar the coins kites paid, which reach it
     // within a few seconds (SqliteSaveStore).
     void step();
-    long stepCount() const { return steps_; }
+    long stepCount() const { return session_->stepCount(); }
     // Pausing (the window loses focus or goes to the background) first writes everything to
     // the save.
     void setPaused(bool paused) override;
@@ -105,8 +108,8 @@ class GameSession final : public automation::ScriptTarget {
     // Posts the notifications that are due by the wall clock. step() does it; a loop that stops
     // stepping while the application is in the background calls this instead.
     void pollNotifications();
-    bool paused() const { return paused_; }
-    bool quitRequested() const { return quit_; }
+    bool paused() const { return session_->paused(); }
+    bool quitRequested() const { return session_->quitRequested(); }
 
     // Closes the scene, runs `whileClosed` (tests change the save there, as between two runs)
     // and opens the scene anew on the same save and records.
@@ -141,43 +144,27 @@ class GameSession final : public automation::ScriptTarget {
   private:
     explicit GameSession(const Config& c);
     Config config_;
-    engine::SeededRandom random_;
-    session::SessionClock clock_;
-    engine::NullAudioDevice silence_;
     // Before the store: a store that closes with unsaved writes still reports it here.
     std::vector<std::string> notices_;
     std::unique_ptr<engine::SaveStore> store_;
     // The store when it is the save file: it commits at the end of each frame.
     records::SqliteSaveStore* disk_ = nullptr;
-    std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
-    std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
     std::unique_ptr<engine::FileStore> files_;
-    std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the config hands in no ad service
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
     std::unique_ptr<engine::PictureDecoder> pictures_;
     std::unique_ptr<engine::VideoPlayer> video_;
     std::ofstream eventLog_;
-    engine::Services services_;
-    std::unique_ptr<engine::Scene> scene_;
-    std::function<void(engine::Scene&)> builder_;
-    void openScene();
-    size_t repairSave();
-    void endFrame();
-    std::string buildRecords();  // the problem, if the records cannot be made
+    // After the services it was handed: it goes first.
+    std::unique_ptr<session::Session> session_;
     std::optional<std::string> backUpNow(std::string* error);
     void backUpInTheBackground();
     void backUpWhenDue();
-    std::vector<Zephyra::UnitSpec> unitSpecs_;
-    std::vector<Zephyra::SlotSpec> slotSpecs_;
     std::string clipboard_;
     bool importWaiting_ = false;
     std::optional<engine::DateTime> lastBackupTime_;
     // After the store: it copies the save, and is done before the store closes.
     std::unique_ptr<BackupWorker> backupWorker_;
-    long steps_ = 0;
-    bool paused_ = false;
-    bool quit_ = false;
 };
 
 }  // namespace app

@@ -15,20 +15,31 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "art/SoundLibrary.h"
 #include "engine/GameObject.h"
+#include "platform/web/BrowserSaveStore.h"
 #include "platform/web/CanvasRenderer.h"
-#include "platform/web/WebSession.h"
+#include "platform/web/FetchWebClient.h"
+#include "platform/web/WebAudioDevice.h"
+#include "session/Session.h"
 
 extern "C" {
 void zp_claim();                    // library_zephyra.js: calls zephyra_start when decided
 void zp_notice(const char* text);   // shows a message over the page
 void zp_stopped(const char* text);  // the game is over in this tab: the message stays
+void zp_device_id(char* out33);     // kept in the page's storage
 }
 
 namespace web {
 namespace {
 
 constexpr int kMaxStepsPerFrame = 4;  // catching up further would only stall the page
+constexpr float kStep = session::Session::kStep;
+// The step at which the long clips are made: the board has been on screen a moment, and the
+// player has hardly had the time to touch it.
+constexpr long kDeferredClipStep = 20;
 
 // One pointer or key event per step, moves collapsed into the latest, as the desktop does.
 struct Input {
@@ -36,9 +47,17 @@ struct Input {
     engine::Vec2 pos;
 };
 
-// Everything of the page's run: one context handed to the frame callbacks.
+// Everything of the page's run: one context handed to the frame callbacks. The page's bundle of
+// services (the browser's storage, Web Audio, fetch) goes to the one session every platform
+// runs. What the page lacks stays out behind its interface: no picture decoder (promotion
+// banners do not show), no video player, no file store beyond the page's memory.
 struct Page {
-    std::unique_ptr<WebSession> session;
+    // Before the session, which uses them.
+    std::vector<std::string> notices;
+    std::unique_ptr<BrowserSaveStore> store;
+    WebAudioDevice audio;
+    FetchWebClient web;
+    std::unique_ptr<session::Session> session;
     CanvasRenderer renderer;
     std::deque<Input> input;
     double last = -1;  // ms of the previous frame
@@ -84,7 +103,46 @@ EMSCRIPTEN_KEEPALIVE void zephyra_start(int claimed, int skipTutorials) {
     std::string error;
     uint64_t seed = (static_cast<uint64_t>(emscripten_random() * 4294967296.0) << 32) ^
                     static_cast<uint64_t>(emscripten_get_now() * 1000.0);
-    page->session = web::WebSession::create(seed, skipTutorials != 0, &error);
+    web::Page* pg = page;
+    auto notice = [pg](const std::string& msg) {
+        std::fprintf(stderr, "zephyra: %s\n", msg.c_str());
+        pg->notices.push_back(msg);
+    };
+    session::Platform p;
+    p.services.audio = &pg->audio;
+    p.services.web = &pg->web;
+    p.services.notice = notice;
+    p.openStore = [pg, notice](const session::ValueCheck&, engine::Services& services,
+                               std::string*) -> engine::SaveStore* {
+        pg->store = std::make_unique<web::BrowserSaveStore>(notice);
+        char id[33] = {};
+        zp_device_id(id);
+        services.appInfo.deviceId = id;
+        return pg->store.get();
+    };
+    p.endFrame = [pg](double seconds) { pg->store->endFrame(seconds); };
+    p.flush = [pg] { pg->store->flush(); };
+    p.makeClip = [pg](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
+        if (std::optional<double> seconds = art::deferredSoundLength(name))
+            // No workers in the page: the long clip (the music) is made on the frame, but
+            // only once the board is on screen (kDeferredClipStep).
+            return pg->audio.makeDeferredClip(name, static_cast<float>(*seconds), [name] {
+                auto c = art::buildSound(name, web::WebAudioDevice::kSampleRate);
+                return c ? std::move(*c) : art::Clip{};
+            });
+        if (auto c = art::buildSound(name, web::WebAudioDevice::kSampleRate))
+            return web::WebAudioDevice::makeClip(*c);
+        return nullptr;
+    };
+    session::Options o;
+    o.seed = seed;
+    o.start = engine::SystemClock().now();
+    o.machineClock = true;
+    // A first start teaches the game, as on the desktop; the page's tests ask to start on the
+    // board (the address's "?skip-tutorials", like the desktop's --skip-tutorials), and still
+    // meet the privacy question.
+    o.skipTutorials = skipTutorials != 0;
+    page->session = session::Session::create(std::move(p), o, &error);
     if (!page->session) {
         web::stop(error);
         return;
@@ -94,8 +152,8 @@ EMSCRIPTEN_KEEPALIVE void zephyra_start(int claimed, int skipTutorials) {
 // One animation frame at `now` (ms): steps the game by the time that went by, then draws.
 EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
     if (!page->session || page->stopped) return;
-    web::WebSession& s = *page->session;
-    if (!s.store().owner()) {
+    session::Session& s = *page->session;
+    if (!page->store->owner()) {
         web::stop(
             "Zephyra was opened in another tab, so it has stopped here. Your game goes on "
             "there.");
@@ -104,8 +162,8 @@ EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
     if (page->last >= 0 && !s.paused()) page->pending += (now - page->last) / 1000.0;
     page->last = now;
     int steps = 0;
-    while (page->pending >= web::WebSession::kStep && steps < web::kMaxStepsPerFrame) {
-        page->pending -= web::WebSession::kStep;
+    while (page->pending >= web::kStep && steps < web::kMaxStepsPerFrame) {
+        page->pending -= web::kStep;
         ++steps;
         if (!page->input.empty()) {
             web::Input e = page->input.front();
@@ -126,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
                     break;
             }
         }
+        if (s.stepCount() + 1 == web::kDeferredClipStep) page->audio.makeDeferredClips();
         s.step();
         if (s.quitRequested()) {
             web::stop("Your game is saved. You can close this tab, or reload it to play on.");
@@ -134,7 +193,9 @@ EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
     }
     if (steps == web::kMaxStepsPerFrame) page->pending = 0;  // fell behind: drop the backlog
     page->renderer.draw(s.scene());
-    for (const std::string& n : s.takeNotices()) zp_notice(n.c_str());
+    std::vector<std::string> notices;
+    notices.swap(page->notices);
+    for (const std::string& n : notices) zp_notice(n.c_str());
 }
 
 // The player's pointer at a point of the 1080 x 1920 canvas (kind: 0 down, 1 move, 2 up), or
@@ -156,6 +217,7 @@ EMSCRIPTEN_KEEPALIVE void zephyra_input(int kind, float x, float y) {
 EMSCRIPTEN_KEEPALIVE void zephyra_visible(int visible) {
     if (!page->session || page->stopped) return;
     page->session->setPaused(!visible);
+    page->audio.setPaused(!visible);
     page->last = -1;
     page->pending = 0;
 }
@@ -165,7 +227,7 @@ EMSCRIPTEN_KEEPALIVE const char* zephyra_dump() {
     page->reply = "{";
     if (page->session) {
         bool first = true;
-        for (const auto& e : page->session->store().entries()) {
+        for (const auto& e : page->store->entries()) {
             page->reply += (first ? "" : ",") + web::jsonString(e.key) + ":";
             first = false;
             char buf[32];
