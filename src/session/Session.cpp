@@ -60,6 +60,8 @@ std::unique_ptr<Session> Session::create(Platform platform, const Options& optio
         if (error) *error = why.empty() ? "no save to play on" : why;
         return nullptr;
     }
+    // The save opens once; whatever the opener holds goes with it.
+    g->platform_.openStore = nullptr;
 
     engine::Services& sv = g->services_;
     sv = g->platform_.services;
