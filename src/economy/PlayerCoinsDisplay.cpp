@@ -22,11 +22,11 @@ void PlayerCoinsDisplay::update(float) {
     GridManager* grid = GridManager::instance.get();
     if (!grid) return;
     label->text = CurrencyShortHand::ToShortHandString(grid->CoinsPerSec()) + "/s";
-    // The rate shows the running coin booster by its colour; the colours are the booster
-    // manager's settings. Any other multiplier keeps the last tint.
+    // The rate shows the running coin booster by its colour (the shop's doubling, for good,
+    // has none); the colours are the booster manager's settings.
     Coin2XManager* boosters = Coin2XManager::instance.get();
     if (!boosters) return;
-    switch (data->gameData.playerCoinsMultiplier()) {
+    switch (boosters->CoinBoosterMultiplier()) {
         case 1: label->color = boosters->coins1xColor; break;
         case 2: label->color = boosters->coins2xColor; break;
         case 4: label->color = boosters->coins4xColor; break;

@@ -271,7 +271,9 @@ void ShopManager::Button_MoreCoins() {
     // doubling under them (see Coin2XManager::kCoinDoubling).
     if (engine::SaveStore* store = services().store)
         store->writeInt(Coin2XManager::kCoinDoubling, 1);
-    if (GameData* g = DataProvider::CurrentGameData())
+    if (Coin2XManager* boosters = Coin2XManager::instance.get())
+        boosters->ApplyCoinMultiplier();
+    else if (GameData* g = DataProvider::CurrentGameData())
         g->setPlayerCoinsMultiplier(std::max(g->playerCoinsMultiplier(), 2));
     offerTaken("CoinDoubling");
     UpdateShop();

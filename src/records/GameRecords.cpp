@@ -86,8 +86,8 @@ std::vector<std::string> GameRecords::RepairSavedValues(int levelCount) {
     const std::string& player = gameData_.name();
     if (!floatFits("playerCoins" + player, 0.0f)) drop("playerCoins" + player);
     const std::pair<const char*, std::function<bool(int32_t)>> playerInts[] = {
-        // The coin boosters and the shop set 2 or 4; the offers set 2 and 1.
-        {"playerCoinsMultiplier", oneOf({1, 2, 4})},
+        // The coin boosters set 2 or 4, twice that with the shop's coin doubling.
+        {"playerCoinsMultiplier", oneOf({1, 2, 4, 8})},
         {"currentBoxLevel", inRange(0, unitCount - 1)},
         {"highestUnitUnlocked", inRange(0, unitCount - 1)},
         {"boxIAPMultiplier", oneOf({1, 2})},

@@ -1,10 +1,13 @@
 // The coin and crate boosters and the time away, played on the real scene: the game is closed
 // and opened again (or paused and resumed) with the clock moved on, and the tests read the
 // welcome-back dialog, the board and the store.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "crates/BoxManager.h"
 #include "economy/Coin2XManager.h"
+#include "economy/CurrencyShortHand.h"
 #include "economy/WelcomeBackScreen.h"
 #include "game/ScriptedAds.h"
 #include "game/TestGame.h"
@@ -357,6 +360,195 @@ TEST_F(BoosterTest, SavedTimesThatCannotBeReadCountAsAbsent) {
     EXPECT_EQ(multiplier(), 1);
     EXPECT_FALSE(store().hasKey(Coin2XManager::kTargetTime2X));
     EXPECT_EQ(store().readString(Coin2XManager::kCurrentTime2X), at(0));
+}
+
+// The shop's coin doubling is for good and the coin boosters multiply on top of it.
+TEST_F(BoosterTest, CoinDoublingAndTheBoostersMultiply) {
+    struct Case {
+        bool doubling;
+        const char* booster;  // "", "2X" or "4X"
+        float factor;         // of the start board's base rate
+    };
+    const Case cases[] = {{false, "", 1}, {false, "2X", 2}, {false, "4X", 4},
+                          {true, "", 2},  {true, "2X", 4},  {true, "4X", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doubling ? "doubling, " : "no doubling, ") + c.booster);
+        reopenAfter(1, [&] {
+            if (c.doubling)
+                store().writeInt(Coin2XManager::kCoinDoubling, 1);
+            else
+                store().deleteKey(Coin2XManager::kCoinDoubling);
+            store().deleteKey(Coin2XManager::kTargetTime2X);
+            store().writeString(Coin2XManager::kCoin4xOverride, "False");
+            if (std::string(c.booster) == "2X")
+                store().writeString(Coin2XManager::kTargetTime2X, at(3600));
+        });
+        if (std::string(c.booster) == "4X") boosters().EnableCoin4xOverride();
+        wait(1.2);
+        EXPECT_EQ(text("coinPerSec_Text"),
+                  Zephyra::CurrencyShortHand::ToShortHandString(kStartCoinsPerSec * c.factor) +
+                      "/s");
+        const float before = gameData().playerCoins();
+        wait(60);
+        EXPECT_NEAR(gameData().playerCoins() - before, 60 * kStartCoinsPerSec * c.factor,
+                    4 * c.factor);
+    }
+}
+
+// The welcome-back offer belongs to the time it was made for: a video started for it pays it
+// doubled even when the game went to the background while the video played.
+TEST_F(BoosterTest, ADoublingVideoPaysItsOfferAfterAPauseWhileItPlayed) {
+    reopenAfter(101);
+    ASSERT_EQ(top(), ScreenName::WelcomeBack);
+    const float before = gameData().playerCoins();
+    tap("WelcomeBack/Card/doubleButton/Button_Confirm");
+    ASSERT_EQ(ads.shown.size(), 1u);
+    session->setPaused(true);
+    session->clock().advance(200);
+    session->setPaused(false);
+    wait(0.5);
+    ads.finish(engine::AdResult::Finished);
+    steps(2);
+    // The first offer (101 s) and the absence during the video (200 s) are one offer, doubled.
+    EXPECT_NEAR(gameData().playerCoins() - before, 2 * (101 + 200) * kStartCoinsPerSec, 4);
+    EXPECT_NE(top(), ScreenName::WelcomeBack);
+    EXPECT_FALSE(store().hasKey(Coin2XManager::kAwayOffer));
+}
+
+// Each stretch of an absence pays at the coin booster that ran during it.
+TEST_F(BoosterTest, TimeAwayPaysEachStretchAtTheBoosterOfTheMoment) {
+    struct Case {
+        const char* name;
+        double twoXLeft;   // 2X time left when the game went away (0: none)
+        bool fourX;        // 4X started just before
+        double away;
+        double coins;      // the offer at 0.8 coins a second
+    };
+    const Case cases[] = {
+        {"2X ended an hour before the return", 2 * 3600, false, 3 * 3600,
+         (2 * 3600 * 2 + 3600) * 0.8},
+        {"2X ends 5 s after the return", 3 * 3600 + 5, false, 3 * 3600, 3 * 3600 * 2 * 0.8},
+        {"4X through a 2-minute absence", 0, true, 120, 120 * 4 * 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenAfter(1, [&] {
+            store().writeString(Coin2XManager::kCoin4xOverride, "False");
+            if (c.twoXLeft > 0)
+                store().writeString(Coin2XManager::kTargetTime2X, at(c.twoXLeft + 1));
+            else
+                store().deleteKey(Coin2XManager::kTargetTime2X);
+        });
+        if (c.fourX) boosters().EnableCoin4xOverride();
+        wait(1.2);
+        session->setPaused(true);
+        session->clock().advance(c.away);
+        session->setPaused(false);
+        wait(0.5);
+        ASSERT_EQ(top(), ScreenName::WelcomeBack);
+        const float before = gameData().playerCoins();
+        tap("WelcomeBack/Card/Button_Cancel");
+        EXPECT_NEAR(gameData().playerCoins() - before, c.coins, 4 + c.coins * 0.001);
+    }
+}
+
+// A clock set back is no time at all: the boosters keep their time left, nothing is paid, and
+// setting the clock right again pays only what lies beyond the latest time seen.
+TEST_F(BoosterTest, AClockSetBackAndCorrectedNeitherPaysNorCostsBoosterTime) {
+    struct Case {
+        const char* name;
+        std::vector<double> moves;  // clock moves while in the background, one resume each
+        double twoXLeft, fasterLeft, fourXLeft;
+        double paid;
+    };
+    const Case cases[] = {
+        {"back 2 h", {-7200}, 3600, 150, 150, 0},
+        {"back 2 h, then forward 2 h", {-7200, 7200}, 3600, 150, 150, 0},
+        // 150 s of 4X (holding no 2X offline), 1 h of 2X, the rest of the 3 h at 1X.
+        {"forward 5 h", {5 * 3600}, 0, 0, 0, (150 * 4 + (3600 - 150) * 2 + 7200) * 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenAfter(1, [&] {
+            store().writeString(Coin2XManager::kTargetTime2X, at(3600 + 1));
+            store().writeString(Coin2XManager::kFasterCratesUpgrade, "True");
+            store().writeFloat(Coin2XManager::kRTymFasterCrates, 151);
+            store().writeString(Coin2XManager::kCoin4xOverride, "True");
+            store().writeFloat(Coin2XManager::kRTym4X, 151);
+        });
+        // The 4X holds the 2X countdown: what 2X has left is measured against this.
+        const double twoXBefore = boosters().remainingSeconds;
+        float paid = 0;
+        for (double move : c.moves) {
+            session->setPaused(true);
+            session->clock().advance(move);
+            session->setPaused(false);
+            wait(0.5);
+            if (top() == ScreenName::WelcomeBack) {
+                const float before = gameData().playerCoins();
+                tap("WelcomeBack/Card/Button_Cancel");
+                paid += gameData().playerCoins() - before;
+            }
+        }
+        EXPECT_NEAR(paid, c.paid, 4 + c.paid * 0.001);
+        EXPECT_NEAR(boosters().remainingSeconds, c.twoXLeft > 0 ? twoXBefore : 0, 3);
+        EXPECT_NEAR(boosters().FasterCratesUpgrade ? boosters().remainingSecondsFasterCrates : 0,
+                    c.fasterLeft, 3);
+        EXPECT_NEAR(boosters().coin4xOverride ? boosters().remainingSeconds4x : 0, c.fourXLeft, 3);
+        // The latest time seen never goes back.
+        auto seen = engine::DateTime::parse(store().readString(Coin2XManager::kCurrentTime2X));
+        ASSERT_TRUE(seen);
+        double moved = 0;
+        for (double move : c.moves) moved += move;
+        EXPECT_GE(seen->secondsSince(now()), -std::min(0.0, moved) - 3);
+    }
+}
+
+// However a booster ends, its video comes back: here each ends while the game is away.
+TEST_F(BoosterTest, BoosterVideosComeBackWhenABoosterEndsInTheBackground) {
+    struct Case {
+        const char* booster;
+        const char* button;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"2X", "Button_FreeCash4xAdClicked",
+         [this] { reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(60)); }); }},
+        {"4X", "Button_FreeCash4xAdClicked", [this] { boosters().EnableCoin4xOverride(); }},
+        {"faster crates", "Button_FasterCrates", [this] { boosters().EnableFasterCratesUpgrade(); }},
+        {"better crates", "Button_UpgradeCrate", [this] { boosters().EnableBatterCratesUpgrade(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.booster);
+        c.start();
+        wait(2);
+        engine::GameObject* button = scene().find(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->activeSelf()) << "hidden while the booster runs";
+        session->setPaused(true);
+        session->clock().advance(400);
+        session->setPaused(false);
+        wait(1.5);
+        EXPECT_TRUE(button->activeSelf());
+        runScript("back\nwait 0.3\n");  // takes the earnings
+    }
+}
+
+// The better-crates booster lifts the crate level for its minutes only: a restart meanwhile
+// leaves the board's kites as they were.
+TEST_F(BoosterTest, ARestartDuringBetterCratesLeavesTheKitesAlone) {
+    layBoard({0, 0, 1, -1}, 10);
+    boosters().EnableBatterCratesUpgrade();
+    wait(1.2);
+    session->restartScene();
+    wait(0.5);
+    EXPECT_EQ(kiteAt(1), 0);
+    EXPECT_EQ(kiteAt(2), 0);
+    EXPECT_EQ(kiteAt(3), 1);
+    EXPECT_EQ(gameData().currentBoxLevel(), 1);  // still running
+    wait(200);
+    EXPECT_EQ(gameData().currentBoxLevel(), 0);
+    EXPECT_EQ(kiteAt(1), 0);
 }
 
 TEST(WelcomeBackText, DurationsReadAsAPlayerSaysThem) {

@@ -127,6 +127,10 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
              wait(3);
              EXPECT_EQ(gameData().playerCoinsMultiplier(), 2);
              EXPECT_TRUE(active("moreCoins_Banner"));
+             // And the coin boosters go on top of it: 4X then pays 8 times.
+             Zephyra::Coin2XManager::instance.get()->EnableCoin4xOverride();
+             wait(1.2);
+             EXPECT_EQ(gameData().playerCoinsMultiplier(), 8);
          }},
         {"5 land fills",
          2,
