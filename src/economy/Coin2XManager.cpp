@@ -214,11 +214,25 @@ engine::DateTime Coin2XManager::seenNow() const {
 // background), its offer comes back.
 void Coin2XManager::refreshBoosterButtons() {
     show(coins4xItemfreeAdButton, remainingSeconds <= 0 && !coin4xOverride);
+    refreshBoosterReasons();
     if (!FasterCratesUpgrade) show(FasterCratesButton, true);
     if (!BatterCratesUpgrade) {
         // The shop offers the better-crates video on plain crates only.
         GameData* g = DataProvider::CurrentGameData();
         show(BatterCratesButton, !g || g->currentBoxLevel() == 0);
+    }
+}
+
+// Where a booster's video is missing, the place says why: the 2X video waits while 4X runs
+// (or while more than six hours are left), the store's 4X video while 2X runs.
+void Coin2XManager::refreshBoosterReasons() {
+    if (coin4xOverride) {
+        setText(coins2xCoverTitle, "4X RUNS");
+        setText(coins2xCoverNote, "2X WAITS UNTIL IT ENDS");
+    } else {
+        setText(coins2xCoverTitle, "FULL");
+        setText(coins2xCoverNote, "MORE AFTER 6 H LEFT");
+        if (remainingSeconds > 0) setText(text_label_coin4xItemTimer, "AFTER 2X");
     }
 }
 

@@ -87,6 +87,7 @@ class Coin2XManager : public engine::Component {
     engine::Handle<engine::Text> text_label_timer4x;  // 4X countdown on the main screen
     engine::Handle<engine::Text> text_label_coin4xItemTimer;     // 4X countdown in the store
     engine::Handle<engine::GameObject> coins2xAdButtonDisabled;  // covers the 2X video button
+    engine::Handle<engine::Text> coins2xCoverTitle, coins2xCoverNote;  // why it is covered
     engine::Handle<engine::GameObject> coins4xItemfreeAdButton;  // the store's 4X video button
     engine::Handle<engine::GameObject> BatterCratesButton;       // the shop's crate booster buttons
     engine::Handle<engine::GameObject> FasterCratesButton;
@@ -142,6 +143,7 @@ class Coin2XManager : public engine::Component {
     std::shared_ptr<AwayOffer> openOffer();
     void saveOffer(const AwayOffer& offer);
     void refreshBoosterButtons();
+    void refreshBoosterReasons();
     engine::DateTime seenNow() const;
     engine::Routine Coin2XUpdateWorker();
     engine::Routine checkUI();

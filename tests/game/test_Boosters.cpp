@@ -551,6 +551,49 @@ TEST_F(BoosterTest, ARestartDuringBetterCratesLeavesTheKitesAlone) {
     EXPECT_EQ(kiteAt(1), 0);
 }
 
+// Where a booster's video is missing, its place says why.
+TEST_F(BoosterTest, ACoveredOrMissingBoosterVideoSaysWhy) {
+    // 2X runs: the store's 4X entry waits for it.
+    reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(1800)); });
+    wait(1.2);
+    EXPECT_FALSE(scene().find("Button_FreeCash4xAdClicked")->activeSelf());
+    EXPECT_EQ(text("text_label_coin4xItemTimer"), "AFTER 2X");
+    // 4X runs: the 2X video is covered until it ends, and the cover says so.
+    boosters().EnableCoin4xOverride();
+    wait(1.2);
+    EXPECT_TRUE(scene().find("coins2xAdButtonDisabled")->activeSelf());
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Text"), "4X RUNS");
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Note"), "2X WAITS UNTIL IT ENDS");
+    EXPECT_EQ(text("text_label_coin4xItemTimer").substr(0, 4), "00:0");  // its own time left
+    // More than six hours of 2X: full.
+    reopenAfter(1, [&] {
+        store().writeString(Coin2XManager::kCoin4xOverride, "False");
+        store().writeString(Coin2XManager::kTargetTime2X, at(6.5 * 3600));
+    });
+    wait(1.2);
+    EXPECT_TRUE(scene().find("coins2xAdButtonDisabled")->activeSelf());
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Text"), "FULL");
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Note"), "MORE AFTER 6 H LEFT");
+}
+
+TEST(WelcomeBackText, TheAwayLineSaysWhatWasPaidInWordsThatFit) {
+    struct Case {
+        double away, paid;
+        const char* line;
+    };
+    const Case cases[] = {
+        {101, 101, "Away 1 min 41 s - all of it paid"},
+        {18720, 10800, "Away 5 h 12 min - paid for 3 h, the most"},
+        // Seconds the line does not show are not "the most".
+        {10830, 10800, "Away 3 h - all of it paid"},
+        {3 * 86400 + 600, 10800, "Away 3 days - paid for 3 h, the most"},
+        // A clock that jumped ten years ahead.
+        {87600 * 3600.0, 10800, "Away more than a year - paid for 3 h, the most"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Zephyra::WelcomeBackScreen::AwayLine(c.away, c.paid), c.line) << c.away;
+}
+
 TEST(WelcomeBackText, DurationsReadAsAPlayerSaysThem) {
     struct Case {
         double seconds;
