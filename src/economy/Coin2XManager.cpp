@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -155,10 +156,52 @@ std::optional<engine::DateTime> Coin2XManager::savedTime(const char* key) const 
     if (!store || !store->hasKey(key)) return std::nullopt;
     const std::string text = store->readString(key);
     auto t = engine::DateTime::parse(text);
-    if (!t)
+    if (!t) {
         std::fprintf(stderr, "zephyra: saved %s \"%s\" is not a date-time; it counts as absent\n",
                      key, text.c_str());
+        return t;
+    }
+    // Written in another UTC offset (summer time began or ended, the device crossed zones):
+    // moved to the offset of now, so every span is a span of real time. Saves from before the
+    // offset was kept have the text alone.
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (store->hasKey(offsetKey)) {
+        const int32_t written = store->readInt(offsetKey);
+        if (std::abs(written) <= kMaxUtcOffsetSeconds) t = t->addSeconds(frameOffset_ - written);
+    }
     return t;
+}
+
+void Coin2XManager::writeTime(const char* key, const engine::DateTime& t, bool lazy) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (lazy)
+        store->writeStringLazily(key, t.toString());
+    else
+        store->writeString(key, t.toString());
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (!store->hasKey(offsetKey) || store->readInt(offsetKey) != frameOffset_)
+        store->writeInt(offsetKey, frameOffset_);
+}
+
+void Coin2XManager::deleteTime(const char* key) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (store->hasKey(key)) store->deleteKey(key);
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (store->hasKey(offsetKey)) store->deleteKey(offsetKey);
+}
+
+// The times held in memory are local times of one UTC offset; when the device's offset
+// changes while the game runs (summer time), they move with it, so the clock's jump is no time
+// gained or lost.
+void Coin2XManager::followUtcOffset(const engine::DateTime& clock) {
+    const int offset = engine::utcOffsetSecondsAt(clock);
+    if (offset == frameOffset_) return;
+    const double shift = offset - frameOffset_;
+    currentDateTime = currentDateTime.addSeconds(shift);
+    targetDateTime = targetDateTime.addSeconds(shift);
+    frameOffset_ = offset;
 }
 
 bool Coin2XManager::savedFlag(const char* key) const {
@@ -257,12 +300,13 @@ void Coin2XManager::tick() {
     // tick counts its own second, so the boosters run as long as they should and a later
     // correction of the clock reads as no time away.
     const engine::DateTime clock = now();
+    followUtcOffset(clock);
     const engine::DateTime t = clock < currentDateTime ? currentDateTime.addSeconds(1) : clock;
     currentDateTime = t;
     engine::SaveStore* store = services().store;
     // The ticking clocks are written lazily: a few seconds of lag after a crash changes a
     // countdown by as much, while a write every second would wear the disk.
-    if (store) store->writeStringLazily(kCurrentTime2X, t.toString());
+    writeTime(kCurrentTime2X, t, true);
 
     // The 2X booster ends at a wall-clock time, so its time left is read off the clock rather
     // than counted in game seconds, which fall behind whenever frames are dropped. While 4X
@@ -270,7 +314,7 @@ void Coin2XManager::tick() {
     if (remainingSeconds > 0) {
         if (coin4xOverride) {
             targetDateTime = t.addSeconds(remainingSeconds);
-            if (store) store->writeStringLazily(kTargetTime2X, targetDateTime.toString());
+            writeTime(kTargetTime2X, targetDateTime, true);
         } else if (store && store->hasKey(kTargetTime2X)) {
             remainingSeconds = std::max(0.0, targetDateTime.secondsSince(t));
         }
@@ -291,7 +335,7 @@ void Coin2XManager::tick() {
         if (boosterMultiplier_ == 2) {
             setMultiplier(1);
             show(coins4xItemfreeAdButton, true);
-            if (store && store->hasKey(kTargetTime2X)) store->deleteKey(kTargetTime2X);
+            deleteTime(kTargetTime2X);
         }
         show(Cash2X, false);
         cratesOnly = !coin4xOverride;
@@ -431,8 +475,7 @@ void Coin2XManager::addHour() {
     // buys a whole hour.
     if (base < t) base = t;
     targetDateTime = base.addSeconds(kHourSeconds);
-    if (engine::SaveStore* store = services().store)
-        store->writeString(kTargetTime2X, targetDateTime.toString());
+    writeTime(kTargetTime2X, targetDateTime);
     remainingSeconds = targetDateTime.secondsSince(t);
     if (remainingSeconds <= 0) {
         setMultiplier(1);
@@ -483,6 +526,7 @@ void Coin2XManager::EnableFasterCratesUpgrade() {
 void Coin2XManager::OnStart() {
     engine::SaveStore* store = services().store;
     const engine::DateTime clock = now();
+    frameOffset_ = engine::utcOffsetSecondsAt(clock);
     const engine::DateTime lastSeen = savedTime(kCurrentTime2X).value_or(clock);
     const double elapsed = clock.secondsSince(lastSeen);
     // The latest time seen: a clock behind the last tick (set back) leaves it where it was,
@@ -535,7 +579,7 @@ void Coin2XManager::OnStart() {
     // (nor the boosters' time that went by), so the tick time and the time left are saved now.
     // An offer made for it is saved with it (see ShowEarnings).
     if (store) {
-        store->writeString(kCurrentTime2X, t.toString());
+        writeTime(kCurrentTime2X, t);
         if (coin4xOverride) writeSeconds(kRTym4X, remainingSeconds4x);
         if (BatterCratesUpgrade) writeSeconds(kRTymCrates, remainingSecondsBatterCrates);
         if (FasterCratesUpgrade) writeSeconds(kRTymFasterCrates, remainingSecondsFasterCrates);
@@ -566,7 +610,7 @@ void Coin2XManager::OnStart() {
     if (remainingSeconds > 0) {
         setMultiplier(2);
     } else {
-        if (store && store->hasKey(kTargetTime2X)) store->deleteKey(kTargetTime2X);
+        deleteTime(kTargetTime2X);
         targetDateTime = t;
         setMultiplier(1);
     }

@@ -39,6 +39,10 @@ class Coin2XManager : public engine::Component {
     // and the seconds paid for). Written when the offer is made and deleted when it is paid, so
     // a game ended with the dialog open offers it again at the next start.
     static constexpr const char* kAwayOffer = "welcomeBackOffer";
+    // Beside each saved date-time, under its key and this suffix: the UTC offset in seconds it
+    // was written in ("currentTime2XUtcOffset"). Absent in older saves.
+    static constexpr const char* kUtcOffsetSuffix = "UtcOffset";
+    static constexpr int kMaxUtcOffsetSeconds = 18 * 3600;
 
     // The length every booster but 2X falls back to, and its saved time left when absent.
     static constexpr double kBoosterSeconds = 180;
@@ -139,6 +143,7 @@ class Coin2XManager : public engine::Component {
         bool open = true;
     };
     int boosterMultiplier_ = 1;
+    int frameOffset_ = 0;  // the UTC offset the times in memory are local times of
     std::shared_ptr<AwayOffer> offer_;
     std::shared_ptr<AwayOffer> openOffer();
     void saveOffer(const AwayOffer& offer);
@@ -157,6 +162,9 @@ class Coin2XManager : public engine::Component {
     void setMultiplier(int m);
     engine::DateTime now() const;
     std::optional<engine::DateTime> savedTime(const char* key) const;
+    void writeTime(const char* key, const engine::DateTime& t, bool lazy = false);
+    void deleteTime(const char* key);
+    void followUtcOffset(const engine::DateTime& clock);
     bool savedFlag(const char* key) const;
     void writeFlag(const char* key, bool on);
     void writeSeconds(const char* key, double seconds, bool lazy = false);

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "ProgramTest.h"
+#include "records/SqliteSaveStore.h"
 
 namespace {
 
@@ -189,6 +191,57 @@ quit
     // (A killed run loses the last few seconds of the kites' own payouts.)
     EXPECT_GE(gained, offered - 10);
     EXPECT_LT(gained, offered + 40);
+}
+
+// Summer time begins or ends while the game is away: the saved times carry the UTC offset
+// they were written in, so the time away is the real time that went by, not the difference of
+// the two clock readings.
+TEST_F(BoostersEndToEnd, TimeAwayAcrossASummerTimeChangeIsRealTime) {
+    struct Case {
+        const char* name;
+        const char* leave;  // --now of the first run, which lasts a second
+        const char* back;
+        const char* awayLine;
+    };
+    const Case cases[] = {
+        // 01:30 winter time to 04:30 summer time: three hours on the clock, two of them real.
+        {"spring forward", "2026-03-29 01:29:59", "2026-03-29 04:30:00",
+         "Away 2 h - all of it paid"},
+        // 02:20 summer time (the hour's first pass) to 03:10 winter time: 50 minutes on the
+        // clock, 1 h 50 min real.
+        {"fall back", "2026-10-25 02:19:59", "2026-10-25 03:10:00",
+         "Away 1 h 50 min - all of it paid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "save");
+        const std::string tz = "TZ=Europe/Berlin";
+        Outcome first = zephyra("wait 1\nquit\n", std::string("--now \"") + c.leave + "\"", tz);
+        ASSERT_EQ(first.code, 0) << first.err;
+        Outcome back = zephyra("wait 1\nassert active WelcomeBack\nassert text "
+                               "\"WelcomeBack/Card/awayText\" \"" +
+                                   std::string(c.awayLine) + "\"\nquit\n",
+                               std::string("--now \"") + c.back + "\"", tz);
+        EXPECT_EQ(back.code, 0) << back.err << back.out;
+    }
+    // A save written before the offset was kept has the text alone, read as it always was.
+    std::filesystem::remove_all(dir / "save");
+    Outcome old = zephyra("wait 1\nquit\n", "--now \"2026-03-29 01:29:59\"", "TZ=Europe/Berlin");
+    ASSERT_EQ(old.code, 0) << old.err;
+    {
+        std::string why;
+        auto store = records::SqliteSaveStore::open((dir / "save").string(), {}, &why);
+        ASSERT_TRUE(store) << why;
+        ASSERT_TRUE(store->hasKey("currentTime2XUtcOffset"));
+        store->deleteKey("currentTime2XUtcOffset");
+    }
+    Outcome back = zephyra(R"script(wait 1
+assert active WelcomeBack
+assert text "WelcomeBack/Card/awayText" "Away 3 h - all of it paid"
+quit
+)script",
+                           "--now \"2026-03-29 04:30:00\"", "TZ=Europe/Berlin");
+    EXPECT_EQ(back.code, 0) << back.err << back.out;
 }
 
 }  // namespace
