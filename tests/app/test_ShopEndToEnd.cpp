@@ -83,6 +83,9 @@ TEST_F(ShopEndToEnd, TheStarterPackOpensAndAnOfferIsGrantedAndSaved) {
     for (const char* shot : {"starterpack.png", "megapack.png", "main.png", "shop.png",
                              "thanks.png", "shop_scrolled.png", "coins.png"})
         expectShot(shot);
+    expectShotsDiffer("starterpack.png", "megapack.png");
+    expectShotsDiffer("main.png", "shop.png");
+    expectShotsDiffer("shop.png", "coins.png");
 }
 
 }  // namespace
