@@ -125,11 +125,11 @@ void videoOffer(engine::Scene& s, ShopManager* shop, const std::string& offer, G
     GameObject* left =
         pill(s, "LeftToday", parent, anchor, linePos, {280, 46}, kTitleBlue, "", 22);
     GameObject* note = makeObject(s, "AllTakenToday", parent, anchor, buttonPos,
-                                  {buttonSize.x + 20, buttonSize.y + 10});
+                                  {buttonSize.x + 6, buttonSize.y + 10});
     auto* img = addImage(note, "", Color::rgb(0xe3ecf7));
     img->cornerRadius = 30;
-    line(s, "Text", note, {0.5f, 0.5f}, {0, -18}, {buttonSize.x, 44}, "ALL TAKEN TODAY", 26,
-         kNoteInk, true, engine::Text::Align::MiddleCenter);
+    line(s, "Text", note, {0.5f, 0.5f}, {0, -18}, {buttonSize.x, 44}, "ALL TAKEN", 28, kNoteInk,
+         true, engine::Text::Align::MiddleCenter);
     line(s, "Note", note, {0.5f, 0.5f}, {0, 22}, {buttonSize.x, 36}, "MORE AFTER MIDNIGHT", 20,
          kNoteInk, false, engine::Text::Align::MiddleCenter);
     note->setActive(false);
@@ -446,7 +446,7 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
         amount->outline = Color::rgb(0x8a5a00, 0.5f);
         line(s, "Note_Text", card, {0, 0.5f}, {500, 66}, {420, 44}, r.note, 28, kNoteInk, false);
         const bool mega = r.mega;
-        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {250, 120}, {-150, 80},
+        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {270, 110}, {-150, 80},
                    r.button, [h, mega] {
                        if (Zephyra::Script_CoinsShop* c = h.get()) {
                            if (mega)

@@ -8,6 +8,7 @@
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
 #include "engine/SaveStore.h"
+#include "engine/SavedTime.h"
 
 namespace Zephyra {
 
@@ -41,8 +42,8 @@ class Coin2XManager : public engine::Component {
     static constexpr const char* kAwayOffer = "welcomeBackOffer";
     // Beside each saved date-time, under its key and this suffix: the UTC offset in seconds it
     // was written in ("currentTime2XUtcOffset"). Absent in older saves.
-    static constexpr const char* kUtcOffsetSuffix = "UtcOffset";
-    static constexpr int kMaxUtcOffsetSeconds = 18 * 3600;
+    static constexpr const char* kUtcOffsetSuffix = engine::kUtcOffsetSuffix;
+    static constexpr int kMaxUtcOffsetSeconds = engine::kMaxUtcOffsetSeconds;
 
     // The length every booster but 2X falls back to, and its saved time left when absent.
     static constexpr double kBoosterSeconds = 180;

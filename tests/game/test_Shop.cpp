@@ -12,6 +12,7 @@
 #include "CrateGame.h"
 #include "economy/Coin2XManager.h"
 #include "economy/LandFillManager.h"
+#include "game/LocalZone.h"
 #include "houseads/HouseAdService.h"
 #include "progression/ShopManager.h"
 #include "progression/StarterPackManager.h"
@@ -315,7 +316,8 @@ TEST_F(Shop, ConsumablesAreWatchedForAFewTimesADayAndComeBackAtMidnight) {
         // Used up: the button gives way to the note, after a restart too.
         EXPECT_FALSE(active(button));
         EXPECT_TRUE(active(card + "/AllTakenToday"));
-        EXPECT_EQ(text(card + "/AllTakenToday/Text"), "ALL TAKEN TODAY");
+        EXPECT_EQ(text(card + "/AllTakenToday/Text"), "ALL TAKEN");
+        EXPECT_EQ(text(card + "/AllTakenToday/Note"), "MORE AFTER MIDNIGHT");
         session->restartScene();
         steps(5);
         openCard();
@@ -434,6 +436,24 @@ TEST_F(Shop, TheStarterPackCountdownIsSavedOnceRestoredAfterARestartAndEnds) {
     EXPECT_FALSE(active("starterPackButton"));
     EXPECT_NE(top(), ScreenName::StarterPack);
     EXPECT_EQ(store().readString(StarterPackManager::kStarterPackTime, ""), over);
+}
+
+// Summer time begins while the starter pack runs: its day is a day of real time.
+TEST_F(Shop, TheStarterPacksDayAcrossTheStartOfSummerTimeIsARealDay) {
+    LocalZone berlin("Europe/Berlin");
+    newGame(5, 55);
+    session->clock().set(*engine::DateTime::parse("2026-03-29 01:00:00"));
+    Zephyra::LevelManager::instance->IncLevelValue(1);
+    steps(5);
+    ASSERT_TRUE(active("starterPackButton"));
+    EXPECT_EQ(store().readInt(std::string(StarterPackManager::kStarterPackTime) + "UtcOffset"),
+              3600);
+    // Three hours later the clock reads 05:00 summer time: 21 hours are left, not 20.
+    session->clock().set(*engine::DateTime::parse("2026-03-29 05:00:00"));
+    session->restartScene();
+    steps(2);
+    EXPECT_NEAR(pack().remainingSeconds, 21 * 3600, 3);
+    EXPECT_EQ(text("starterPackButton/timeText").substr(0, 4), "20:5");
 }
 
 TEST_F(Shop, TheVideoBoostsStartTheCrateBoostersOrSayNoVideo) {
