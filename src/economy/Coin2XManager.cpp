@@ -202,6 +202,10 @@ void Coin2XManager::followUtcOffset(const engine::DateTime& clock) {
     currentDateTime = currentDateTime.addSeconds(shift);
     targetDateTime = targetDateTime.addSeconds(shift);
     frameOffset_ = offset;
+    // The saved 2X end is written again in the new offset, so it reads the same whether or not
+    // it had an offset beside it (an older save's has none).
+    if (engine::SaveStore* store = services().store; store && store->hasKey(kTargetTime2X))
+        writeTime(kTargetTime2X, targetDateTime);
 }
 
 bool Coin2XManager::savedFlag(const char* key) const {

@@ -9,6 +9,7 @@
 #include "economy/Coin2XManager.h"
 #include "economy/CurrencyShortHand.h"
 #include "economy/WelcomeBackScreen.h"
+#include "game/LocalZone.h"
 #include "game/ScriptedAds.h"
 #include "game/TestGame.h"
 #include "services/VideoAds.h"
@@ -592,6 +593,32 @@ TEST(WelcomeBackText, TheAwayLineSaysWhatWasPaidInWordsThatFit) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Zephyra::WelcomeBackScreen::AwayLine(c.away, c.paid), c.line) << c.away;
+}
+
+// Summer time begins while the game runs: the clock jumps an hour ahead, and the 2X booster
+// neither loses that hour nor counts it as time away.
+TEST_F(BoosterTest, SummerTimeBeginningWhilePlayingCostsTheBoosterNothing) {
+    LocalZone berlin("Europe/Berlin");
+    session->clock().set(*engine::DateTime::parse("2026-03-29 01:58:00"));
+    reopenAfter(1, [&] {
+        // The game so far ran in UTC: its saved times read as local times of this zone.
+        for (const char* key : {Coin2XManager::kCurrentTime2X, Coin2XManager::kTargetTime2X})
+            store().deleteKey(std::string(key) + "UtcOffset");
+        store().writeString(Coin2XManager::kTargetTime2X, at(3600));
+    });
+    wait(60);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 60, 3);
+    // 01:59 winter time; a minute later the clock reads 03:00 summer time.
+    session->clock().set(*engine::DateTime::parse("2026-03-29 03:00:00"));
+    wait(60);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 180, 3);
+    EXPECT_EQ(multiplier(), 2);
+    // The saved times are in the new offset now: a restart reads the same time left.
+    EXPECT_EQ(store().readInt(std::string(Coin2XManager::kTargetTime2X) + "UtcOffset"), 7200);
+    session->restartScene();
+    wait(0.5);
+    EXPECT_NE(top(), ScreenName::WelcomeBack);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 180, 3);
 }
 
 TEST(WelcomeBackText, DurationsReadAsAPlayerSaysThem) {
