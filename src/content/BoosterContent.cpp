@@ -161,8 +161,8 @@ void buildDoubleCoin(engine::Scene& s, GameObject* canvas) {
     ci->cornerRadius = 40;
     engine::Text* coverTitle =
         boldText(makeObject(s, "Text", cover, {0.5f, 0.5f}, {0, -18}, {400, 56}), "FULL", 44);
-    engine::Text* coverNote = addText(makeObject(s, "Note", cover, {0.5f, 0.5f}, {0, 28}, {400, 40}),
-                                      "MORE AFTER 6 H LEFT", 26);
+    engine::Text* coverNote = addText(
+        makeObject(s, "Note", cover, {0.5f, 0.5f}, {0, 28}, {400, 40}), "MORE AFTER 6 H LEFT", 26);
     cover->setActive(false);
 
     if (Zephyra::Coin2XManager* m = boosters(s)) {

@@ -122,8 +122,7 @@ void videoOffer(engine::Scene& s, ShopManager* shop, const std::string& offer, G
                 const std::string& buttonName, std::function<void()> fn) {
     engine::Button* b = action(s, buttonName, parent, anchor, buttonPos, buttonSize, "WATCH",
                                "ui/button/blue", std::move(fn), "ui/play");
-    GameObject* left =
-        pill(s, "LeftToday", parent, anchor, linePos, {280, 46}, kTitleBlue, "", 22);
+    GameObject* left = pill(s, "LeftToday", parent, anchor, linePos, {280, 46}, kTitleBlue, "", 22);
     GameObject* note = makeObject(s, "AllTakenToday", parent, anchor, buttonPos,
                                   {buttonSize.x + 6, buttonSize.y + 10});
     auto* img = addImage(note, "", Color::rgb(0xe3ecf7));
@@ -446,8 +445,8 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
         amount->outline = Color::rgb(0x8a5a00, 0.5f);
         line(s, "Note_Text", card, {0, 0.5f}, {500, 66}, {420, 44}, r.note, 28, kNoteInk, false);
         const bool mega = r.mega;
-        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {270, 110}, {-150, 80},
-                   r.button, [h, mega] {
+        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {270, 110}, {-150, 80}, r.button,
+                   [h, mega] {
                        if (Zephyra::Script_CoinsShop* c = h.get()) {
                            if (mega)
                                c->Button_BuyMegaCoinsClicked();

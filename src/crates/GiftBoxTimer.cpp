@@ -43,8 +43,8 @@ void GiftBoxTimer::CheckTimer() {
     targetDateTime = current;
     if (engine::SaveStore* store = services().store; store && store->hasKey(kGiftboxTime)) {
         std::string saved = store->readString(kGiftboxTime);
-        if (auto t = engine::readLocalTime(*store, kGiftboxTime,
-                                           engine::utcOffsetSecondsAt(current))) {
+        if (auto t =
+                engine::readLocalTime(*store, kGiftboxTime, engine::utcOffsetSecondsAt(current))) {
             targetDateTime = *t;
         } else {
             // Only ResetTimer writes this key; text it cannot have written (a damaged save) must

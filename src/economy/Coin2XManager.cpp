@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
@@ -677,8 +677,7 @@ engine::Routine Coin2XManager::ShowEarnings() {
     GridManager* grid = GridManager::instance.get();
     // The board's rate without the booster of the moment: each stretch of the absence was
     // weighted by its own.
-    const double baseRate =
-        grid ? grid->CoinsPerSec() / std::max(1, boosterMultiplier_) : 0.0;
+    const double baseRate = grid ? grid->CoinsPerSec() / std::max(1, boosterMultiplier_) : 0.0;
     std::shared_ptr<AwayOffer> offer = openOffer();
     if (awayBoostedSeconds > 0) {
         offer->coins += static_cast<float>(awayBoostedSeconds * baseRate);

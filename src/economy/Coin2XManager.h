@@ -123,7 +123,9 @@ class Coin2XManager : public engine::Component {
     // Sets the player's multiplier again from the running booster and the doubling (the shop
     // calls it when the doubling is taken).
     void ApplyCoinMultiplier() { setMultiplier(boosterMultiplier_); }
-    static bool HasCoinDoubling(const engine::SaveStore& store) { return store.hasKey(kCoinDoubling); }
+    static bool HasCoinDoubling(const engine::SaveStore& store) {
+        return store.hasKey(kCoinDoubling);
+    }
     // The better-crates booster holds the crate level while it runs: a board loaded meanwhile
     // must not raise its kites to that level.
     static bool BatterCratesRunning(const engine::SaveStore& store);

@@ -383,10 +383,10 @@ void ShopManager::WatchForOffer(const std::string& offer,
         const std::string words = grant(*shop);
         shop->UpdateVideoOffers();
         const int left = shop->VideosLeftToday(offer);
-        showMessage("THANK YOU!",
-                    words + "\n" +
-                        (left > 0 ? std::to_string(left) + " MORE TODAY" : "NO MORE TODAY"),
-                    "", nullptr, false);
+        showMessage(
+            "THANK YOU!",
+            words + "\n" + (left > 0 ? std::to_string(left) + " MORE TODAY" : "NO MORE TODAY"), "",
+            nullptr, false);
     };
     ads->ShowRewardVideo();
 }

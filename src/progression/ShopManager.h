@@ -16,8 +16,9 @@ namespace Zephyra {
 // off) are granted the moment the player confirms them, and switch adverts off for good. The
 // consumable ones (the coin packs and the land-fill packs) are watched for: each asks for a
 // rewarded video and can be had a few times a day, as data/offers.json says; they leave the
-// adverts as they are. Two buttons give a timed crate booster for a rewarded video. UpdateShop() brings the offers' panels and texts in line with the save,
-// and shows the starter pack the first time the player qualifies for it.
+// adverts as they are. Two buttons give a timed crate booster for a rewarded video. UpdateShop()
+// brings the offers' panels and texts in line with the save, and shows the starter pack the first
+// time the player qualifies for it.
 class ShopManager final : public engine::Component {
   public:
     static inline engine::InstanceSlot<ShopManager> instance;

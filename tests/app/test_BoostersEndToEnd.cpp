@@ -218,10 +218,11 @@ TEST_F(BoostersEndToEnd, TimeAwayAcrossASummerTimeChangeIsRealTime) {
         const std::string tz = "TZ=Europe/Berlin";
         Outcome first = zephyra("wait 1\nquit\n", std::string("--now \"") + c.leave + "\"", tz);
         ASSERT_EQ(first.code, 0) << first.err;
-        Outcome back = zephyra("wait 1\nassert active WelcomeBack\nassert text "
-                               "\"WelcomeBack/Card/awayText\" \"" +
-                                   std::string(c.awayLine) + "\"\nquit\n",
-                               std::string("--now \"") + c.back + "\"", tz);
+        Outcome back = zephyra(
+            "wait 1\nassert active WelcomeBack\nassert text "
+            "\"WelcomeBack/Card/awayText\" \"" +
+                std::string(c.awayLine) + "\"\nquit\n",
+            std::string("--now \"") + c.back + "\"", tz);
         EXPECT_EQ(back.code, 0) << back.err << back.out;
     }
     // A save written before the offset was kept has the text alone, read as it always was.

@@ -99,7 +99,8 @@ wait 0.5
 tap Button_OpenCoinsShop
 wait 0.5
 )script";
-    Outcome r = zephyra(openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
+    Outcome r =
+        zephyra(openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
 tap Button_BuyMegaCoinsClicked
 wait 0.5
 assert active HouseAd
@@ -120,16 +121,19 @@ dump store
     EXPECT_EQ(kv.count("removeAdsPlayer") ? kv["removeAdsPlayer"] : "0", "0");
 
     // Each later start first takes the welcome-back earnings.
-    const std::string back = "wait 1\nassert active WelcomeBack\ntap \"WelcomeBack/Card/Button_Cancel\"\n";
-    Outcome later = zephyra(back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "NONE LEFT TODAY"
+    const std::string back =
+        "wait 1\nassert active WelcomeBack\ntap \"WelcomeBack/Card/Button_Cancel\"\n";
+    Outcome later =
+        zephyra(back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "NONE LEFT TODAY"
 assert active "MegaCoins/AllTakenToday"
 )script",
-                            "--now \"2026-12-22 23:59:00\"");
+                "--now \"2026-12-22 23:59:00\"");
     EXPECT_EQ(later.code, 0) << later.err << later.out;
-    Outcome tomorrow = zephyra(back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
+    Outcome tomorrow = zephyra(
+        back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
 assert active Button_BuyMegaCoinsClicked
 )script",
-                               "--now \"2026-12-23 00:05:00\"");
+        "--now \"2026-12-23 00:05:00\"");
     EXPECT_EQ(tomorrow.code, 0) << tomorrow.err << tomorrow.out;
 }
 

@@ -90,7 +90,8 @@ wait 0.3
 assert text "Item_UnitStore - (1)/buy_Button/Price/price_Text" "8.64K"
 back
 wait 0.5
-assert active ")script" + cellPath + R"script(/Box"
+assert active ")script" + cellPath +
+                            R"script(/Box"
 tap ")script" + cellPath + R"script("
 wait 1
 dump store

@@ -386,9 +386,9 @@ TEST_F(BoosterTest, CoinDoublingAndTheBoostersMultiply) {
         });
         if (std::string(c.booster) == "4X") boosters().EnableCoin4xOverride();
         wait(1.2);
-        EXPECT_EQ(text("coinPerSec_Text"),
-                  Zephyra::CurrencyShortHand::ToShortHandString(kStartCoinsPerSec * c.factor) +
-                      "/s");
+        EXPECT_EQ(
+            text("coinPerSec_Text"),
+            Zephyra::CurrencyShortHand::ToShortHandString(kStartCoinsPerSec * c.factor) + "/s");
         const float before = gameData().playerCoins();
         wait(60);
         EXPECT_NEAR(gameData().playerCoins() - before, 60 * kStartCoinsPerSec * c.factor,
@@ -420,10 +420,10 @@ TEST_F(BoosterTest, ADoublingVideoPaysItsOfferAfterAPauseWhileItPlayed) {
 TEST_F(BoosterTest, TimeAwayPaysEachStretchAtTheBoosterOfTheMoment) {
     struct Case {
         const char* name;
-        double twoXLeft;   // 2X time left when the game went away (0: none)
-        bool fourX;        // 4X started just before
+        double twoXLeft;  // 2X time left when the game went away (0: none)
+        bool fourX;       // 4X started just before
         double away;
-        double coins;      // the offer at 0.8 coins a second
+        double coins;  // the offer at 0.8 coins a second
     };
     const Case cases[] = {
         {"2X ended an hour before the return", 2 * 3600, false, 3 * 3600,
@@ -514,10 +514,14 @@ TEST_F(BoosterTest, BoosterVideosComeBackWhenABoosterEndsInTheBackground) {
     };
     const Case cases[] = {
         {"2X", "Button_FreeCash4xAdClicked",
-         [this] { reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(60)); }); }},
+         [this] {
+             reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(60)); });
+         }},
         {"4X", "Button_FreeCash4xAdClicked", [this] { boosters().EnableCoin4xOverride(); }},
-        {"faster crates", "Button_FasterCrates", [this] { boosters().EnableFasterCratesUpgrade(); }},
-        {"better crates", "Button_UpgradeCrate", [this] { boosters().EnableBatterCratesUpgrade(); }},
+        {"faster crates", "Button_FasterCrates",
+         [this] { boosters().EnableFasterCratesUpgrade(); }},
+        {"better crates", "Button_UpgradeCrate",
+         [this] { boosters().EnableBatterCratesUpgrade(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.booster);

@@ -246,16 +246,34 @@ TEST_F(Shop, ConsumablesAreWatchedForAFewTimesADayAndComeBackAtMidnight) {
         float each;
     };
     const Case cases[] = {
-        {"InstantCoins", {"Button_OpenShop", "Button_OpenCoinsShop"}, "InstantCoins",
-         "Button_BuyInstantCoinsClicked", 3, [this] { return gameData().playerCoins(); }, 112650},
-        {"MegaCoins", {"Button_OpenShop", "Button_OpenCoinsShop"}, "MegaCoins",
-         "Button_BuyMegaCoinsClicked", 1, [this] { return gameData().playerCoins(); }, 1126500},
-        {"LandFillsSmall", {"Button_OpenShop"}, "LandFillPack 5", "BuyLandFill", 3,
+        {"InstantCoins",
+         {"Button_OpenShop", "Button_OpenCoinsShop"},
+         "InstantCoins",
+         "Button_BuyInstantCoinsClicked",
+         3,
+         [this] { return gameData().playerCoins(); },
+         112650},
+        {"MegaCoins",
+         {"Button_OpenShop", "Button_OpenCoinsShop"},
+         "MegaCoins",
+         "Button_BuyMegaCoinsClicked",
+         1,
+         [this] { return gameData().playerCoins(); },
+         1126500},
+        {"LandFillsSmall",
+         {"Button_OpenShop"},
+         "LandFillPack 5",
+         "BuyLandFill",
+         3,
          [this] {
              return static_cast<float>(store().readInt(Zephyra::LandFillManager::kTotalFills, 0));
          },
          5},
-        {"LandFillsLarge", {"Button_OpenShop"}, "LandFillPack 15", "BuyLandFill", 1,
+        {"LandFillsLarge",
+         {"Button_OpenShop"},
+         "LandFillPack 15",
+         "BuyLandFill",
+         1,
          [this] {
              return static_cast<float>(store().readInt(Zephyra::LandFillManager::kTotalFills, 0));
          },
@@ -302,15 +320,15 @@ TEST_F(Shop, ConsumablesAreWatchedForAFewTimesADayAndComeBackAtMidnight) {
             ads.finish(engine::AdResult::Finished);
             steps(5);
             const int left = c.perDay - i;
-            EXPECT_EQ(text("MessagePanel/Card/message_Text").substr(
-                          text("MessagePanel/Card/message_Text").find('\n') + 1),
+            EXPECT_EQ(text("MessagePanel/Card/message_Text")
+                          .substr(text("MessagePanel/Card/message_Text").find('\n') + 1),
                       left > 0 ? std::to_string(left) + " MORE TODAY" : "NO MORE TODAY");
             thanks();
             EXPECT_NEAR(c.amount() - start, c.each * i, c.each * 0.001f + 50);
             EXPECT_EQ(text(card + "/LeftToday/Text"),
-                      left > 0 ? std::to_string(left) + " OF " + std::to_string(c.perDay) +
-                                     " LEFT TODAY"
-                               : "NONE LEFT TODAY");
+                      left > 0
+                          ? std::to_string(left) + " OF " + std::to_string(c.perDay) + " LEFT TODAY"
+                          : "NONE LEFT TODAY");
         }
         EXPECT_EQ(ads.shown.size(), static_cast<size_t>(1 + c.perDay));
         // Used up: the button gives way to the note, after a restart too.
