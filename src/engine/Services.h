@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,8 +42,9 @@ public:
     virtual void poll() = 0;
 };
 
-// ---- Files in the application's persistent data folder ----
+// ---- Files in a folder of the application's own (the promotion cache) ----
 // Names are relative file names inside that folder; a name that would leave it is refused.
+// The folder holds only what the game wrote there: never the save or its companions.
 class FileStore {
 public:
     virtual ~FileStore() = default;
@@ -77,11 +79,26 @@ public:
 };
 
 // ---- Pictures from bytes (PNG, JPEG ...) ----
+// A picture being decoded: `done` turns true once `picture` (or `error`) is set, possibly on
+// another thread; read the two only after it has.
+struct PendingPicture {
+    std::atomic<bool> done{false};
+    std::shared_ptr<Picture> picture;
+    std::string error;
+};
 class PictureDecoder {
   public:
     virtual ~PictureDecoder() = default;
     // Null, with the reason in *error, when the bytes are not a picture it can read.
     virtual std::shared_ptr<Picture> decode(const std::string& bytes, std::string* error) = 0;
+    // The same off the frame where the platform can: returns at once. This default decodes
+    // on the spot.
+    virtual std::shared_ptr<PendingPicture> decodeLater(std::string bytes) {
+        auto p = std::make_shared<PendingPicture>();
+        p->picture = decode(bytes, &p->error);
+        p->done = true;
+        return p;
+    }
 };
 
 // ---- Video playback of a file, muted, into a picture ----

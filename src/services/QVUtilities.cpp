@@ -131,7 +131,9 @@ engine::Routine QVUtilities::InitializeQVUtilitiesHeavyFunctions(bool p_wait) {
     if (game_) game_->InitializeGame();
     initialized_ = true;
     if (!gameBundle.empty()) {
-        startRoutine(SelectAdNetwork());
+        // The request goes out only with the player's yes; the game's own adverts start
+        // either way, after the fallback's wait.
+        if (USERCONSENT()) askAdControl();
         startRoutine(StartAdNetworkAfterDelay());
     } else {
         QV::LogError("Game Bundle Not Set");
@@ -240,6 +242,30 @@ void QVUtilities::Button_SocialLinkClicked(const std::string& page) {
         openUrl(it->second);
 }
 
+// ---------------------------------------------------------------- sharing with our server
+
+void QVUtilities::askAdControl() {
+    if (adControlAsked_ || gameBundle.empty()) return;
+    adControlAsked_ = true;
+    startRoutine(SelectAdNetwork());
+}
+
+void QVUtilities::SetShareWithServer(bool on) {
+    setUSERCONSENT(on);
+    if (on) {
+        // A yes given later takes effect at once: this run asks the server as a first start
+        // would (once a run, as always).
+        if (initialized_) askAdControl();
+        return;
+    }
+    // A no stops what the server's answer brought: no promotion shows or is fetched any more.
+    Games.clear();
+    setShown(bannerCanvas, false);
+    setShown(crossPromoVideoHolder, false);
+    for (auto& h : customVideoCrossPromoObjects) setShown(h, false);
+    if (engine::VideoPlayer* v = services().video) v->stop();
+}
+
 // ---------------------------------------------------------------- ad control
 
 engine::Routine QVUtilities::SelectAdNetwork() {
@@ -258,7 +284,8 @@ engine::Routine QVUtilities::SelectAdNetwork() {
     // co_await expression twice, which would let go of the response twice.
     std::function<bool()> answered = [r] { return r->done; };
     co_await engine::until(std::move(answered));
-    if (!r->ok) std::fprintf(stderr, "zephyra: ad control: %s\n", r->error.c_str());
+    if (!r->ok)
+        std::fprintf(stderr, "zephyra: ad control: %s\n", QV::Printable(r->error, 300).c_str());
     const std::string text = r->ok ? r->body : std::string();
     QV::Log("Xml Text = " + text);
     if (text.empty()) co_return;
@@ -267,7 +294,8 @@ engine::Routine QVUtilities::SelectAdNetwork() {
 
 void QVUtilities::applyAnswer(const QVAdControlAnswer& a) {
     if (!a.stoppedAt.empty())
-        std::fprintf(stderr, "zephyra: ad control answer: %s\n", a.stoppedAt.c_str());
+        std::fprintf(stderr, "zephyra: ad control answer: %s\n",
+                     QV::Printable(a.stoppedAt, 300).c_str());
     if (!a.interstitialRate) return;
     INTERSTITIALRATE = *a.interstitialRate;
     if (!a.showCrossPromo) return;
@@ -369,6 +397,7 @@ void QVUtilities::FetchImages(CrossPromoAdType p_cpat, bool p_isCons) {
 }
 
 engine::Routine QVUtilities::FetchSingleImage(Param p) {
+    if (!USERCONSENT()) co_return;  // nothing is fetched from our server without the player's yes
     engine::WebClient* web = services().web;
     engine::FileStore* files = services().files;
     const bool video = fetchedGameCrossPromoAdType == CrossPromoAdType::Video;
@@ -376,13 +405,14 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     if (!isPlainFileName(name)) {
         // A name from the server decides a file in the cache: only plain names are taken.
         std::fprintf(stderr, "zephyra: cross promotion: refused the file name \"%s\"\n",
-                     name.substr(0, 120).c_str());
+                     QV::Printable(name, 120).c_str());
         QV::LogError("Refused file name " + name);
         co_return;
     }
     if (video && files && files->exists(name)) {
         SetVideoOnCanvas(*p.game, p.isConsistent);
-        co_return;
+        // A kept file that does not play is fetched again (and replaced) below.
+        if (videoOpened_) co_return;
     }
     if (!web) co_return;
     engine::WebRequest rq;
@@ -396,7 +426,7 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     co_await engine::until(std::move(answered));
     if (!r->ok || r->body.empty()) {
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(),
-                     r->ok ? "empty answer" : r->error.c_str());
+                     r->ok ? "empty answer" : QV::Printable(r->error, 300).c_str());
         co_return;
     }
     if (video) {
@@ -405,14 +435,20 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
             std::fprintf(stderr, "zephyra: cross promotion: cannot keep %s\n", name.c_str());
             co_return;
         }
+        writtenThisRun_.insert(name);
         SetVideoOnCanvas(*p.game, p.isConsistent);
         co_return;
     }
     engine::PictureDecoder* decoder = services().pictures;
-    std::string why = "no picture decoder";
-    std::shared_ptr<engine::Picture> pic = decoder ? decoder->decode(r->body, &why) : nullptr;
+    if (!decoder) co_return;
+    // Decoded off the frame: the game goes on while the picture is read.
+    std::shared_ptr<engine::PendingPicture> pending = decoder->decodeLater(std::move(r->body));
+    std::function<bool()> decoded = [pending] { return pending->done.load(); };
+    co_await engine::until(std::move(decoded));
+    std::shared_ptr<engine::Picture> pic = pending->picture;
     if (!pic) {
-        std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(),
+                     QV::Printable(pending->error, 300).c_str());
         co_return;
     }
     p.game->Image = pic;
@@ -427,14 +463,17 @@ void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons) 
     engine::VideoPlayer* player = services().video;
     engine::FileStore* files = services().files;
     std::string why = "no video player";
+    videoOpened_ = false;
     if (!player || !files || !player->open(files->path(p_game.videoName), &why)) {
-        // A file that does not play is no video: it leaves the cache and nothing is shown.
+        // A file that does not play is no video: nothing is shown, and one this run downloaded
+        // leaves the cache. Nothing else is removed, whatever the server names.
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", p_game.videoName.c_str(),
-                     why.c_str());
-        if (files) files->remove(p_game.videoName);
+                     QV::Printable(why, 300).c_str());
+        if (files && writtenThisRun_.count(p_game.videoName)) files->remove(p_game.videoName);
         return;
     }
-    if (engine::Text* t = labelUnder(holder, "Text_Label_Name")) t->text = p_game.Name;
+    videoOpened_ = true;
+    if (engine::Text* t = labelUnder(holder, "Text_Label_Name")) t->text = QV::ShortName(p_game.Name);
     showVideoFrame();
     if (p_isCons) ShowCrossPromo();
     for (auto& h : customVideoCrossPromoObjects) {
@@ -442,7 +481,7 @@ void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons) 
         if (!o) continue;
         player->play();
         engine::GameObject* first = o->childCount() > 0 ? o->child(0) : nullptr;
-        if (engine::Text* t = labelUnder(first, "Text_Label_Name")) t->text = p_game.Name;
+        if (engine::Text* t = labelUnder(first, "Text_Label_Name")) t->text = QV::ShortName(p_game.Name);
         o->setActive(true);
     }
 }
@@ -466,7 +505,7 @@ engine::Routine QVUtilities::SetBannerOnCanvas(std::shared_ptr<CrossPromoGame> g
 }
 
 void QVUtilities::ShowCrossPromo() {
-    if (closedByPlayer_) return;
+    if (closedByPlayer_ || !USERCONSENT()) return;
     if (fetchedGameCrossPromoAdType == CrossPromoAdType::Video) {
         if (engine::GameObject* h = crossPromoVideoHolder.get()) {
             h->setActive(true);
@@ -512,7 +551,7 @@ void QVUtilities::ItemClicked() {
     const std::string& bundle = Games.front()->Bundle;
     if (!plainPackage(bundle)) {
         std::fprintf(stderr, "zephyra: cross promotion: refused the package \"%s\"\n",
-                     bundle.substr(0, 160).c_str());
+                     QV::Printable(bundle, 160).c_str());
         return;
     }
     openUrl(kStorePage + bundle);
@@ -529,13 +568,40 @@ void QVUtilities::showVideoFrame() {
 void QVUtilities::update(float) {
     // The player updates its frame in place; a holder shown for the first time takes it up.
     if (crossPromoVideoHolder && crossPromoVideoHolder->activeInHierarchy()) showVideoFrame();
+    coverPromotions(promotionCovered());
+}
+
+bool QVUtilities::promotionCovered() const {
+    // The places the promotions take are free only on the main screen: a full-screen page or a
+    // dialog over it has its own buttons there.
+    const UI::GUIManager* gui = UI::GUIManager::Instance.get();
+    if (!gui) return false;
+    if (gui->CURRENTSCREENNAME() != UI::ScreenName::MainMenu || gui->isExitingNow) return true;
+    if (const engine::GameObject* info = gui->itemInformationScreen.get();
+        info && info->activeInHierarchy())
+        return true;
+    for (const auto& c : {consentPopUpPortrait, consentPopUpLandscape})
+        if (c && c->activeInHierarchy()) return true;
+    return false;
+}
+
+void QVUtilities::coverPromotions(bool covered) {
+    // Hidden and out of the pointer's way, without touching whether each is shown: the
+    // promotion comes back as it was when the main screen does.
+    engine::GameObject* video = crossPromoVideoHolder ? crossPromoVideoHolder->parent() : nullptr;
+    for (engine::GameObject* o : {bannerCanvas.get(), video})
+        if (auto* g = o ? o->getComponent<engine::CanvasGroup>() : nullptr) {
+            g->alpha = covered ? 0.0f : 1.0f;
+            g->blocksRaycasts = !covered;
+            g->interactable = !covered;
+        }
 }
 
 // ---------------------------------------------------------------- ad-network callbacks
 
 namespace {
 void line(const std::string& s) {
-    std::fprintf(stderr, "%s\n", s.c_str());
+    std::fprintf(stderr, "%s\n", QV::Printable(s, 1000).c_str());
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,9 @@ class QVUtilities final : public engine::Component {
     void ShowMessagePopUp(const std::string& p_title, const std::string& p_message);
     void HideMessagePopUp();
     void Button_PrivacyPolicyLinkClicked();
+    // The player's "Share with our server" switch in Settings: the consent answer, changed
+    // later. Yes asks the control server now if this run has not; no hides the promotion.
+    void SetShareWithServer(bool on);
     // Opens one of the studio's social pages by its name in the settings; nothing for others.
     void Button_SocialLinkClicked(const std::string& page);
     QVGame* game() { return game_.get(); }
@@ -153,6 +157,7 @@ class QVUtilities final : public engine::Component {
   private:
     engine::Routine InitializeQVUtilitiesHeavyFunctions(bool p_wait);
     engine::Routine SelectAdNetwork();
+    void askAdControl();  // starts SelectAdNetwork, once a run
     engine::Routine StartAdNetworkAfterDelay();
     engine::Routine FetchSingleImage(Param p);
     engine::Routine SetBannerOnCanvas(std::shared_ptr<CrossPromoGame> game, CrossPromoAdType p_cpat,
@@ -163,12 +168,19 @@ class QVUtilities final : public engine::Component {
     void openUrl(const std::string& url);
     engine::GameObject* videoTarget() const;
     void showVideoFrame();
+    // A full-screen page, a dialog or the consent question is over the main screen.
+    bool promotionCovered() const;
+    void coverPromotions(bool covered);
 
     std::unique_ptr<QVGame> game_;
     bool initialized_ = false;
     bool heldBackKey_ = false;
     bool closedByPlayer_ = false;  // the screen manager's back key is held for the consent question
     int openPlaces_ = 0;
+    bool adControlAsked_ = false;
+    // The promotion files this run downloaded: the only ones it may remove again.
+    std::set<std::string> writtenThisRun_;
+    bool videoOpened_ = false;  // the last SetVideoOnCanvas found a video that plays
 };
 
 }  // namespace Quorvane

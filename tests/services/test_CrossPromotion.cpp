@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "NetGame.h"
 #include "ui/GUIManager.h"
@@ -102,11 +105,53 @@ TEST_F(CrossPromotion, HostileNamesFetchAndOpenNothing) {
     }
 }
 
+// 123 bytes that an image library reading SVG would draw at 30000 x 30000.
+const std::string kSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
+    "<rect width=\"30000\" height=\"30000\" fill=\"#f80\"/></svg>\n";
+
+// The decoder reads the format and size from the header and refuses before decoding anything.
+TEST(PictureDecoder, TakesOnlyPngAndJpegWithinABannersSize) {
+    sdl::SdlPictureDecoder decoder;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;  // null: decoded
+    } cases[] = {
+        {"SVG", kSvg, "not a PNG or JPEG"},
+        {"30000 square", pngHead(30000, 30000), "30000 x 30000, larger than 2048 x 1024"},
+        {"16384 square", pngHead(16384, 16384), "16384 x 16384, larger than"},
+        {"4096 square", plainPng(4096, 64), "4096 x 64, larger than"},
+        {"too tall", plainPng(64, 1100), "64 x 1100, larger than"},
+        {"a banner", plainPng(2048, 1024), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        std::shared_ptr<engine::PendingPicture> p = decoder.decodeLater(c.bytes);
+        while (!p->done) std::this_thread::yield();
+        if (!c.why) {
+            ASSERT_TRUE(p->picture) << p->error;
+            EXPECT_EQ(p->picture->w, 2048);
+            continue;
+        }
+        EXPECT_FALSE(p->picture);
+        EXPECT_NE(p->error.find(c.why), std::string::npos) << p->error;
+    }
+}
+
 TEST_F(CrossPromotion, APictureOverItsBoundOrNotAPictureIsNotShown) {
     const struct {
         const char* what;
         std::string bytes;
-    } cases[] = {{"5 MiB", std::string(5u << 20, 'x')}, {"not a picture", "GIF89a? no"}};
+    } cases[] = {
+        {"5 MiB", std::string(5u << 20, 'x')},
+        {"not a picture", "GIF89a? no"},
+        {"SVG", kSvg},
+        {"30000 square", pngHead(30000, 30000)},
+        {"16384 square", pngHead(16384, 16384)},
+        {"wider and taller than a banner", plainPng(2100, 1100)},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         put("PromoImages/big.png", c.bytes);
@@ -124,8 +169,8 @@ TEST_F(CrossPromotion, AVideoIsCachedPlaysMutedWithItsNameAndIsNotFetchedAgain) 
     serve(answerXml("0", promoXml("Video", "unused.png", "skyharbor.mp4", "1")));
     start();
     ASSERT_TRUE(stepUntil([&] { return shown("CrossPromoVideoHolder"); }));
-    EXPECT_TRUE(std::filesystem::exists(dir / "data/skyharbor.mp4"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "data/skyharbor.mp4.part"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/promotions/skyharbor.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/promotions/skyharbor.mp4.part"));
     EXPECT_EQ(object("CrossPromoVideoHolder/Text_Label_Name")->getComponent<engine::Text>()->text,
               "Sky Harbor");
     auto* img = object("CrossPromoVideoHolder/VideoImage")->getComponent<engine::RawImage>();
@@ -153,7 +198,88 @@ TEST_F(CrossPromotion, AVideoThatDoesNotPlayLeavesTheCacheAndIsNotShown) {
         stepUntil([&] { return server->fileRequests().size() == 1 && web.pending() == 0; }));
     steps(3);
     EXPECT_FALSE(shown("CrossPromoVideoHolder"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "data/broken.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/promotions/broken.mp4"));
+}
+
+// The promotion cache is a folder of its own: a video name from the server that is one of the
+// save folder's files neither counts as cached there nor replaces nor removes it.
+TEST_F(CrossPromotion, AVideoNamedLikeASaveFileLeavesTheSaveFolderAlone) {
+    config.inMemoryStore = false;
+    const char* names[] = {"zephyra.save", "zephyra.save-wal", "zephyra.save-shm",
+                           "zephyra.save.lock", "device-id"};
+    for (const bool cached : {true, false}) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(name) + (cached ? " (kept)" : " (downloaded)"));
+            std::filesystem::remove_all(dir / "data");
+            std::filesystem::create_directories(dir / "data");
+            if (!cached) put(std::string("PromoVideos/") + name, std::string(3000, '\x17'));
+            serve(answerXml("0", promoXml("Video", "unused.png", name, "1")));
+            config.skipTutorials = true;
+            start();
+            store().writeString("probeKey", "still here");
+            steps(2);  // on disk
+            const std::string device = session->services().appInfo.deviceId;
+            std::vector<std::string> before;
+            for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
+                if (e.is_regular_file()) before.push_back(e.path().filename().string());
+            ASSERT_FALSE(before.empty());
+            ASSERT_TRUE(stepUntil([&] { return web.pending() == 0 && hub().ADNETWORKSTARTED; }));
+            if (!cached) {
+                ASSERT_TRUE(stepUntil([&] {
+                    return server->fileRequests().size() == 1 && web.pending() == 0;
+                }));
+            }
+            steps(5);
+            EXPECT_FALSE(shown("CrossPromoVideoHolder"));
+            for (const std::string& f : before)
+                EXPECT_TRUE(std::filesystem::exists(dir / "data" / f)) << f << " was removed";
+            session.reset();
+            server->stop();
+            server.reset();
+
+            start();
+            EXPECT_EQ(store().readString("probeKey", ""), "still here");
+            EXPECT_EQ(session->services().appInfo.deviceId, device);
+            session.reset();
+        }
+    }
+}
+
+TEST_F(CrossPromotion, AVideoTooLargeOrNotInOurContainersIsNotShown) {
+    // A playlist that names a file of this machine: the player opens only the file it is given.
+    ASSERT_TRUE(writeTestVideo((dir / "local.mp4").string()));
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\n" +
+                                 (dir / "local.mp4").string() + "\n#EXT-X-ENDLIST\n";
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    } cases[] = {
+        {"big.mp4", [](const std::string& p) { return writeTestVideo(p, 4096, 4096, 2); }},
+        {"tall.mp4", [](const std::string& p) { return writeTestVideo(p, 720, 1440, 2); }},
+        {"promo.m3u8", [&](const std::string& p) {
+             std::ofstream(p) << playlist;
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make((dir / "www/PromoVideos" / c.name).string()));
+        serve(answerXml("0", promoXml("Video", "unused.png", c.name, "1")));
+        start();
+        ASSERT_TRUE(stepUntil(
+            [&] { return server->fileRequests().size() == 1 && web.pending() == 0; }));
+        steps(3);
+        EXPECT_FALSE(shown("CrossPromoVideoHolder"));
+        EXPECT_EQ(video.framesShown(), 0);
+        session.reset();
+        server->stop();
+        server.reset();
+    }
+    // The bound is not the cause of every refusal: a video of the largest size plays.
+    desktop::FfmpegVideoPlayer player;
+    ASSERT_TRUE(writeTestVideo((dir / "hd.mp4").string(), 1280, 720, 2));
+    std::string why;
+    EXPECT_TRUE(player.open((dir / "hd.mp4").string(), &why)) << why;
 }
 
 }  // namespace

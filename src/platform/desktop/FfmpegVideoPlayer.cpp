@@ -37,6 +37,12 @@ FfmpegVideoPlayer::FfmpegVideoPlayer() {
 }
 FfmpegVideoPlayer::~FfmpegVideoPlayer() = default;
 
+bool FfmpegVideoPlayer::withinBounds(int w, int h) {
+    // Either way up: a landscape video up to 1280 x 720, a portrait one up to 720 x 1280.
+    const int longer = std::max(w, h), shorter = std::min(w, h);
+    return shorter > 0 && longer <= kMaxWidthSide && shorter <= kMaxHeightSide;
+}
+
 void FfmpegVideoPlayer::close() {
     d_.reset();
     playing_ = false;
@@ -52,21 +58,31 @@ bool FfmpegVideoPlayer::open(const std::string& path, std::string* error) {
         return false;
     };
     auto d = std::make_unique<Decoder>();
-    if (avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr) < 0)
-        return fail("cannot open " + path + " as a video");
+    // Only the containers promotions come in, read from the file itself: a playlist or any
+    // other format that names further files or addresses is refused before it is read.
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "format_whitelist", kContainers, 0);
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&d->fmt, path.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (opened < 0) return fail("cannot open " + path + " as an MP4 or WebM video");
     if (avformat_find_stream_info(d->fmt, nullptr) < 0) return fail("no streams in " + path);
     const AVCodec* dec = nullptr;
     d->stream = av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
     if (d->stream < 0 || !dec) return fail("no picture stream in " + path);
     AVStream* st = d->fmt->streams[d->stream];
+    // A picture larger than a promotion needs costs every step while it plays: refused unread.
+    if (!withinBounds(st->codecpar->width, st->codecpar->height))
+        return fail("the video's pictures are larger than " + std::to_string(kMaxWidthSide) +
+                    " x " + std::to_string(kMaxHeightSide));
     d->codec = avcodec_alloc_context3(dec);
     if (!d->codec || avcodec_parameters_to_context(d->codec, st->codecpar) < 0 ||
         avcodec_open2(d->codec, dec, nullptr) < 0)
         return fail("cannot decode the pictures of " + path);
     const int w = d->codec->width, h = d->codec->height;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail("the video's pictures are not 1 to " + std::to_string(kMaxSide) +
-                    " pixels a side");
+    if (!withinBounds(w, h))
+        return fail("the video's pictures are larger than " + std::to_string(kMaxWidthSide) +
+                    " x " + std::to_string(kMaxHeightSide));
     d->timeBase = av_q2d(st->time_base);
     AVRational rate = av_guess_frame_rate(d->fmt, st, nullptr);
     if (rate.num > 0 && rate.den > 0)

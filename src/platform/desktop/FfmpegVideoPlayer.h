@@ -12,7 +12,12 @@ namespace desktop {
 class FfmpegVideoPlayer final : public engine::VideoPlayer {
   public:
     static constexpr int kMaxWidth = 640;
-    static constexpr int kMaxSide = 4096;  // a bigger video is refused
+    // A bigger video is refused: 1280 x 720, either way up.
+    static constexpr int kMaxWidthSide = 1280;
+    static constexpr int kMaxHeightSide = 720;
+    // The demuxers a promotion may use: MP4 (and its family) and WebM (Matroska's).
+    static constexpr const char* kContainers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
+    static bool withinBounds(int w, int h);
 
     FfmpegVideoPlayer();
     ~FfmpegVideoPlayer() override;
