@@ -588,9 +588,9 @@ bool QVUtilities::promotionCovered() const {
 void QVUtilities::coverPromotions(bool covered) {
     // Hidden and out of the pointer's way, without touching whether each is shown: the
     // promotion comes back as it was when the main screen does.
-    engine::GameObject* video = crossPromoVideoHolder ? crossPromoVideoHolder->parent() : nullptr;
-    for (engine::GameObject* o : {bannerCanvas.get(), video})
-        if (auto* g = o ? o->getComponent<engine::CanvasGroup>() : nullptr) {
+    for (const char* name : {"QVCrossPromoBannerCanvas", "QVCrossPromoVideoCanvas"})
+        if (engine::GameObject* o = gameObject()->find(name);
+            auto* g = o ? o->getComponent<engine::CanvasGroup>() : nullptr) {
             g->alpha = covered ? 0.0f : 1.0f;
             g->blocksRaycasts = !covered;
             g->interactable = !covered;

@@ -42,10 +42,12 @@ TEST_F(CrossPromotion, ABannerShowsInItsPlaceWhileAPromotionPlaceIsShown) {
     EXPECT_FALSE(shown("QVCrossPromoBannerCanvas/BannerTop"));
     EXPECT_EQ(server->fileRequests(), std::vector<std::string>{"PromoImages/skyharbor.png"});
 
-    // The unit store has a place of its own: the banner stays while it covers the main screen.
+    // The unit store has a place of its own: the banner stays while it covers the main screen,
+    // but out of sight and out of the way of the page's own buttons.
     gui().OpenScreenExplicitly(ScreenName::Store);
     steps(5);
     EXPECT_TRUE(shown("QVCrossPromoBannerCanvas"));
+    EXPECT_EQ(object("QVCrossPromoBannerCanvas")->getComponent<engine::CanvasGroup>()->alpha, 0);
     gui().Back();
     steps(5);
     // Settings has none: the banner goes while it is open and comes back after.
