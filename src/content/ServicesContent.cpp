@@ -192,6 +192,7 @@ void buildServiceHub(engine::Scene& s, const ServiceSettings& settings) {
     h->baseUrl = settings.baseUrl;
     h->platform = settings.platform;
     h->privacyPolicyUrl = settings.privacyPolicyUrl;
+    h->storeWebPage = settings.storeWebPage;
     h->socialPages = settings.socialPages;
     h->consentPopUpPortrait = consent;
     h->qvMessagePanel = message;

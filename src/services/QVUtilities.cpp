@@ -227,8 +227,21 @@ void QVUtilities::HideMessagePopUp() {
     setShown(qvMessagePanel, false);
 }
 
-void QVUtilities::openUrl(const std::string& url) {
-    if (engine::UrlOpener* u = services().urls) u->open(url);
+bool QVUtilities::openUrl(const std::string& url) {
+    engine::UrlOpener* u = services().urls;
+    return u && u->open(url);
+}
+
+void QVUtilities::openStorePage(const std::string& package) {
+    if (openUrl(kStorePage + package)) return;
+    // A desktop has no program for store addresses: the listing's web page shows the same.
+    if (const std::size_t at = storeWebPage.find("{package}"); at != std::string::npos) {
+        std::string web = storeWebPage;
+        web.replace(at, 9, package);
+        if (openUrl(web)) return;
+    }
+    if (services().notice)
+        services().notice("The store page could not be opened: nothing on this system opens it.");
 }
 
 void QVUtilities::Button_PrivacyPolicyLinkClicked() {
@@ -386,7 +399,7 @@ void QVUtilities::RateGame(bool p_rateControlled) {
 }
 
 void QVUtilities::ShowRateGameDialogue() {
-    openUrl(kStorePage + services().appInfo.packageId);
+    openStorePage(services().appInfo.packageId);
 }
 
 // ---------------------------------------------------------------- cross promotion
@@ -554,7 +567,7 @@ void QVUtilities::ItemClicked() {
                      QV::Printable(bundle, 160).c_str());
         return;
     }
-    openUrl(kStorePage + bundle);
+    openStorePage(bundle);
 }
 
 void QVUtilities::showVideoFrame() {

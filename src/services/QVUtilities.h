@@ -42,6 +42,9 @@ class QVUtilities final : public engine::Component {
     std::string baseUrl;  // ends in "/"
     std::string platform = "Android";
     std::string privacyPolicyUrl;
+    // The store listing's web page ("{package}" stands for the package name), opened where the
+    // system has nothing for "market:" addresses; empty: none.
+    std::string storeWebPage;
     std::map<std::string, std::string> socialPages;  // "facebook" -> its address, ...
     AppOrientation orientation = AppOrientation::portrait;
 
@@ -165,7 +168,10 @@ class QVUtilities final : public engine::Component {
     engine::Routine SoundRoutine(bool on);
     void report(const std::string& kind, const std::string& name,
                 const std::vector<std::pair<std::string, std::string>>& params);
-    void openUrl(const std::string& url);
+    bool openUrl(const std::string& url);
+    // The store page of `package`: the "market:" address, else the listing's web page; the
+    // player is told when neither opens.
+    void openStorePage(const std::string& package);
     engine::GameObject* videoTarget() const;
     void showVideoFrame();
     // A full-screen page, a dialog or the consent question is over the main screen.

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 
+#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -27,10 +28,21 @@ bool DesktopUrlOpener::allowed(const std::string& url) {
     return true;
 }
 
+bool DesktopUrlOpener::desktopHandles(const std::string& scheme) {
+    GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+    if (!app) return false;
+    g_object_unref(app);
+    return true;
+}
+
 bool DesktopUrlOpener::open(const std::string& url) {
     if (!allowed(url)) {
         std::fprintf(stderr, "zephyra: not opening \"%s\": not an address the game opens\n",
                      url.substr(0, 200).c_str());
+        return false;
+    }
+    if (url.rfind("market:", 0) == 0 && !(handled_ && handled_("market"))) {
+        std::fprintf(stderr, "zephyra: nothing on this desktop opens market: addresses\n");
         return false;
     }
     if (headless_) {

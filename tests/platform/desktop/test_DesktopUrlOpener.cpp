@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/desktop/DesktopUrlOpener.h"
 
 namespace {
@@ -29,6 +32,21 @@ TEST(DesktopUrlOpener, HandsOnOnlyWebAndStoreAddresses) {
         EXPECT_EQ(desktop::DesktopUrlOpener::allowed(c.url), c.allowed) << c.url;
     desktop::DesktopUrlOpener opener(false);
     EXPECT_FALSE(opener.open("file:///etc/passwd"));
+}
+
+// A store address goes on only where the desktop has a program for it; a web page always does.
+TEST(DesktopUrlOpener, AStoreAddressOpensOnlyWhereTheDesktopHasAProgramForIt) {
+    for (const bool handled : {false, true}) {
+        SCOPED_TRACE(handled ? "market: handled" : "nothing for market:");
+        std::vector<std::string> askedFor;
+        desktop::DesktopUrlOpener opener(true, [&](const std::string& scheme) {
+            askedFor.push_back(scheme);
+            return handled;
+        });
+        EXPECT_EQ(opener.open("market://details?id=com.quorvane.zephyra"), handled);
+        EXPECT_EQ(askedFor, std::vector<std::string>{"market"});
+        EXPECT_TRUE(opener.open("https://store.quorvane.example/apps/details?id=com.quorvane.zephyra"));
+    }
 }
 
 }  // namespace
