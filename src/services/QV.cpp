@@ -82,7 +82,9 @@ std::string QV::ShortName(std::string_view text, std::size_t maxChars) {
             out += "...";
             break;
         }
-        if (c < 0x20 || c == 0x7f) {
+        const bool c1 = c == 0xc2 && n == 2 && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (c < 0x20 || c == 0x7f || c1) {
             out += ' ';  // one line: breaks and other controls become spaces
         } else {
             out.append(text.substr(i, n));

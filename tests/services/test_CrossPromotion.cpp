@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "NetGame.h"
+#include "services/QV.h"
 #include "ui/GUIManager.h"
 
+using Quorvane::QV;
 using Quorvane::UI::GUIManager;
 using Quorvane::UI::ScreenName;
 
@@ -282,6 +284,79 @@ TEST_F(CrossPromotion, AVideoTooLargeOrNotInOurContainersIsNotShown) {
     ASSERT_TRUE(writeTestVideo((dir / "hd.mp4").string(), 1280, 720, 2));
     std::string why;
     EXPECT_TRUE(player.open((dir / "hd.mp4").string(), &why)) << why;
+}
+
+// What a terminal takes as a command: escape codes (ESC, the C1 CSI), bell, carriage return.
+bool hasTerminalControls(const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0x9f)
+            return true;
+    }
+    return false;
+}
+
+TEST(ServerText, IsEscapedForTheTerminalAndCutForTheScreen) {
+    const struct {
+        std::string text;
+        std::string printable, shortName;
+    } cases[] = {
+        {"Sky Harbor", "Sky Harbor", "Sky Harbor"},
+        {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J", " ]0;owned  [2J"},
+        {"a\rb\x7f\xc2\x9b" "31m", "a\\x0db\\x7f\\xc2\\x9b31m", "a b  31m"},
+        {"two\nlines\tand a tab", "two\nlines\tand a tab", "two lines and a tab"},
+        {"Caf\xc3\xa9 \xe2\x9c\x88", "Caf\xc3\xa9 \xe2\x9c\x88", "Caf\xc3\xa9 \xe2\x9c\x88"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QV::Printable(c.text), c.printable);
+        EXPECT_FALSE(hasTerminalControls(QV::Printable(c.text)));
+        EXPECT_EQ(QV::ShortName(c.text), c.shortName);
+    }
+    // Long text is cut, never inside a character, and says so.
+    std::string longName;
+    for (int i = 0; i < 100; ++i) longName += "\xe2\x9c\x88";  // 100 three-byte characters
+    EXPECT_EQ(QV::ShortName(longName, 40), longName.substr(0, 120) + "...");
+    EXPECT_EQ(QV::Printable(longName, 100), longName.substr(0, 99) + "...");
+    EXPECT_EQ(QV::Printable(std::string(250000, 'W')).size(), 4096u + 3u);
+}
+
+// An answer that starts with terminal escape codes, and one whose promoted game has a name of a
+// quarter of a million characters with such codes in it: the terminal gets them escaped, the
+// screen a name of a few dozen characters.
+TEST_F(CrossPromotion, ServerTextReachesTheTerminalEscapedAndTheScreenShort) {
+    ASSERT_TRUE(writeTestVideo((dir / "www/PromoVideos/skyharbor.mp4").string()));
+    const std::string codes = "\x1b]0;owned\x07\x1b[2J\x1b[H\xc2\x9b" "31m";
+    std::string named = answerXml("0", promoXml("Video", "unused.png", "skyharbor.mp4", "1"));
+    named.replace(named.find("Sky Harbor"), 10, codes + std::string(250000, 'W'));
+    for (const bool inName : {false, true}) {
+        SCOPED_TRACE(inName ? "in the game's name" : "before the answer");
+        serve(inName ? named : codes + answerXml("0"));
+        ::testing::internal::CaptureStderr();
+        start();
+        const bool came = stepUntil([&] {
+            return inName ? shown("CrossPromoVideoHolder")
+                          : web.pending() == 0 && hub().ADNETWORKSTARTED;
+        });
+        steps(3);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(came);
+        EXPECT_NE(err.find("Xml Text = "), std::string::npos) << "the line that echoes the answer";
+        EXPECT_NE(err.find("\\x1b]0;owned"), std::string::npos);
+        EXPECT_FALSE(hasTerminalControls(err));
+        EXPECT_LT(err.size(), 20000u);
+        if (inName) {
+            const std::string label =
+                object("CrossPromoVideoHolder/Text_Label_Name")->getComponent<engine::Text>()->text;
+            EXPECT_LE(label.size(), 43u);
+            EXPECT_FALSE(hasTerminalControls(label));
+        }
+        session.reset();
+        server->stop();
+        server.reset();
+    }
 }
 
 }  // namespace

@@ -37,8 +37,13 @@ bool DesktopUrlOpener::desktopHandles(const std::string& scheme) {
 
 bool DesktopUrlOpener::open(const std::string& url) {
     if (!allowed(url)) {
+        // What was refused may hold anything: its controls do not reach the terminal.
+        std::string shown = url.substr(0, 200);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < ' ' || c == 0x7f || static_cast<unsigned char>(c) >= 0x80)
+                c = '?';
         std::fprintf(stderr, "zephyra: not opening \"%s\": not an address the game opens\n",
-                     url.substr(0, 200).c_str());
+                     shown.c_str());
         return false;
     }
     if (url.rfind("market:", 0) == 0 && !(handled_ && handled_("market"))) {
