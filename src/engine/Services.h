@@ -42,6 +42,15 @@ public:
     virtual void poll() = 0;
 };
 
+// ---- Work done off the frame where the platform can ----
+// `done` turns true once `ok` and `error` are set, possibly on another thread; read them only
+// after it has.
+struct PendingTask {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string error;
+};
+
 // ---- Files in a folder of the application's own (the promotion cache) ----
 // Names are relative file names inside that folder; a name that would leave it is refused.
 // The folder holds only what the game wrote there: never the save or its companions.
@@ -51,6 +60,15 @@ public:
     virtual bool exists(const std::string& name) const = 0;
     virtual bool read(const std::string& name, std::string& bytes) const = 0;
     virtual bool write(const std::string& name, const std::string& bytes) = 0;
+    // The same off the frame where the platform can: returns at once. This default writes on
+    // the spot.
+    virtual std::shared_ptr<PendingTask> writeLater(const std::string& name, std::string bytes) {
+        auto p = std::make_shared<PendingTask>();
+        p->ok = write(name, bytes);
+        if (!p->ok) p->error = "cannot write " + name;
+        p->done = true;
+        return p;
+    }
     virtual bool remove(const std::string& name) = 0;
     // Full path of a name, for players that open files themselves (empty when refused).
     virtual std::string path(const std::string& name) const = 0;
@@ -108,6 +126,22 @@ public:
     // Points the player at a file and shows its first frame; false (with the reason) when the
     // file is not a video it can play. The player stays stopped.
     virtual bool open(const std::string& path, std::string* error) = 0;
+    // open() in two halves, so that reading and probing the file can happen off the frame:
+    // openLater returns at once; once its task is done, finishOpen (on the frame) makes that file
+    // the open one, or says why not. These defaults open on the spot.
+    struct PendingOpen : PendingTask {
+        std::shared_ptr<void> prepared;  // the platform's own
+    };
+    virtual std::shared_ptr<PendingOpen> openLater(const std::string& path) {
+        auto p = std::make_shared<PendingOpen>();
+        p->ok = open(path, &p->error);
+        p->done = true;
+        return p;
+    }
+    virtual bool finishOpen(PendingOpen& pending, std::string* error) {
+        if (!pending.ok && error) *error = pending.error;
+        return pending.ok;
+    }
     // Plays from where it stands, looping at the end; nothing while no file is open.
     virtual void play() = 0;
     virtual void stop() = 0;

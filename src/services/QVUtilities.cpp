@@ -422,8 +422,14 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
         QV::LogError("Refused file name " + name);
         co_return;
     }
-    if (video && files && files->exists(name)) {
-        SetVideoOnCanvas(*p.game, p.isConsistent);
+    engine::VideoPlayer* player = services().video;
+    if (video && files && player && files->exists(name)) {
+        // Read and probed off the frame.
+        std::shared_ptr<engine::VideoPlayer::PendingOpen> opened =
+            player->openLater(files->path(name));
+        std::function<bool()> ready = [opened] { return opened->done.load(); };
+        co_await engine::until(std::move(ready));
+        SetVideoOnCanvas(*p.game, p.isConsistent, opened.get());
         // A kept file that does not play is fetched again (and replaced) below.
         if (videoOpened_) co_return;
     }
@@ -443,13 +449,23 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
         co_return;
     }
     if (video) {
-        // Written beside and renamed by the file store: the cache never holds half a video.
-        if (!files || !files->write(name, r->body)) {
-            std::fprintf(stderr, "zephyra: cross promotion: cannot keep %s\n", name.c_str());
+        if (!files || !player) co_return;
+        // Written beside and renamed by the file store, off the frame: the cache never holds
+        // half a video, and tens of megabytes cost the game no frame.
+        std::shared_ptr<engine::PendingTask> kept = files->writeLater(name, std::move(r->body));
+        std::function<bool()> written = [kept] { return kept->done.load(); };
+        co_await engine::until(std::move(written));
+        if (!kept->ok) {
+            std::fprintf(stderr, "zephyra: cross promotion: cannot keep %s: %s\n", name.c_str(),
+                         QV::Printable(kept->error, 300).c_str());
             co_return;
         }
         writtenThisRun_.insert(name);
-        SetVideoOnCanvas(*p.game, p.isConsistent);
+        std::shared_ptr<engine::VideoPlayer::PendingOpen> opened =
+            player->openLater(files->path(name));
+        std::function<bool()> ready = [opened] { return opened->done.load(); };
+        co_await engine::until(std::move(ready));
+        SetVideoOnCanvas(*p.game, p.isConsistent, opened.get());
         co_return;
     }
     engine::PictureDecoder* decoder = services().pictures;
@@ -470,14 +486,18 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     startRoutine(SetBannerOnCanvas(p.game, p.crossPromoAdType, p.isConsistent));
 }
 
-void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons) {
+void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons,
+                                   engine::VideoPlayer::PendingOpen* opened) {
     engine::GameObject* holder = crossPromoVideoHolder.get();
     if (!holder) return;
     engine::VideoPlayer* player = services().video;
     engine::FileStore* files = services().files;
     std::string why = "no video player";
     videoOpened_ = false;
-    if (!player || !files || !player->open(files->path(p_game.videoName), &why)) {
+    const bool plays = player && files &&
+                       (opened ? player->finishOpen(*opened, &why)
+                               : player->open(files->path(p_game.videoName), &why));
+    if (!plays) {
         // A file that does not play is no video: nothing is shown, and one this run downloaded
         // leaves the cache. Nothing else is removed, whatever the server names.
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", p_game.videoName.c_str(),

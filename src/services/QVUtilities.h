@@ -11,6 +11,7 @@
 #include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
+#include "engine/Services.h"
 #include "services/QVAdControlAnswer.h"
 #include "services/QVCrossPromo.h"
 #include "services/QVGame.h"
@@ -118,7 +119,10 @@ class QVUtilities final : public engine::Component {
 
     // ---- Cross promotion ----
     void FetchImages(CrossPromoAdType p_cpat, bool p_isCons);
-    void SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons);
+    // With `opened`, the file is the one that open has prepared (off the frame); without, the
+    // player opens the video's file here.
+    void SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons,
+                          engine::VideoPlayer::PendingOpen* opened = nullptr);
     void ShowCrossPromo();
     void HideCrossPromo();
     void ItemClicked();

@@ -32,6 +32,16 @@ class CrossPromotion : public NetGame {
         stepUntil([&] { return hub().crossPromoImage != nullptr; }, 1000);
         wait(4.1);  // the picture is placed four seconds after it came
     }
+    // Steps until a downloaded promotion video has been kept in the cache (written off the
+    // frame) and then left it again because it does not play (probed off the frame).
+    bool keptThenRemoved(const std::string& name) {
+        const std::filesystem::path file = dir / "data/promotions" / name;
+        bool kept = false;
+        return stepUntil([&] {
+            kept = kept || std::filesystem::exists(file);
+            return kept && !std::filesystem::exists(file);
+        });
+    }
 };
 
 TEST_F(CrossPromotion, ABannerShowsInItsPlaceWhileAPromotionPlaceIsShown) {
@@ -198,8 +208,7 @@ TEST_F(CrossPromotion, AVideoThatDoesNotPlayLeavesTheCacheAndIsNotShown) {
     put("PromoVideos/broken.mp4", std::string(3000, '\x17'));
     serve(answerXml("0", promoXml("Video", "unused.png", "broken.mp4", "1")));
     start();
-    ASSERT_TRUE(
-        stepUntil([&] { return server->fileRequests().size() == 1 && web.pending() == 0; }));
+    ASSERT_TRUE(keptThenRemoved("broken.mp4"));
     steps(3);
     EXPECT_FALSE(shown("CrossPromoVideoHolder"));
     EXPECT_FALSE(std::filesystem::exists(dir / "data/promotions/broken.mp4"));
@@ -229,9 +238,7 @@ TEST_F(CrossPromotion, AVideoNamedLikeASaveFileLeavesTheSaveFolderAlone) {
             ASSERT_FALSE(before.empty());
             ASSERT_TRUE(stepUntil([&] { return web.pending() == 0 && hub().ADNETWORKSTARTED; }));
             if (!cached) {
-                ASSERT_TRUE(stepUntil([&] {
-                    return server->fileRequests().size() == 1 && web.pending() == 0;
-                }));
+                ASSERT_TRUE(keptThenRemoved(name));
             }
             steps(5);
             EXPECT_FALSE(shown("CrossPromoVideoHolder"));
@@ -270,8 +277,7 @@ TEST_F(CrossPromotion, AVideoTooLargeOrNotInOurContainersIsNotShown) {
         ASSERT_TRUE(c.make((dir / "www/PromoVideos" / c.name).string()));
         serve(answerXml("0", promoXml("Video", "unused.png", c.name, "1")));
         start();
-        ASSERT_TRUE(stepUntil(
-            [&] { return server->fileRequests().size() == 1 && web.pending() == 0; }));
+        ASSERT_TRUE(keptThenRemoved(c.name));
         steps(3);
         EXPECT_FALSE(shown("CrossPromoVideoHolder"));
         EXPECT_EQ(video.framesShown(), 0);

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Services.h"
 
@@ -25,6 +28,9 @@ class FfmpegVideoPlayer final : public engine::VideoPlayer {
     FfmpegVideoPlayer& operator=(const FfmpegVideoPlayer&) = delete;
 
     bool open(const std::string& path, std::string* error) override;
+    // Reads, probes and decodes the first frame on a thread of its own.
+    std::shared_ptr<PendingOpen> openLater(const std::string& path) override;
+    bool finishOpen(PendingOpen& pending, std::string* error) override;
     void play() override;
     void stop() override;
     bool isPlaying() const override { return playing_; }
@@ -35,8 +41,14 @@ class FfmpegVideoPlayer final : public engine::VideoPlayer {
 
   private:
     struct Decoder;
+    struct Prepared;  // a file opened and its first frame decoded, not yet the player's
+    static std::shared_ptr<Prepared> prepare(const std::string& path, std::string* error);
+    static bool decodeInto(Decoder& d, engine::Picture& picture);
+    void adopt(Prepared& p);
     bool decodeNext();  // the next frame into the picture; false at the end or on an error
     void close();
+    std::mutex mutex_;
+    std::vector<std::thread> openers_;  // joined when the player goes
     std::unique_ptr<Decoder> d_;
     std::shared_ptr<engine::Picture> picture_;
     bool playing_ = false;
