@@ -101,6 +101,10 @@ TEST_F(CrossPromotion, HostileNamesFetchAndOpenNothing) {
         {"../../answers/com.quorvane.zephyra.xml", "com.quorvane.skyharbor", false},
         {".skyharbor.png", "com.quorvane.skyharbor", false},
         {"sky harbor.png", "com.quorvane.skyharbor", false},
+        {"/etc/hostname", "com.quorvane.skyharbor", false},
+        {"promotions/skyharbor.png", "com.quorvane.skyharbor", false},
+        {"..\\skyharbor.png", "com.quorvane.skyharbor", false},
+        {"sky\x1b[2Jharbor.png", "com.quorvane.skyharbor", false},
         {"skyharbor.png", "com.x --new-window file:///etc/passwd", true},
         {"skyharbor.png", "com.x;xdg-open", true},
     };
