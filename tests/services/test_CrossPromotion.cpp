@@ -223,7 +223,7 @@ TEST_F(CrossPromotion, AVideoThatDoesNotPlayLeavesTheCacheAndIsNotShown) {
 TEST_F(CrossPromotion, AVideoNamedLikeASaveFileLeavesTheSaveFolderAlone) {
     config.inMemoryStore = false;
     const char* names[] = {"zephyra.save", "zephyra.save-wal", "zephyra.save-shm",
-                           "zephyra.save.lock", "device-id"};
+                           "zephyra.save.lock", "zephyra.save-journal", "device-id", "backups"};
     for (const bool cached : {true, false}) {
         for (const char* name : names) {
             SCOPED_TRACE(std::string(name) + (cached ? " (kept)" : " (downloaded)"));
