@@ -399,6 +399,9 @@ void GameSession::step() {
         if (services_.video) services_.video->advance(kStep);
         scene_->step(kStep);
     }
+    if (services_.urls && services_.notice)
+        for (const std::string& url : services_.urls->takeUnopened())
+            services_.notice("Nothing on this system could open " + url);
     endFrame();
     // A button asked for it inside the frame; the scene it replaces has finished its step.
     if (importWaiting_) {

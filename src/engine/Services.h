@@ -158,6 +158,9 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
     virtual bool open(const std::string& url) = 0;
+    // Addresses that open() handed on but that, as it turned out afterwards, nothing opened (the
+    // system's opener gave up); each once. The frame loop asks, and the player is told.
+    virtual std::vector<std::string> takeUnopened() { return {}; }
 };
 
 // ---- Local notifications ----

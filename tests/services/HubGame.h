@@ -24,6 +24,13 @@ class HubGame : public ::testing::Test {
             opened.push_back(url);
             return true;
         }
+        // What the system, afterwards, turned out not to open.
+        std::vector<std::string> unopened;
+        std::vector<std::string> takeUnopened() override {
+            std::vector<std::string> out;
+            out.swap(unopened);
+            return out;
+        }
     };
     Urls urls;
     std::vector<std::string> events;  // the event log's lines

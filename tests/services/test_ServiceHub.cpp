@@ -219,6 +219,22 @@ TEST_F(ServiceHub, AStorePageThatCannotOpenFallsBackToTheWebPageOrTellsThePlayer
     }
 }
 
+// A page handed to the system that the system then fails to open (no browser): the player is told.
+TEST_F(ServiceHub, APageTheSystemFailedToOpenIsToldToThePlayer) {
+    start();
+    session->takeNotices();
+    hub().Button_PrivacyPolicyLinkClicked();
+    ASSERT_EQ(urls.opened, std::vector<std::string>{"https://quorvane.example/privacy"});
+    steps(1);
+    EXPECT_TRUE(session->takeNotices().empty());
+    urls.unopened = urls.opened;  // as the opener finds out later
+    steps(1);
+    EXPECT_EQ(session->takeNotices(),
+              std::vector<std::string>{"Nothing on this system could open https://quorvane.example/privacy"});
+    steps(1);
+    EXPECT_TRUE(session->takeNotices().empty());
+}
+
 TEST_F(ServiceHub, ThePrivacyLinkOpensOnlyForTheStudiosDomains) {
     start();
     const struct {

@@ -62,7 +62,7 @@ bool DesktopUrlOpener::open(const std::string& url) {
         std::fprintf(stderr, "zephyra: cannot start xdg-open for %s\n", url.c_str());
         return false;
     }
-    children_.push_back(pid);
+    children_.push_back({pid, url});
     return true;
 }
 
@@ -72,7 +72,24 @@ DesktopUrlOpener::~DesktopUrlOpener() {
 
 void DesktopUrlOpener::reap() {
     // xdg-open hands the address on and ends soon; finished ones are collected without waiting.
-    std::erase_if(children_, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
+    // One that fails (no browser, no program for the address) opened nothing.
+    std::erase_if(children_, [this](const Child& c) {
+        int status = 0;
+        const pid_t r = waitpid(c.pid, &status, WNOHANG);
+        if (r == 0) return false;
+        if (r == c.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            std::fprintf(stderr, "zephyra: nothing opened %s\n", c.url.c_str());
+            unopened_.push_back(c.url);
+        }
+        return true;
+    });
+}
+
+std::vector<std::string> DesktopUrlOpener::takeUnopened() {
+    if (!children_.empty()) reap();
+    std::vector<std::string> out;
+    out.swap(unopened_);
+    return out;
 }
 
 }  // namespace desktop

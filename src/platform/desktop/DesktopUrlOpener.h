@@ -27,11 +27,21 @@ class DesktopUrlOpener final : public engine::UrlOpener {
     // The desktop's own answer (its default application for the scheme, as xdg-open finds it).
     static bool desktopHandles(const std::string& scheme);
 
+    // The addresses whose xdg-open has ended without opening them.
+    std::vector<std::string> takeUnopened() override;
+    // xdg-open runs not yet ended.
+    std::size_t running() const { return children_.size(); }
+
   private:
+    struct Child {
+        pid_t pid;
+        std::string url;
+    };
     void reap();
     bool headless_;
     SchemeHandled handled_;
-    std::vector<pid_t> children_;
+    std::vector<Child> children_;
+    std::vector<std::string> unopened_;
 };
 
 }  // namespace desktop
