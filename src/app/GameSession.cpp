@@ -78,6 +78,10 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 
 }  // namespace
 
+std::string promotionFolder(const std::string& saveDir) {
+    return (saveDir.empty() ? std::string(".") : saveDir) + "/promotions";
+}
+
 records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount) {
@@ -135,12 +139,15 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     }
     g->files_ =
         std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
+    g->promotionFiles_ = std::make_unique<desktop::DiskFileStore>(promotionFolder(config.saveDir));
     engine::Services& sv = g->services_;
     sv.store = g->store_.get();
     sv.random = &g->random_;
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
-    sv.files = g->files_.get();
+    // Only the promotion cache is open to the game's services: no name from a server can reach
+    // a file of the save folder itself.
+    sv.files = g->promotionFiles_.get();
     sv.notifier = config.notifier;
     if (config.ads) {
         sv.ads = config.ads;
@@ -392,6 +399,9 @@ void GameSession::step() {
         if (services_.video) services_.video->advance(kStep);
         scene_->step(kStep);
     }
+    if (services_.urls && services_.notice)
+        for (const std::string& url : services_.urls->takeUnopened())
+            services_.notice("Nothing on this system could open " + url);
     endFrame();
     // A button asked for it inside the frame; the scene it replaces has finished its step.
     if (importWaiting_) {

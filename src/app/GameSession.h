@@ -31,6 +31,10 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount);
 
+// The folder the promotion videos are kept in: a folder of its own below the save folder, so the
+// cache never holds (and never removes) one of the save's files.
+std::string promotionFolder(const std::string& saveDir);
+
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
@@ -151,7 +155,8 @@ class GameSession final : public automation::ScriptTarget {
     records::SqliteSaveStore* disk_ = nullptr;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
-    std::unique_ptr<engine::FileStore> files_;
+    std::unique_ptr<engine::FileStore> files_;           // the save folder (the device id)
+    std::unique_ptr<engine::FileStore> promotionFiles_;  // downloaded promotions, and nothing else
     std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the config hands in no ad service
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
