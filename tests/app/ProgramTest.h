@@ -99,7 +99,8 @@ protected:
     }
     std::shared_ptr<engine::Picture> decodeShot(const std::string& name) {
         std::string why;
-        auto pic = sdl::SdlPictureDecoder().decode(slurp(dir / name), &why);
+        // A screenshot is a full frame, larger than the pictures a promotion may bring.
+        auto pic = sdl::SdlPictureDecoder(4096, 4096).decode(slurp(dir / name), &why);
         EXPECT_TRUE(pic) << name << ": " << why;
         return pic;
     }
