@@ -211,3 +211,53 @@ TEST(SaveBackups, ADamagedSaveIsReplacedByTheNewestGoodBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveBackups, AClockAtTheEndOfTimeStillNamesBackupsThatAreListedAndPruned) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    // The last second a name can hold, then later: each must still be a backup the list shows.
+    const DateTime last = at("9999-12-31 23:59:59");
+    const DateTime times[] = {last, last, last.addSeconds(3600), last.addSeconds(86400 * 400)};
+    int n = 0;
+    for (const DateTime& t : times) {
+        store->writeInt("start", ++n);
+        std::string error;
+        auto made = backups.make(*store, t, &error);
+        ASSERT_TRUE(made) << error;
+        EXPECT_EQ(made->time, last);
+    }
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-99991231-235959-4.save",
+                                  "zephyra-99991231-235959-3.save",
+                                  "zephyra-99991231-235959-2.save",
+                              }));
+    std::set<std::string> files;
+    for (const auto& item : fs::directory_iterator(backups.folder()))
+        files.insert(item.path().filename().string());
+    EXPECT_EQ(files.size(), 3u) << "nothing the list cannot see";
+}
+
+TEST(SaveBackups, PruningRemovesThePartialCopiesOfABackupThatWasCutShort) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    fs::create_directories(backups.folder());
+    const std::vector<std::string> stray = {
+        "zephyra-20261222-100000.save.part", "zephyra-20261222-100000.save.part-journal",
+        "zephyra-20261221-090000-2.save.part", "zephyra-20261221-090000-2.save.part-wal"};
+    const std::vector<std::string> others = {"notes.txt", "zephyra.save.part", "mine.save.part"};
+    for (const std::string& name : stray) writeFile(backups.folder() + "/" + name, "half");
+    for (const std::string& name : others) writeFile(backups.folder() + "/" + name, "mine");
+    std::string error;
+    ASSERT_TRUE(backups.make(*store, at("2026-12-22 11:00:00"), &error)) << error;
+    for (const std::string& name : stray)
+        EXPECT_FALSE(fs::exists(backups.folder() + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(backups.folder() + "/" + name)) << name;
+    EXPECT_EQ(names(backups), std::vector<std::string>{"zephyra-20261222-110000.save"});
+}
+
+}  // namespace
