@@ -230,11 +230,11 @@ std::string GameSession::buildRecords() {
     return {};
 }
 
-std::optional<std::string> GameSession::backUpNow(std::string* error) {
+std::optional<std::string> GameSession::backUpBeforeImport(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock_.now();
-    std::optional<records::SaveBackups::Backup> made =
-        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+    std::optional<records::SaveBackups::Backup> made = records::SaveBackups(config_.saveDir).make(
+        *disk_, now, error, records::SaveBackups::Kind::BeforeImport);
     if (!made) return std::nullopt;
     lastBackupTime_ = now;
     return made->name;
@@ -281,7 +281,7 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     }
     std::string backedUp;
     if (disk_) {
-        std::optional<std::string> made = backUpNow(&why);
+        std::optional<std::string> made = backUpBeforeImport(&why);
         if (!made)
             return {false, "Zephyra could not back up your save before the import (" + why + ")." +
                                unchanged};

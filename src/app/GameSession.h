@@ -165,7 +165,8 @@ class GameSession final : public automation::ScriptTarget {
     size_t repairSave();
     void endFrame();
     std::string buildRecords();  // the problem, if the records cannot be made
-    std::optional<std::string> backUpNow(std::string* error);
+    // The game an import replaces, kept out of the backups' rotation for a week.
+    std::optional<std::string> backUpBeforeImport(std::string* error);
     void backUpInTheBackground();
     void backUpWhenDue();
     std::vector<Zephyra::UnitSpec> unitSpecs_;

@@ -41,7 +41,8 @@ std::optional<SqliteSaveStore::ValueCheck> gameCheck(std::string* error) {
     return saveValueCheck(*units, *board, static_cast<int>(levels->size()));
 }
 
-int listBackups(const std::string& folder, const SqliteSaveStore::ValueCheck& check) {
+int listBackups(const std::string& folder, const SqliteSaveStore::ValueCheck& check,
+                const engine::DateTime& now) {
     const std::string save = folder + "/" + SqliteSaveStore::kFileName;
     std::string error;
     std::unique_ptr<records::SaveLock> lock;
@@ -56,8 +57,16 @@ int listBackups(const std::string& folder, const SqliteSaveStore::ValueCheck& ch
     std::printf("Backups in %s, newest first:\n", backups.folder().c_str());
     for (const SaveBackups::Backup& b : all) {
         const std::string problem = SqliteSaveStore::checkFile(backups.path(b), nullptr, check);
-        std::printf("%s  %s  %s\n", b.name.c_str(), b.time.toString().c_str(),
-                    problem.empty() ? "good" : ("damaged: " + problem).c_str());
+        // A copy made before an import or a restore says so, and how long it is kept apart.
+        std::string kind;
+        if (b.kind != SaveBackups::Kind::Rolling) {
+            kind = "  (" + SaveBackups::describe(b.kind);
+            if (SaveBackups::keptApart(b, now))
+                kind += ", kept until " + SaveBackups::keptApartUntil(b).toString();
+            kind += ")";
+        }
+        std::printf("%s  %s  %s%s\n", b.name.c_str(), b.time.toString().c_str(),
+                    problem.empty() ? "good" : ("damaged: " + problem).c_str(), kind.c_str());
     }
     return 0;
 }
@@ -79,7 +88,7 @@ int restore(const std::string& folder, const std::string& name,
         return refuse("The backup " + name + " is damaged (" + problem + "); nothing was changed.");
     std::string kept;
     if (fs::exists(save)) {
-        std::optional<SaveBackups::Backup> current = backups.keep(save, now, &error);
+        std::optional<SaveBackups::Backup> current = backups.keep(save, now, &error, SaveBackups::Kind::BeforeRestore);
         if (!current)
             return refuse("The save you have cannot be backed up (" + error +
                           "); nothing was changed.");
@@ -136,7 +145,7 @@ int importCode(const std::string& folder, const std::string& file,
     if (!store) return refuse(error, 3);
     store->batchWritesByFrame();  // the whole import in one transaction
     SaveBackups backups(folder);
-    std::optional<SaveBackups::Backup> kept = backups.make(*store, now, &error);
+    std::optional<SaveBackups::Backup> kept = backups.make(*store, now, &error, SaveBackups::Kind::BeforeImport);
     if (!kept)
         return refuse("The save cannot be backed up before the import (" + error + ")." +
                       unchanged);
@@ -170,7 +179,7 @@ int runSaveTool(const Options& o) {
     std::string error;
     std::optional<SqliteSaveStore::ValueCheck> check = gameCheck(&error);
     if (!check) return refuse(error, 3);
-    if (o.listBackups) return listBackups(folder, *check);
+    if (o.listBackups) return listBackups(folder, *check, now);
     if (!o.restore.empty()) return restore(folder, o.restore, *check, now);
     if (!o.exportFile.empty()) return exportCode(folder, o.exportFile, *check);
     return importCode(folder, o.importFile, *check, now);

@@ -181,7 +181,7 @@ TEST_F(SaveTransferTest, ExportThenImportGivesBackExactlyTheSameStore) {
     ASSERT_TRUE(result.imported) << result.message;
     EXPECT_EQ(result.message,
               "Your save code was imported. The game you had was backed up first as "
-              "zephyra-20261222-100101.save.");
+              "zephyra-20261222-100101-before-import.save.");
     expectSame(session->store().entries(), exported);
     steps(5);
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer") >= 1234.5f, true);
@@ -329,14 +329,52 @@ TEST_F(SaveTransferTest, TheSaveToolsRefuseWhileTheGameHasTheSaveOpen) {
     EXPECT_EQ(restored.code, 0) << restored.err;
     EXPECT_EQ(restored.out,
               "Restored the backup zephyra-20261222-100100.save from 2026-12-22 10:01:00.\n"
-              "The save you had was backed up first as zephyra-20261223-090000.save.\n");
+              "The save you had was backed up first as zephyra-20261223-090000-before-restore.save.\n");
     ToolRun imported = zephyra(parent, "--import code.txt --now '2026-12-23 09:30:00'");
     EXPECT_EQ(imported.code, 0) << imported.err;
     EXPECT_EQ(imported.out,
               "Imported the save code from code.txt.\n"
-              "The save you had was backed up first as zephyra-20261223-093000.save.\n");
+              "The save you had was backed up first as zephyra-20261223-093000-before-import.save.\n");
     start("2026-12-23 10:00:00");
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer") >= 1234.5f, true);
+}
+
+TEST_F(SaveTransferTest, TheGameBeforeAnImportOutlastsTheRotationAndIsListedAsSuch) {
+    dir += "/save";
+    playAWhile();
+    const std::string code = session->exportSaveCode();
+    session->store().writeFloat("playerCoinsPlayer", 77.0f);  // the game the import replaces
+    const GameSession::ImportResult result = session->importSaveCode(code);
+    ASSERT_TRUE(result.imported) << result.message;
+    EXPECT_NE(result.message.find("backed up first as zephyra-20261222-100101-before-import.save"),
+              std::string::npos)
+        << result.message;
+    for (const char* when : {"2026-12-22 11:00:00", "2026-12-22 12:00:00", "2026-12-22 13:00:00",
+                             "2026-12-22 14:00:00"})
+        start(when);  // each start backs up: more than the rotation keeps
+    EXPECT_EQ(backupNames(), (std::vector<std::string>{
+                                 "zephyra-20261222-140000.save",
+                                 "zephyra-20261222-130000.save",
+                                 "zephyra-20261222-120000.save",
+                                 "zephyra-20261222-100101-before-import.save",
+                             }));
+    session.reset();
+    const std::string parent = fs::path(dir).parent_path().string();
+    ToolRun listed = zephyra(parent, "--list-backups --now '2026-12-23 08:00:00'");
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Backups in save/backups, newest first:\n"
+              "zephyra-20261222-140000.save  2026-12-22 14:00:00  good\n"
+              "zephyra-20261222-130000.save  2026-12-22 13:00:00  good\n"
+              "zephyra-20261222-120000.save  2026-12-22 12:00:00  good\n"
+              "zephyra-20261222-100101-before-import.save  2026-12-22 10:01:01  good  (the game "
+              "before an import, kept until 2026-12-29 10:01:01)\n");
+    ToolRun restored = zephyra(parent, "--restore zephyra-20261222-100101-before-import.save");
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    std::string why;
+    auto store = SqliteSaveStore::open(dir, nullptr, &why);
+    ASSERT_TRUE(store) << why;
+    EXPECT_EQ(store->readFloat("playerCoinsPlayer"), 77.0f);
 }
 
 }  // namespace

@@ -261,3 +261,52 @@ TEST(SaveBackups, PruningRemovesThePartialCopiesOfABackupThatWasCutShort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveBackups, TheGameBeforeAnImportOrARestoreStaysOutOfTheRotationForAWeek) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    using Kind = SaveBackups::Kind;
+    auto make = [&](const char* when, Kind kind = Kind::Rolling) {
+        std::string error;
+        ASSERT_TRUE(backups.make(*store, at(when), &error, kind)) << error;
+    };
+    make("2026-12-01 08:00:00");
+    make("2026-12-01 09:00:00", Kind::BeforeImport);
+    make("2026-12-01 09:30:00", Kind::BeforeRestore);
+    for (const char* when : {"2026-12-01 10:00:00", "2026-12-01 11:00:00", "2026-12-01 12:00:00",
+                             "2026-12-01 13:00:00"})
+        make(when);
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261201-130000.save",
+                                  "zephyra-20261201-120000.save",
+                                  "zephyra-20261201-110000.save",
+                                  "zephyra-20261201-093000-before-restore.save",
+                                  "zephyra-20261201-090000-before-import.save",
+                              }));
+    const std::vector<SaveBackups::Backup> all = backups.list();
+    EXPECT_EQ(all[3].kind, Kind::BeforeRestore);
+    EXPECT_EQ(all[4].kind, Kind::BeforeImport);
+    EXPECT_EQ(all[4].time, at("2026-12-01 09:00:00"));
+    EXPECT_EQ(SaveBackups::keptApartUntil(all[4]), at("2026-12-08 09:00:00"));
+    ASSERT_TRUE(backups.find("zephyra-20261201-090000-before-import.save"));
+
+    make("2026-12-08 08:59:59");  // a week less a second: still kept apart
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261208-085959.save",
+                                  "zephyra-20261201-130000.save",
+                                  "zephyra-20261201-120000.save",
+                                  "zephyra-20261201-093000-before-restore.save",
+                                  "zephyra-20261201-090000-before-import.save",
+                              }));
+    make("2026-12-08 09:45:00");  // then ordinary backups, and too old for the rotation
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261208-094500.save",
+                                  "zephyra-20261208-085959.save",
+                                  "zephyra-20261201-130000.save",
+                              }));
+}
+
+}  // namespace
