@@ -233,8 +233,9 @@ std::string GameSession::buildRecords() {
 std::optional<std::string> GameSession::backUpBeforeImport(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock_.now();
-    std::optional<records::SaveBackups::Backup> made = records::SaveBackups(config_.saveDir).make(
-        *disk_, now, error, records::SaveBackups::Kind::BeforeImport);
+    std::optional<records::SaveBackups::Backup> made =
+        records::SaveBackups(config_.saveDir)
+            .make(*disk_, now, error, records::SaveBackups::Kind::BeforeImport);
     if (!made) return std::nullopt;
     lastBackupTime_ = now;
     return made->name;

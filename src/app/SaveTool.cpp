@@ -86,18 +86,50 @@ int restore(const std::string& folder, const std::string& name,
     const std::string problem = SqliteSaveStore::checkFile(backups.path(*backup), nullptr, check);
     if (!problem.empty())
         return refuse("The backup " + name + " is damaged (" + problem + "); nothing was changed.");
-    std::string kept;
-    if (fs::exists(save)) {
-        std::optional<SaveBackups::Backup> current = backups.keep(save, now, &error, SaveBackups::Kind::BeforeRestore);
-        if (!current)
-            return refuse("The save you have cannot be backed up (" + error +
-                          "); nothing was changed.");
-        kept = current->name;
-    }
-    if (!SaveBackups::copyDatabase(backups.path(*backup), save, &error))
+    // The backup is copied in beside the save first: a disk too full for it changes nothing.
+    const std::string restoring = save + SqliteSaveStore::kRestoringSuffix;
+    if (!SaveBackups::copyDatabase(backups.path(*backup), restoring, &error))
         return refuse("The backup cannot be restored (" + error + "); the save was not changed.");
+    auto giveUp = [&](const std::string& message) {
+        std::error_code ec;
+        fs::remove(restoring, ec);
+        return refuse(message);
+    };
+    std::string kept, aside, unreadable;
+    if (fs::exists(save)) {
+        std::string found;
+        switch (SqliteSaveStore::inspectFile(save, &found)) {
+            case SqliteSaveStore::FileState::Good:
+            case SqliteSaveStore::FileState::Refused: {
+                std::optional<SaveBackups::Backup> current =
+                    backups.keep(save, now, &error, SaveBackups::Kind::BeforeRestore);
+                if (!current)
+                    return giveUp("The save you have cannot be backed up (" + error +
+                                     "); nothing was changed.");
+                kept = current->name;
+                break;
+            }
+            case SqliteSaveStore::FileState::Empty:
+                break;  // nothing in it to keep
+            case SqliteSaveStore::FileState::Damaged:
+                // As a start does with it: set aside, never a backup (it would be the newest,
+                // and push a good one out of the rotation).
+                if (!SqliteSaveStore::setAside(save, &aside, &error)) return giveUp(error);
+                unreadable = found;
+                break;
+            case SqliteSaveStore::FileState::Unusable:
+                return giveUp("The save you have cannot be read (" + found +
+                                 "); nothing was changed.");
+        }
+    }
+    if (!SqliteSaveStore::putInPlace(restoring, save, &error))
+        return giveUp("The backup cannot be restored (" + error + ")." +
+                      (aside.empty() ? "" : " The save you had was kept as " + aside + "."));
     std::printf("Restored the backup %s from %s.\n", name.c_str(), backup->time.toString().c_str());
     if (!kept.empty()) std::printf("The save you had was backed up first as %s.\n", kept.c_str());
+    if (!aside.empty())
+        std::printf("The save you had could not be read (%s); it was kept as %s.\n",
+                    unreadable.c_str(), aside.c_str());
     return 0;
 }
 
@@ -145,7 +177,8 @@ int importCode(const std::string& folder, const std::string& file,
     if (!store) return refuse(error, 3);
     store->batchWritesByFrame();  // the whole import in one transaction
     SaveBackups backups(folder);
-    std::optional<SaveBackups::Backup> kept = backups.make(*store, now, &error, SaveBackups::Kind::BeforeImport);
+    std::optional<SaveBackups::Backup> kept =
+        backups.make(*store, now, &error, SaveBackups::Kind::BeforeImport);
     if (!kept)
         return refuse("The save cannot be backed up before the import (" + error + ")." +
                       unchanged);

@@ -238,8 +238,9 @@ bool SqliteSaveStore::replaceDamagedSave(const std::string& reason, std::string&
         result = tryOpen(retryReason);
     }
     if (result != OpenResult::Ok) {
-        error = (restoredFrom ? "Cannot open the restored save " : "Cannot start a fresh save at ") +
-                path_ + ": " + retryReason;
+        error =
+            (restoredFrom ? "Cannot open the restored save " : "Cannot start a fresh save at ") +
+            path_ + ": " + retryReason;
         closeDatabase();
         return false;
     }

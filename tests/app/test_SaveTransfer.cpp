@@ -327,14 +327,16 @@ TEST_F(SaveTransferTest, TheSaveToolsRefuseWhileTheGameHasTheSaveOpen) {
     ToolRun restored =
         zephyra(parent, "--restore zephyra-20261222-100100.save --now '2026-12-23 09:00:00'");
     EXPECT_EQ(restored.code, 0) << restored.err;
-    EXPECT_EQ(restored.out,
-              "Restored the backup zephyra-20261222-100100.save from 2026-12-22 10:01:00.\n"
-              "The save you had was backed up first as zephyra-20261223-090000-before-restore.save.\n");
+    EXPECT_EQ(
+        restored.out,
+        "Restored the backup zephyra-20261222-100100.save from 2026-12-22 10:01:00.\n"
+        "The save you had was backed up first as zephyra-20261223-090000-before-restore.save.\n");
     ToolRun imported = zephyra(parent, "--import code.txt --now '2026-12-23 09:30:00'");
     EXPECT_EQ(imported.code, 0) << imported.err;
-    EXPECT_EQ(imported.out,
-              "Imported the save code from code.txt.\n"
-              "The save you had was backed up first as zephyra-20261223-093000-before-import.save.\n");
+    EXPECT_EQ(
+        imported.out,
+        "Imported the save code from code.txt.\n"
+        "The save you had was backed up first as zephyra-20261223-093000-before-import.save.\n");
     start("2026-12-23 10:00:00");
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer") >= 1234.5f, true);
 }
@@ -375,6 +377,45 @@ TEST_F(SaveTransferTest, TheGameBeforeAnImportOutlastsTheRotationAndIsListedAsSu
     auto store = SqliteSaveStore::open(dir, nullptr, &why);
     ASSERT_TRUE(store) << why;
     EXPECT_EQ(store->readFloat("playerCoinsPlayer"), 77.0f);
+}
+
+TEST_F(SaveTransferTest, RestoringOverADamagedSaveSetsItAsideInsteadOfBackingItUp) {
+    dir += "/save";
+    playAWhile();
+    start("2026-12-22 11:00:00");  // a backup to restore
+    session.reset();
+    const std::string parent = fs::path(dir).parent_path().string();
+    const std::string good = readFile(save());
+    ASSERT_GE(good.size(), 2u * 4096);
+    std::string pageDamaged = good;
+    for (size_t n = 4096; n < 4096 + 200; ++n) pageDamaged[n] = static_cast<char>(n * 37);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(20000, 'j')},
+        {"a damaged page", pageDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(save(), std::ios::binary | std::ios::trunc) << c.bytes;
+        const std::vector<std::string> before = backupNames();
+        ToolRun r = zephyra(parent, "--restore zephyra-20261222-110000.save");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string restored =
+            "Restored the backup zephyra-20261222-110000.save from 2026-12-22 11:00:00.\n"
+            "The save you had could not be read (";
+        EXPECT_EQ(r.out.substr(0, restored.size()), restored) << r.out;
+        const size_t at = r.out.find("); it was kept as save/zephyra.save.corrupt-");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string aside = r.out.substr(at + 18, r.out.size() - at - 18 - 2);  // no ".\n"
+        EXPECT_TRUE(readFile(parent + "/" + aside) == c.bytes) << aside;
+        EXPECT_EQ(backupNames(), before) << "the damaged save is no backup";
+        EXPECT_TRUE(readFile(save()) != c.bytes);
+        EXPECT_EQ(SqliteSaveStore::checkFile(save(), nullptr), "");
+        EXPECT_FALSE(fs::exists(save() + SqliteSaveStore::kRestoringSuffix));
+    }
 }
 
 }  // namespace

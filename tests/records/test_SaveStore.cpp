@@ -1124,9 +1124,8 @@ TEST_F(SqliteSaveStoreTest, AnEmptySaveBesideARecentlySetAsideOneIsRestoredFromT
         TempDir dir;
         Notices notices;
         damagedSaveWithABackup(dir.path());
-        const std::string aside =
-            dir.file("zephyra.save.corrupt-" +
-                     asideStamp(std::time(nullptr) - c.asideDaysAgo * 24 * 3600));
+        const std::string aside = dir.file(
+            "zephyra.save.corrupt-" + asideStamp(std::time(nullptr) - c.asideDaysAgo * 24 * 3600));
         fs::rename(dir.save(), aside);
         c.save(dir);
         auto store = openSave(dir.path(), &notices);
