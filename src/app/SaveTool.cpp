@@ -105,7 +105,7 @@ int restore(const std::string& folder, const std::string& name,
                     backups.keep(save, now, &error, SaveBackups::Kind::BeforeRestore);
                 if (!current)
                     return giveUp("The save you have cannot be backed up (" + error +
-                                     "); nothing was changed.");
+                                  "); nothing was changed.");
                 kept = current->name;
                 break;
             }
@@ -119,7 +119,7 @@ int restore(const std::string& folder, const std::string& name,
                 break;
             case SqliteSaveStore::FileState::Unusable:
                 return giveUp("The save you have cannot be read (" + found +
-                                 "); nothing was changed.");
+                              "); nothing was changed.");
         }
     }
     if (!SqliteSaveStore::putInPlace(restoring, save, &error))
@@ -149,7 +149,11 @@ int exportCode(const std::string& folder, const std::string& file,
     std::string error;
     auto store = openSave(folder, check, &error);
     if (!store) return refuse(error, 3);
-    const std::string code = records::SaveCode::encode(store->entries());
+    const std::vector<engine::SaveStore::Entry> entries = store->entries();
+    const std::string code = records::SaveCode::encode(entries);
+    if (std::string why = saveCodeRefusal(code, entries, check); !why.empty())
+        return refuse("The save cannot be exported as a save code (" + why +
+                      "); nothing was written.");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << code << "\n";
     out.close();
@@ -164,12 +168,17 @@ int importCode(const std::string& folder, const std::string& file,
     std::ifstream in(file, std::ios::binary);
     if (!in) return refuse("Cannot read " + file + "." + unchanged);
     std::string text;
-    text.resize(records::SaveCode::kMaxLength + 1);
+    // The longest code and the line end an editor may have put after it (a longer file is no
+    // code, and is not read to its end).
+    text.resize(records::SaveCode::kMaxLength + 3);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string error;
     auto entries = records::SaveCode::decode(text, &error);
     if (!entries) return refuse(file + ": " + error + unchanged);
+    if (!Zephyra::GameRecords::HoldsAGame(*entries))
+        return refuse(file + ": " + records::SaveCode::kNoGame + unchanged);
     if (std::string bad = check(*entries); !bad.empty())
         return refuse(file + ": this save code is refused: " + bad + "." + unchanged);
 

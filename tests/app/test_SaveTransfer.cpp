@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -214,6 +215,13 @@ TEST_F(SaveTransferTest, ACodeThatIsCutEditedForeignNewerOrImpossibleChangesNoth
             if (e.key == "playerCoinsPlayer") e.f = -50.0f;
         impossible = SaveCode::encode(entries);
     }
+    std::string noPlayer;
+    {
+        std::vector<Entry> entries = session->store().entries();
+        std::erase_if(entries, [](const Entry& e) { return e.key.ends_with("Player"); });
+        ASSERT_GT(entries.size(), 10u);
+        noPlayer = SaveCode::encode(entries);
+    }
     struct Case {
         const char* name;
         std::string code;
@@ -233,6 +241,12 @@ TEST_F(SaveTransferTest, ACodeThatIsCutEditedForeignNewerOrImpossibleChangesNoth
          "Nothing was changed."},
         {"a value the game cannot have", impossible,
          "This save code holds a value Zephyra cannot have (playerCoinsPlayer). Nothing was "
+         "changed."},
+        {"empty", SaveCode::encode({}),
+         "This save code holds no game: it has none of the player's values. Nothing was "
+         "changed."},
+        {"settings and a board but no player", noPlayer,
+         "This save code holds no game: it has none of the player's values. Nothing was "
          "changed."},
     };
     const std::vector<std::string> backupsBefore = backupNames();
@@ -415,6 +429,98 @@ TEST_F(SaveTransferTest, RestoringOverADamagedSaveSetsItAsideInsteadOfBackingItU
         EXPECT_TRUE(readFile(save()) != c.bytes);
         EXPECT_EQ(SqliteSaveStore::checkFile(save(), nullptr), "");
         EXPECT_FALSE(fs::exists(save() + SqliteSaveStore::kRestoringSuffix));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A save the game and the tools open, then export as a code no import would take.
+TEST_F(SaveTransferTest, NoExportHandsOutACodeThatAnImportWouldRefuse) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    struct Case {
+        const char* name;
+        std::function<void(SaveStore&)> change;
+        const char* why;
+    };
+    const Case cases[] = {
+        // Only an import can put a string this long in a save; the code of it is over 8 MB.
+        {"too large", [](SaveStore& s) { s.writeString("note", std::string(13 << 19, 'n')); },
+         "it would be 8.7 MB long, and an import takes at most 8 MB"},
+        {"no game",
+         [](SaveStore& s) {
+             for (const Entry& e : s.entries())
+                 if (e.key.ends_with("Player")) s.deleteKey(e.key);
+         },
+         "it holds no game"},
+        {"a value the game cannot have", [](SaveStore& s) { s.writeInt("maxGridSlotsPlayer", 99); },
+         "the value of \"maxGridSlotsPlayer\" is one Zephyra cannot have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        playAWhile();
+        c.change(session->store());
+        // In the game: the Settings button copies nothing, and says why.
+        session->takeNotices();
+        session->services().exportSave();
+        EXPECT_EQ(session->ownClipboard(), "");
+        EXPECT_EQ(
+            session->takeNotices(),
+            std::vector<std::string>{std::string("Your save cannot be made into a save code (") +
+                                     c.why + "). Nothing was copied."});
+        session.reset();
+        // And the tool, on the same save.
+        const std::string bytes = readFile(save());
+        ToolRun r = zephyra(parent, "--export out.code");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string("zephyra: The save cannot be exported as a save code (") +
+                             c.why + "); nothing was written.\n");
+        EXPECT_FALSE(fs::exists(parent + "/out.code"));
+        EXPECT_TRUE(readFile(save()) == bytes);
+    }
+}
+
+// What the tool's import refuses changes nothing, and a code just under the limit goes both ways.
+TEST_F(SaveTransferTest, TheToolImportsWhatItExportsAndRefusesACodeWithNoGame) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    playAWhile();
+    session->store().writeString("note", std::string(5 << 20, 'n'));  // a 6.7 MB code
+    steps(1);
+    session.reset();
+    ToolRun exported = zephyra(parent, "--export big.code");
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    {
+        std::string why;
+        auto store = SqliteSaveStore::open(dir, nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        store->writeString("note", "short");
+    }
+    ToolRun imported = zephyra(parent, "--import big.code --now '2026-12-23 09:30:00'");
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    {
+        std::string why;
+        auto store = SqliteSaveStore::open(dir, nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        EXPECT_EQ(store->readString("note").size(), size_t{5} << 20);
+    }
+    std::ofstream(parent + "/empty.code") << SaveCode::encode({}) << "\n";
+    std::ofstream(parent + "/settings.code")
+        << SaveCode::encode({Entry{"VIBRATION", ValueKind::Int, 1, 0, ""}});
+    const std::vector<std::string> backups = backupNames();
+    const std::string bytes = readFile(save());
+    for (const char* file : {"empty.code", "settings.code"}) {
+        SCOPED_TRACE(file);
+        ToolRun r = zephyra(parent, std::string("--import ") + file);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string("zephyra: ") + file +
+                             ": This save code holds no game: it has none of the player's "
+                             "values. Nothing was changed.\n");
+        EXPECT_TRUE(readFile(save()) == bytes);
+        EXPECT_EQ(backupNames(), backups);
     }
 }
 
