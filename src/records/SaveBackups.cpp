@@ -269,6 +269,14 @@ bool SaveBackups::writeCopy(sqlite3* source, const std::string& to, std::string*
         rc = SQLITE_ERROR;
         why = "cannot close the copy";
     }
+    // The backup API copies pages as they are: a damaged page of the save comes along, and
+    // such a copy must not take a backup's name (nor push a good one out of the rotation).
+    std::string problem;
+    if (rc == SQLITE_OK &&
+        SqliteSaveStore::inspectFile(part, &problem) == SqliteSaveStore::FileState::Damaged) {
+        rc = SQLITE_CORRUPT;
+        why = "what it copied is damaged (" + problem + ")";
+    }
     std::error_code ec;
     if (rc == SQLITE_OK) {
         // A log of an older file of that name must not be replayed into this one.

@@ -260,6 +260,34 @@ TEST(SaveBackups, PruningRemovesThePartialCopiesOfABackupThatWasCutShort) {
     EXPECT_EQ(names(backups), std::vector<std::string>{"zephyra-20261222-110000.save"});
 }
 
+// A save whose page went bad while the game ran on it: the hourly copy of it is no backup.
+TEST(SaveBackups, ACopyOfADamagedSaveIsNotKeptAndPushesNoGoodBackupOut) {
+    TempDir dir;
+    SaveBackups backups(dir.path());
+    {
+        auto store = openSave(dir.path());
+        for (int n = 0; n < 200; ++n)
+            store->writeString("key" + std::to_string(n), std::string(100, 'k'));
+        std::string error;
+        for (const char* t : {"2026-12-22 08:00:00", "2026-12-22 09:00:00", "2026-12-22 10:00:00"})
+            ASSERT_TRUE(backups.make(*store, at(t), &error)) << error;
+    }
+    std::string bytes = readFile(dir.save());
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    for (size_t n = 3 * 4096 + 16; n < 3 * 4096 + 300; ++n) bytes[n] = static_cast<char>(n * 37);
+    writeFile(dir.save(), bytes);
+    ASSERT_NE(SqliteSaveStore::checkFile(dir.save(), nullptr), "");
+    const std::vector<std::string> before = names(backups);
+    std::string error;
+    EXPECT_FALSE(backups.keep(dir.save(), at("2026-12-22 11:00:00"), &error));
+    EXPECT_NE(error.find("what it copied is damaged (it is damaged: "), std::string::npos) << error;
+    EXPECT_EQ(names(backups), before);
+    for (const auto& item : fs::directory_iterator(backups.folder()))
+        EXPECT_EQ(item.path().extension(), ".save") << item.path();  // no part file left
+    for (const SaveBackups::Backup& b : backups.list())
+        EXPECT_EQ(SqliteSaveStore::checkFile(backups.path(b), nullptr), "") << b.name;
+}
+
 }  // namespace
 
 namespace {
