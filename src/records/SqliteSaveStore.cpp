@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -72,6 +73,11 @@ bool isCorruption(int rc) {
 }
 
 std::string errorText(sqlite3* db, int rc) {
+    // A full disk met while mapping the log's index is only a "disk I/O error" to SQLite.
+    if (db && (rc & 0xff) == SQLITE_IOERR) {
+        const int why = sqlite3_system_errno(db);
+        if (why == ENOSPC || why == EDQUOT) return "the disk is full";
+    }
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text.empty() ? std::string(sqlite3_errstr(rc)) : text;
 }
@@ -193,6 +199,10 @@ SqliteSaveStore::~SqliteSaveStore() {
 }
 
 bool SqliteSaveStore::openDatabase(std::string& error) {
+    // A copy a restore was putting in place when it was cut short (killed, or by a full disk)
+    // is of a backup that is still there: on a disk that ran full it is room the save needs.
+    for (const std::string& copy : {path_ + kRestoringSuffix, path_ + kRestoringSuffix + ".part"})
+        removeWithSides(copy);
     std::string reason;
     OpenResult result = tryOpen(reason);
     if (result == OpenResult::Ok) {

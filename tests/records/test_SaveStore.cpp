@@ -1146,6 +1146,60 @@ TEST_F(SqliteSaveStoreTest, AnEmptySaveBesideARecentlySetAsideOneIsRestoredFromT
     }
 }
 
+// SQLite reports a disk too full for the log's index as an I/O error: the player is told the
+// disk is full, and the save is left as it was.
+TEST_F(SqliteSaveStoreTest, AStartOnADiskTooFullToOpenTheSaveSaysSo) {
+    SmallDisk disk(1);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    makeRealSave(folder);
+    const std::string bytes = readFile(disk.dir().save());
+    disk.fill();
+    std::string error;
+    EXPECT_EQ(SqliteSaveStore::open(folder, notices_.sink(), &error), nullptr);
+    EXPECT_EQ(error, "Cannot check the save " + disk.dir().save() + ": the disk is full");
+    EXPECT_TRUE(sameBytes(readFile(disk.dir().save()), bytes));
+    disk.makeRoom();
+    auto store = openSave(folder, &notices_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+}
+
+// A restore cut short (killed, or by a full disk) leaves the copy it was putting in place; the
+// next start removes it, and on a disk it filled that is the room the backup needs.
+TEST_F(SqliteSaveStoreTest, TheCopyARestoreCutShortLeftGoesAtTheNextStart) {
+    const std::vector<std::string> leftovers = {".restoring", ".restoring-journal",
+                                                ".restoring.part", ".restoring.part-journal"};
+    {
+        makeRealSave(dir_.path());
+        for (const std::string& tail : leftovers) writeFile(dir_.save() + tail, "half a copy");
+        writeFile(dir_.save() + ".restoring-notes", "mine");
+        auto store = openSave(dir_.path(), &notices_);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+        for (const std::string& tail : leftovers)
+            EXPECT_FALSE(fs::exists(dir_.save() + tail)) << tail;
+        EXPECT_TRUE(fs::exists(dir_.save() + ".restoring-notes"));
+    }
+    SmallDisk disk(1);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    damagedSaveWithABackup(folder, true);
+    const records::SaveBackups backups(folder);
+    ASSERT_EQ(backups.list().size(), 1u);
+    // The whole copy, and the part of the next try (a copy takes more room than its size while
+    // it is made: its journal).
+    fs::copy_file(backups.path(backups.list()[0]), disk.dir().save() + ".restoring");
+    writeFile(disk.dir().save() + ".restoring.part", std::string(64 * 1024, 'p'));
+    disk.fill();
+    Notices notices;
+    auto store = openSave(folder, &notices);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Restored);
+    EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+    EXPECT_FALSE(fs::exists(disk.dir().save() + ".restoring"));
+}
+
 // --- writes that change nothing ---------------------------------------------------------------
 
 TEST_F(SqliteSaveStoreTest, WritingTheStoredValueCommitsNothing) {
