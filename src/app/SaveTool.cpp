@@ -1,6 +1,10 @@
 #include "app/SaveTool.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -133,6 +137,34 @@ int restore(const std::string& folder, const std::string& name,
     return 0;
 }
 
+// Writes `text` as the file `file`, whole or not at all: a disk that runs full on the way (or a
+// kill) leaves the file as it was, an earlier code the player kept there included.
+bool writeWhole(const std::string& file, const std::string& text, std::string* error) {
+    std::string part = file + ".XXXXXX";
+    const int fd = ::mkstemp(part.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    int why = 0;
+    for (size_t done = 0; !why && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            why = errno;
+    }
+    if (!why && ::fsync(fd) != 0) why = errno;
+    if (::close(fd) != 0 && !why) why = errno;
+    if (!why && ::rename(part.c_str(), file.c_str()) != 0) why = errno;
+    if (why) {
+        *error = std::strerror(why);
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<SqliteSaveStore> openSave(const std::string& folder,
                                           const SqliteSaveStore::ValueCheck& check,
                                           std::string* error) {
@@ -154,10 +186,8 @@ int exportCode(const std::string& folder, const std::string& file,
     if (std::string why = saveCodeRefusal(code, entries, check); !why.empty())
         return refuse("The save cannot be exported as a save code (" + why +
                       "); nothing was written.");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << code << "\n";
-    out.close();
-    if (!out) return refuse("Cannot write " + file + ".");
+    if (!writeWhole(file, code + "\n", &error))
+        return refuse("Cannot write " + file + " (" + error + "); it was not changed.");
     std::printf("Wrote the save code to %s.\n", file.c_str());
     return 0;
 }

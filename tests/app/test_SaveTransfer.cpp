@@ -1,8 +1,11 @@
 // Backups, restores, save codes and the save tools, on real save files with the real game.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -522,6 +525,80 @@ TEST_F(SaveTransferTest, TheToolImportsWhatItExportsAndRefusesACodeWithNoGame) {
         EXPECT_TRUE(readFile(save()) == bytes);
         EXPECT_EQ(backupNames(), backups);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A 1 MB tmpfs in a folder of its own, filled to its last byte, so a disk runs full without
+// filling the machine.
+class FullDisk {
+  public:
+    FullDisk() {
+        char pattern[] = "/tmp/zephyra-disk-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        path_ = pattern;
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return path_; }
+    void fill() const {
+        std::FILE* f = std::fopen((path_ + "/filler").c_str(), "wb");
+        if (!f) return;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::string chunk(4096, 'x');
+        while (std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size()) {
+        }
+        while (std::fwrite("x", 1, 1, f) == 1) {
+        }
+        std::fclose(f);
+    }
+    void makeRoom() const { fs::remove(path_ + "/filler"); }
+
+  private:
+    std::string path_, why_;
+    bool mounted_ = false;
+};
+
+TEST_F(SaveTransferTest, AnExportThatDoesNotFitLeavesTheCodeThatWasThere) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    playAWhile();
+    session.reset();
+    FullDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string file = disk.path() + "/mine.code";
+    const std::string old = "ZEPH1:the code the player kept\n";
+    std::ofstream(file) << old;
+    disk.fill();
+    ToolRun r = zephyra(parent, "--export " + file);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zephyra: Cannot write " + file +
+                         " (No space left on device); it was not changed.\n");
+    EXPECT_EQ(readFile(file), old);
+    std::vector<std::string> there;
+    for (const auto& item : fs::directory_iterator(disk.path()))
+        there.push_back(item.path().filename().string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{"filler", "mine.code"})) << "no partial file";
+    disk.makeRoom();
+    r = zephyra(parent, "--export " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const std::string code = readFile(file);
+    auto entries = SaveCode::decode(code, &error);
+    ASSERT_TRUE(entries) << error;
+    std::string why;
+    auto store = SqliteSaveStore::open(dir, nullptr, &why);
+    ASSERT_TRUE(store) << why;
+    expectSame(*entries, store->entries());
 }
 
 }  // namespace
