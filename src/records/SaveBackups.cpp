@@ -155,8 +155,16 @@ std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime
             if (fs::exists(folder_ + "/" + stem + k.tail + kSuffix, ec)) return true;
         return false;
     };
-    std::string stem = base;
-    for (int n = 2; taken(stem); ++n) stem = base + "-" + std::to_string(n);
+    // Past every N that second has had: at the end of time the lower ones may have been pruned
+    // already, and a name freed that way would make the newest backup the oldest.
+    int n = 1;
+    for (const Backup& b : all)
+        if (b.time == when) n = std::max(n, b.sequence + 1);
+    auto stemOf = [&](int sequence) {
+        return sequence == 1 ? base : base + "-" + std::to_string(sequence);
+    };
+    std::string stem = stemOf(n);
+    while (taken(stem)) stem = stemOf(++n);
     std::optional<Backup> made = parseName(stem + tailOf(kind) + kSuffix);
     if (!made) {
         if (error) *error = "no backup name is left for " + when.toString();

@@ -220,7 +220,13 @@ TEST(SaveBackups, AClockAtTheEndOfTimeStillNamesBackupsThatAreListedAndPruned) {
     SaveBackups backups(dir.path());
     // The last second a name can hold, then later: each must still be a backup the list shows.
     const DateTime last = at("9999-12-31 23:59:59");
-    const DateTime times[] = {last, last, last.addSeconds(3600), last.addSeconds(86400 * 400)};
+    // More of them than the rotation keeps, so the first names of that second are pruned.
+    const DateTime times[] = {last,
+                              last,
+                              last.addSeconds(3600),
+                              last.addSeconds(86400 * 400),
+                              last,
+                              at("2026-12-22 10:00:00")};
     int n = 0;
     for (const DateTime& t : times) {
         store->writeInt("start", ++n);
@@ -228,12 +234,17 @@ TEST(SaveBackups, AClockAtTheEndOfTimeStillNamesBackupsThatAreListedAndPruned) {
         auto made = backups.make(*store, t, &error);
         ASSERT_TRUE(made) << error;
         EXPECT_EQ(made->time, last);
+        EXPECT_EQ(backups.list().front().name, made->name) << "the newest is the one just made";
     }
     EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-99991231-235959-6.save",
+                                  "zephyra-99991231-235959-5.save",
                                   "zephyra-99991231-235959-4.save",
-                                  "zephyra-99991231-235959-3.save",
-                                  "zephyra-99991231-235959-2.save",
                               }));
+    std::vector<SqliteSaveStore::Entry> held;
+    ASSERT_EQ(SqliteSaveStore::checkFile(backups.path(backups.list().front()), &held), "");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].i, 6);
     std::set<std::string> files;
     for (const auto& item : fs::directory_iterator(backups.folder()))
         files.insert(item.path().filename().string());
