@@ -1,5 +1,6 @@
 // Backups, restores, save codes and the save tools, on real save files with the real game.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -394,6 +395,36 @@ TEST_F(SaveTransferTest, TheGameBeforeAnImportOutlastsTheRotationAndIsListedAsSu
     auto store = SqliteSaveStore::open(dir, nullptr, &why);
     ASSERT_TRUE(store) << why;
     EXPECT_EQ(store->readFloat("playerCoinsPlayer"), 77.0f);
+}
+
+// A save of a newer version is readable, only not by this one: it is neither set aside nor
+// replaced, and the restore is refused.
+TEST_F(SaveTransferTest, RestoringOverTheSaveOfANewerVersionIsRefused) {
+    dir += "/save";
+    playAWhile();
+    start("2026-12-22 11:00:00");
+    session.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(save().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string bytes = readFile(save());
+    const std::vector<std::string> before = backupNames();
+    ToolRun r =
+        zephyra(fs::path(dir).parent_path().string(), "--restore zephyra-20261222-110000.save");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "zephyra: The save you have cannot be read (The save save/zephyra.save was written "
+              "by a newer version of Zephyra; please use that version.); nothing was changed.\n");
+    EXPECT_TRUE(readFile(save()) == bytes);
+    EXPECT_EQ(backupNames(), before);
+    for (const auto& item : fs::directory_iterator(dir)) {
+        const std::string name = item.path().filename();
+        EXPECT_EQ(name.find(".restoring"), std::string::npos) << name;
+        EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+    }
 }
 
 TEST_F(SaveTransferTest, RestoringOverADamagedSaveSetsItAsideInsteadOfBackingItUp) {
