@@ -21,8 +21,8 @@ GameData::GameData(engine::SaveStore& store, std::string name)
       kMaxGridSlots_("maxGridSlots" + name_) {}
 
 std::vector<std::string> GameData::keys(const std::string& name) {
-    records::MemorySaveStore
-        unused;  // the keys are formed by the constructor, as the game uses them
+    // The constructor forms the keys, so these are the ones the game uses.
+    records::MemorySaveStore unused;
     const GameData record(unused, name);
     return {record.kPlayerCoins_,      record.kPlayerCoinsMultiplier_,
             record.kCurrentBoxLevel_,  record.kHighestUnitUnlocked_,
