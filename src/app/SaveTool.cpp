@@ -215,12 +215,14 @@ int importCode(const std::string& folder, const std::string& file,
     auto store = openSave(folder, check, &error);
     if (!store) return refuse(error, 3);
     store->batchWritesByFrame();  // the whole import in one transaction
-    SaveBackups backups(folder);
-    std::optional<SaveBackups::Backup> kept =
-        backups.make(*store, now, &error, SaveBackups::Kind::BeforeImport);
-    if (!kept)
-        return refuse("The save cannot be backed up before the import (" + error + ")." +
-                      unchanged);
+    // A save with nothing in it (there was none) has no game to keep.
+    std::optional<SaveBackups::Backup> kept;
+    if (!store->entries().empty()) {
+        kept = SaveBackups(folder).make(*store, now, &error, SaveBackups::Kind::BeforeImport);
+        if (!kept)
+            return refuse("The save cannot be backed up before the import (" + error + ")." +
+                          unchanged);
+    }
     store->deleteAll();
     for (const engine::SaveStore::Entry& e : *entries) {
         switch (e.kind) {
@@ -235,11 +237,15 @@ int importCode(const std::string& folder, const std::string& file,
                 break;
         }
     }
-    if (!store->flush())
-        return refuse("The imported save could not be written; the save you had is the backup " +
-                      kept->name + " (--restore " + kept->name + ").");
+    if (!store->flush()) {
+        std::string told = "The imported save could not be written";
+        if (kept)
+            told += "; the save you had is the backup " + kept->name + " (--restore " + kept->name +
+                    ")";
+        return refuse(told + ".");
+    }
     std::printf("Imported the save code from %s.\n", file.c_str());
-    std::printf("The save you had was backed up first as %s.\n", kept->name.c_str());
+    if (kept) std::printf("The save you had was backed up first as %s.\n", kept->name.c_str());
     return 0;
 }
 

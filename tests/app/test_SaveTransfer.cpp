@@ -541,6 +541,20 @@ TEST_F(SaveTransferTest, TheToolImportsWhatItExportsAndRefusesACodeWithNoGame) {
         ASSERT_TRUE(store) << why;
         EXPECT_EQ(store->readString("note").size(), size_t{5} << 20);
     }
+    // Into a folder with no save yet: there is no game to back up first.
+    {
+        const std::string other = parent + "/other";
+        fs::create_directory(other);
+        fs::copy_file(parent + "/big.code", other + "/big.code");
+        ToolRun r = zephyra(other, "--import big.code");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Imported the save code from big.code.\n");
+        EXPECT_TRUE(SaveBackups(other + "/save").list().empty());
+        std::string why;
+        auto store = SqliteSaveStore::open(other + "/save", nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        EXPECT_EQ(store->readString("note").size(), size_t{5} << 20);
+    }
     std::ofstream(parent + "/empty.code") << SaveCode::encode({}) << "\n";
     std::ofstream(parent + "/settings.code")
         << SaveCode::encode({Entry{"VIBRATION", ValueKind::Int, 1, 0, ""}});
