@@ -93,6 +93,19 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
     };
 }
 
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check) {
+    if (code.size() > records::SaveCode::kMaxLength) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.1f MB", code.size() / (1024.0 * 1024.0));
+        return std::string("it would be ") + size + " long, and an import takes at most " +
+               std::to_string(records::SaveCode::kMaxLength / (1024 * 1024)) + " MB";
+    }
+    if (!Zephyra::GameRecords::HoldsAGame(entries)) return "it holds no game";
+    return check ? check(entries) : std::string();
+}
+
 GameSession::GameSession(const Config& c)
     : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
@@ -237,11 +250,12 @@ std::string GameSession::buildRecords() {
     return {};
 }
 
-std::optional<std::string> GameSession::backUpNow(std::string* error) {
+std::optional<std::string> GameSession::backUpBeforeImport(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock_.now();
     std::optional<records::SaveBackups::Backup> made =
-        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+        records::SaveBackups(config_.saveDir)
+            .make(*disk_, now, error, records::SaveBackups::Kind::BeforeImport);
     if (!made) return std::nullopt;
     lastBackupTime_ = now;
     return made->name;
@@ -279,6 +293,8 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     std::optional<std::vector<engine::SaveStore::Entry>> entries =
         records::SaveCode::decode(code, &why);
     if (!entries) return {false, why + unchanged};
+    if (!Zephyra::GameRecords::HoldsAGame(*entries))
+        return {false, records::SaveCode::kNoGame + unchanged};
     if (tables_) {
         std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
             *entries, unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
@@ -288,7 +304,7 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     }
     std::string backedUp;
     if (disk_) {
-        std::optional<std::string> made = backUpNow(&why);
+        std::optional<std::string> made = backUpBeforeImport(&why);
         if (!made)
             return {false, "Zephyra could not back up your save before the import (" + why + ")." +
                                unchanged};
@@ -320,6 +336,14 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
 
 void GameSession::copySaveCodeToClipboard() {
     const std::string code = exportSaveCode();
+    records::SqliteSaveStore::ValueCheck check;
+    if (tables_)
+        check = saveValueCheck(unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
+    if (std::string why = saveCodeRefusal(code, store_->entries(), check); !why.empty()) {
+        services_.notice("Your save cannot be made into a save code (" + why +
+                         "). Nothing was copied.");
+        return;
+    }
     if (config_.setClipboard)
         config_.setClipboard(code);
     else

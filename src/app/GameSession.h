@@ -35,6 +35,13 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
 // cache never holds (and never removes) one of the save's files.
 std::string promotionFolder(const std::string& saveDir);
 
+// Why an import would refuse `code`, the save code of `entries` (empty if it would take it): it
+// is longer than an import reads, holds no game, or holds a value `check` refuses. The game and
+// the save tools hand out no code they could not take back. A reason for the player.
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check);
+
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
 // session replays exactly.
@@ -119,7 +126,8 @@ class GameSession final : public automation::ScriptTarget {
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
-    // The save as a save code (records::SaveCode), everything written first.
+    // The save as a save code (records::SaveCode), everything written first; unchecked (see
+    // saveCodeRefusal).
     std::string exportSaveCode();
     // Replaces the whole save with the one in `code`, after checking its version, checksum and
     // every value as the records' repair does, and backing up the save as it was; then opens
@@ -133,7 +141,7 @@ class GameSession final : public automation::ScriptTarget {
     ImportResult importSaveCode(std::string_view code);
     // What services().exportSave and importSave do (the Settings buttons): the save code to
     // the clipboard, and the clipboard's code into the save at the end of the step; each tells
-    // the player how it went through the notices.
+    // the player how it went through the notices. A code an import would refuse is not copied.
     void copySaveCodeToClipboard();
     void importSaveCodeFromClipboard();
     // The session's own clipboard when the config hands in none.
@@ -170,7 +178,8 @@ class GameSession final : public automation::ScriptTarget {
     size_t repairSave();
     void endFrame();
     std::string buildRecords();  // the problem, if the records cannot be made
-    std::optional<std::string> backUpNow(std::string* error);
+    // The game an import replaces, kept out of the backups' rotation for a week.
+    std::optional<std::string> backUpBeforeImport(std::string* error);
     void backUpInTheBackground();
     void backUpWhenDue();
     std::vector<Zephyra::UnitSpec> unitSpecs_;

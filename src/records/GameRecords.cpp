@@ -145,6 +145,13 @@ std::vector<std::string> GameRecords::DamagedValues(
     return records->RepairSavedValues(levelCount);
 }
 
+bool GameRecords::HoldsAGame(const std::vector<engine::SaveStore::Entry>& entries) {
+    const std::vector<std::string> keys = GameData::keys();
+    return std::any_of(entries.begin(), entries.end(), [&](const engine::SaveStore::Entry& e) {
+        return std::find(keys.begin(), keys.end(), e.key) != keys.end();
+    });
+}
+
 std::unique_ptr<GameRecords> GameRecords::create(engine::SaveStore& store,
                                                  const std::vector<UnitSpec>& units,
                                                  const std::vector<SlotSpec>& slots,
