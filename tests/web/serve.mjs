@@ -1,7 +1,10 @@
-// Serves the built page (build-web/) over HTTP: scripts/web for playing, the tests for testing.
-// Files of the folder only: a path that would leave it is refused.
+// Serves the built page (build-web/) over HTTP, or HTTPS given a certificate and its key:
+// scripts/web for playing, the tests for testing. Files of the folder only: a path that would
+// leave it is refused. `server.root` may be set to another folder (a test's second build).
 import http from 'node:http';
+import https from 'node:https';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 const types = {
@@ -10,9 +13,9 @@ const types = {
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-export function serve(root, host, port) {
-  const base = path.resolve(root);
-  const server = http.createServer((req, res) => {
+export function serve(root, host, port, tls = null) {
+  const handler = (req, res) => {
+    const base = path.resolve(server.root);
     let name;
     try {
       name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -31,7 +34,9 @@ export function serve(root, host, port) {
         res.writeHead(404).end();
         return;
       }
-      // Every load asks again (a new build shows at once) and an unchanged file is not sent.
+      // Every load asks again (a new build shows at once) and an unchanged file is not sent;
+      // what the browser keeps between visits it may keep compiled too (the wasm's code cache
+      // goes with its cached response, and needs no more than this).
       const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
       const head = {'Cache-Control': 'no-cache', ETag: tag};
       if (req.headers['if-none-match'] === tag) {
@@ -48,17 +53,42 @@ export function serve(root, host, port) {
         res.end(bytes);
       });
     });
-  });
+  };
+  const server = tls ? https.createServer(tls, handler) : http.createServer(handler);
+  server.root = root;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve(server));
   });
 }
 
-// node serve.mjs DIR HOST PORT
+// node serve.mjs DIR HOST PORT [CERT KEY]
 if (import.meta.url === `file://${process.argv[1]}`) {
-  const [root, host = '127.0.0.1', port = '8080'] = process.argv.slice(2);
-  const server = await serve(root, host, Number(port));
+  const [root, host = '127.0.0.1', port = '8080', cert, key] = process.argv.slice(2);
+  let tls = null;
+  if (cert) {
+    try {
+      tls = {cert: fs.readFileSync(cert), key: fs.readFileSync(key)};
+    } catch (e) {
+      console.error(`Zephyra: the certificate or its key cannot be read: ${e.message}`);
+      process.exit(1);
+    }
+  }
+  let server;
+  try {
+    server = await serve(root, host, Number(port), tls);
+  } catch (e) {
+    console.error(`Zephyra: cannot serve on ${host}:${port}: ${e.message}`);
+    process.exit(1);
+  }
+  const scheme = tls ? 'https' : 'http';
   const where = host === '0.0.0.0' ? 'every address of this machine' : host;
-  console.log(`Zephyra: serving ${root} on http://${host}:${server.address().port}/ (${where})`);
+  console.log(`Zephyra: serving ${root} on ${scheme}://${host}:${server.address().port}/ (${where})`);
+  if (host === '0.0.0.0') {
+    const addrs = Object.values(os.networkInterfaces()).flat()
+                      .filter((a) => a && a.family === 'IPv4' && !a.internal).map((a) => a.address);
+    for (const a of addrs) console.log(`  from a phone on the same network: ${scheme}://${a}:${server.address().port}/`);
+    if (!tls)
+      console.log('  (a phone installs the page only from a secure origin: serve with --tls CERT KEY)');
+  }
 }
