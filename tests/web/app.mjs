@@ -7,6 +7,8 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import http from 'node:http';
+import zlib from 'node:zlib';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -258,3 +260,56 @@ for (const [label, device] of [
     await context.close();
   });
 }
+
+test('a first visit paints its first screen before it asks for the program; a player who was here before gets it at once', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await open(context);
+  await framesDrawn(page);
+  const timing = () => page.evaluate(() => {
+    const at = (name) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+    return {fcp: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+            wasm: at('/zephyra.wasm')?.startTime, data: at('/zephyra.data')?.startTime,
+            script: at('/zephyra.js')?.startTime};
+  });
+  const first = await timing();
+  assert.ok(first.fcp > 0, 'the first screen is painted');
+  for (const f of ['wasm', 'data', 'script'])
+    assert.ok(first[f] >= first.fcp, `the ${f} is asked for after the first paint: ${JSON.stringify(first)}`);
+  // The next visit (past the service worker, from the browser's cache) asks for all three while
+  // the page is parsed, before anything is painted.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.setBypassServiceWorker', {bypass: true});
+  await page.reload();
+  await framesDrawn(page);
+  const again = await timing();
+  for (const f of ['wasm', 'data', 'script'])
+    assert.ok(again[f] < again.fcp, `the ${f} is asked for at once: ${JSON.stringify(again)}`);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('the server sends the program compressed, and an unchanged file not at all', async () => {
+  const get = (file, headers) => new Promise((resolve, reject) => {
+    http.get(url + file, {headers}, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({status: res.statusCode, headers: res.headers, body: Buffer.concat(parts)}));
+    }).on('error', reject);
+  });
+  const wasm = fs.readFileSync(path.join(buildDir, 'zephyra.wasm'));
+  const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync};
+  for (const encoding of ['br', 'gzip']) {
+    const r = await get('zephyra.wasm', {'accept-encoding': encoding});
+    assert.equal(r.headers['content-encoding'], encoding);
+    assert.equal(r.headers['content-type'], 'application/wasm', 'a type that lets it compile as it streams');
+    assert.ok(r.body.length < wasm.length / 2, `${encoding}: ${r.body.length} of ${wasm.length} bytes`);
+    assert.ok(decode[encoding](r.body).equals(wasm));
+    assert.equal((await get('zephyra.wasm', {'accept-encoding': encoding, 'if-none-match': r.headers.etag})).status, 304);
+  }
+  const plain = await get('zephyra.wasm', {});
+  assert.equal(plain.headers['content-encoding'], undefined);
+  assert.ok(plain.body.equals(wasm));
+  // The pictures are compressed already, and kept as they are.
+  const icon = await get('icon-192.png', {'accept-encoding': 'br, gzip'});
+  assert.equal(icon.headers['content-encoding'], undefined);
+});

@@ -6,12 +6,33 @@ import https from 'node:https';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.woff2': 'font/woff2',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
+
+// What is worth compressing (the pictures and fonts are already), and how: Brotli where the
+// browser takes it, else gzip. Each file is compressed once per version (its tag).
+const packed = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest']);
+const compressed = new Map();  // file -> {tag, br, gzip}
+function encodingFor(req, file) {
+  if (!packed.has(path.extname(file))) return null;
+  const accepted = String(req.headers['accept-encoding'] || '').split(',')
+                       .map((e) => e.trim().split(';')[0]);
+  return accepted.includes('br') ? 'br' : accepted.includes('gzip') ? 'gzip' : null;
+}
+function compress(file, tag, bytes, encoding) {
+  let entry = compressed.get(file);
+  if (!entry || entry.tag !== tag) compressed.set(file, entry = {tag});
+  if (!entry[encoding])
+    entry[encoding] = encoding === 'br'
+        ? zlib.brotliCompressSync(bytes, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 9}})
+        : zlib.gzipSync(bytes, {level: 9});
+  return entry[encoding];
+}
 
 export function serve(root, host, port, tls = null) {
   const handler = (req, res) => {
@@ -37,8 +58,12 @@ export function serve(root, host, port, tls = null) {
       // Every load asks again (a new build shows at once) and an unchanged file is not sent;
       // what the browser keeps between visits it may keep compiled too (the wasm's code cache
       // goes with its cached response, and needs no more than this).
-      const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      // (A compressed copy is a representation of its own, with a tag of its own.)
+      const encoding = encodingFor(req, file);
+      const version = `${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}`;
+      const tag = `"${version}${encoding ? '-' + encoding : ''}"`;
       const head = {'Cache-Control': 'no-cache', ETag: tag};
+      if (packed.has(path.extname(file))) head.Vary = 'Accept-Encoding';
       if (req.headers['if-none-match'] === tag) {
         res.writeHead(304, head).end();
         return;
@@ -49,6 +74,10 @@ export function serve(root, host, port, tls = null) {
           return;
         }
         head['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
+        if (encoding) {
+          bytes = compress(file, version, bytes, encoding);
+          head['Content-Encoding'] = encoding;
+        }
         res.writeHead(200, head);
         res.end(bytes);
       });

@@ -207,7 +207,9 @@ var LibraryZephyra = {
       localStorage.setItem('zephyra/lock', ZP.id);
       ZP.cacheUntil = performance.now() + 2000;
       setTimeout(ZP.cacheSave, 2500);
+      performance.mark('zephyra-main');
       _zephyra_start(1, /[?&]skip-tutorials(&|$)/.test(location.search) ? 1 : 0);
+      performance.mark('zephyra-scene');
       var c = ZP.canvas;
       function pointer(kind) {
         return function(e) {
@@ -253,6 +255,7 @@ var LibraryZephyra = {
       // load while the game starts), not at the next animation frame: the board is there for
       // the first paint.
       Promise.all([Module.fontsReady, ZP.cacheRead]).then(function() {
+        performance.mark('zephyra-ready');
         ZP.frame(performance.now());
       });
     },
