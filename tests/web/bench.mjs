@@ -9,6 +9,9 @@
 //   web_cold_start_vs_blank_page    the same for a first visit (empty caches), both cold
 //   web_cached_start_vs_blank_page  the page's start from its service worker's cache, against
 //                            the empty program's warm start (it has no worker)
+// with INFO lines for where the warm start's time goes (the program running, the scene built,
+// the text face and the kept pictures in, the first frame) and whether the wasm was compiled
+// as it streamed in and came from the browser's code cache;
 // and, with Lighthouse (tests/web/lighthouse, pinned; its default mobile profile on simulated
 // slow 4G), the page's first visit: INFO lines for first and largest contentful paint, speed
 // index, bytes sent, and the accessibility and best-practices scores, each with its target.
@@ -172,6 +175,19 @@ try {
     const marks = await g.page.evaluate(() => Object.fromEntries(
         performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
     for (const name of Object.keys(stages)) stages[name].push(marks['zephyra-' + name]);
+  }
+  // Whether that start compiled the wasm as it streamed in, and whether it took the browser's
+  // compiled code from an earlier visit (V8 keeps it only once enough of the module has been
+  // optimised): one more visit, traced, not measured.
+  {
+    await g.page.goto('about:blank');
+    await g.page.tracing.start({categories: ['disabled-by-default-devtools.timeline']});
+    await g.page.goto(url);
+    await g.page.waitForFunction(gameReady, {timeout: 30000, polling: 'raf'});
+    const events = JSON.parse(Buffer.from(await g.page.tracing.stop()).toString()).traceEvents;
+    const seen = (name) => events.some((e) => e.name === name);
+    console.log(`INFO web_wasm_streaming_compile ${seen('v8.wasm.streamFromResponseCallback')} ` +
+                `web_wasm_code_cache_hit ${seen('v8.wasm.moduleCacheHit')}`);
   }
   // Cached: the page as its service worker serves it.
   await bypass.send('Network.setBypassServiceWorker', {bypass: false});
