@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/GameObject.h"
+#include "engine/ScreenFill.h"
 
 namespace sdl {
 namespace {
@@ -418,11 +419,17 @@ void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
     SDL_RenderFillRect(sdl_, &viewport);
     if (fit_.w <= 0 || fit_.h <= 0) return;
 
+    canvasSize_ = scene.canvasSize();
+    screen_ = {(viewport.x - fit_.x) / fit_.scale, (viewport.y - fit_.y) / fit_.scale,
+               viewport.w / fit_.scale, viewport.h / fit_.scale};
     DrawState root;
-    root.clip = outputBounds({0, 0, scene.canvasSize().x, scene.canvasSize().y}, canvasToOutput_);
+    SDL_Rect canvasArea = outputBounds({0, 0, canvasSize_.x, canvasSize_.y}, canvasToOutput_);
     SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
                            toByte(clearColor_.b), 255);
-    SDL_RenderFillRect(sdl_, &root.clip);
+    SDL_RenderFillRect(sdl_, &canvasArea);
+    // The whole viewport: a window of another shape shows the pictures on the canvas's edges
+    // stretched out to its own (engine/ScreenFill.h).
+    root.clip = viewport;
 
     for (engine::GameObject* obj : scene.roots()) drawObject(*obj, root);
 
@@ -442,12 +449,13 @@ void Renderer::drawObject(engine::GameObject& obj, DrawState state) {
     }
     if (state.alpha <= 0) return;  // the whole subtree is invisible
 
-    EAffine m = canvasToOutput_ * obj.rect().localToCanvas();
+    EAffine toCanvas = obj.rect().localToCanvas();
+    EAffine m = canvasToOutput_ * toCanvas;
     for (const auto& c : obj.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
             setClip(state.clip);
-            drawImage(*img, m, state.alpha);
+            drawImage(*img, m, state.alpha, &toCanvas);
         } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
             setClip(state.clip);
             drawRawImage(*raw, m, state.alpha);
@@ -669,8 +677,11 @@ void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m
     emit(e.tex.get(), quads, nullptr, m, toSdl(img.color, a));
 }
 
-void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {
+void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                         const engine::Affine* toCanvas) {
     ERect r = img.rect().localRect();
+    if (toCanvas && img.type != engine::Image::Type::Filled && !img.preserveAspect)
+        r = engine::extendToScreen(r, *toCanvas, canvasSize_, screen_);
     if (!(r.w > 0 && r.h > 0)) return;
     float a = alpha * engine::clamp01(img.color.a);
     if (a <= 0) return;

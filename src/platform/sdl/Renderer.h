@@ -78,7 +78,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the scene's canvas scaled to fit inside `viewport` (output pixels). The bars around
-    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it.
+    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it,
+    // the pictures on the canvas's edges stretched out to the viewport's.
     void draw(engine::Scene& scene, SDL_Rect viewport);
 
     // Canvas -> output mapping of the last draw (for pointer input too).
@@ -179,7 +180,8 @@ class Renderer {
     };
 
     void drawObject(engine::GameObject& obj, DrawState state);
-    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
+    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                   const engine::Affine* toCanvas = nullptr);
     void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
     void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
     void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
@@ -217,6 +219,8 @@ class Renderer {
 
     CanvasFit fit_;
     engine::Affine canvasToOutput_;
+    engine::Vec2 canvasSize_;
+    engine::Rect screen_;  // the viewport in canvas units
     engine::Color clearColor_ = engine::Color::rgb(0x1b2a44);
     engine::Color barColor_ = engine::Color::rgb(0x0b0f18);
     SDL_Rect currentClip_{};
