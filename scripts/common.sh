@@ -18,8 +18,9 @@ FUZZ_PACKAGES=(clang libclang-rt-dev)
 # scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators and
 # Debian's package checker.
 PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream lintian)
-# scripts/web: Debian's emscripten (it runs on the machine's node), the text face the page serves.
-EMSCRIPTEN_PACKAGES=(emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core)
+# scripts/web: Debian's emscripten (it runs on the machine's node), the text face the page serves
+# and the tools that cut it down to WOFF2.
+EMSCRIPTEN_PACKAGES=(emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core fonttools python3-brotli)
 # scripts/test-web: the browser the page's tests drive (puppeteer-core downloads none).
 WEB_TEST_PACKAGES=(chromium)
 

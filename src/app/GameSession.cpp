@@ -86,10 +86,27 @@ std::shared_ptr<const engine::AudioClip> desktopClip(const std::string& name) {
 
 }  // namespace
 
+std::string promotionFolder(const std::string& saveDir) {
+    return (saveDir.empty() ? std::string(".") : saveDir) + "/promotions";
+}
+
 records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount) {
     return session::saveValueCheck(units, slots, levelCount);
+}
+
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check) {
+    if (code.size() > records::SaveCode::kMaxLength) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.1f MB", code.size() / (1024.0 * 1024.0));
+        return std::string("it would be ") + size + " long, and an import takes at most " +
+               std::to_string(records::SaveCode::kMaxLength / (1024 * 1024)) + " MB";
+    }
+    if (!Zephyra::GameRecords::HoldsAGame(entries)) return "it holds no game";
+    return check ? check(entries) : std::string();
 }
 
 GameSession::GameSession(const Config& c) : config_(c) {}
@@ -112,9 +129,12 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     session::Platform p;
     g->files_ =
         std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
+    g->promotionFiles_ = std::make_unique<desktop::DiskFileStore>(promotionFolder(config.saveDir));
     engine::Services& sv = p.services;
     sv.audio = config.audio;
-    sv.files = g->files_.get();
+    // Only the promotion cache is open to the game's services: no name from a server can reach
+    // a file of the save folder itself.
+    sv.files = g->promotionFiles_.get();
     sv.notifier = config.notifier;
     sv.ads = config.ads;
     sv.web = config.web;
@@ -199,11 +219,12 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     return g;
 }
 
-std::optional<std::string> GameSession::backUpNow(std::string* error) {
+std::optional<std::string> GameSession::backUpBeforeImport(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock().now();
     std::optional<records::SaveBackups::Backup> made =
-        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+        records::SaveBackups(config_.saveDir)
+            .make(*disk_, now, error, records::SaveBackups::Kind::BeforeImport);
     if (!made) return std::nullopt;
     lastBackupTime_ = now;
     return made->name;
@@ -241,6 +262,8 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     std::optional<std::vector<engine::SaveStore::Entry>> entries =
         records::SaveCode::decode(code, &why);
     if (!entries) return {false, why + unchanged};
+    if (!Zephyra::GameRecords::HoldsAGame(*entries))
+        return {false, records::SaveCode::kNoGame + unchanged};
     if (const content::GameTables* tables = session_->tables()) {
         std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
             *entries, session_->unitSpecs(), session_->slotSpecs(),
@@ -251,7 +274,7 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     }
     std::string backedUp;
     if (disk_) {
-        std::optional<std::string> made = backUpNow(&why);
+        std::optional<std::string> made = backUpBeforeImport(&why);
         if (!made)
             return {false, "Zephyra could not back up your save before the import (" + why + ")." +
                                unchanged};
@@ -283,6 +306,15 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
 
 void GameSession::copySaveCodeToClipboard() {
     const std::string code = exportSaveCode();
+    records::SqliteSaveStore::ValueCheck check;
+    if (const content::GameTables* tables = session_->tables())
+        check = saveValueCheck(session_->unitSpecs(), session_->slotSpecs(),
+                               static_cast<int>(tables->levels.size()));
+    if (std::string why = saveCodeRefusal(code, store_->entries(), check); !why.empty()) {
+        services().notice("Your save cannot be made into a save code (" + why +
+                          "). Nothing was copied.");
+        return;
+    }
     if (config_.setClipboard)
         config_.setClipboard(code);
     else

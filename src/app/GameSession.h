@@ -32,6 +32,17 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount);
 
+// The folder the promotion videos are kept in: a folder of its own below the save folder, so the
+// cache never holds (and never removes) one of the save's files.
+std::string promotionFolder(const std::string& saveDir);
+
+// Why an import would refuse `code`, the save code of `entries` (empty if it would take it): it
+// is longer than an import reads, holds no game, or holds a value `check` refuses. The game and
+// the save tools hand out no code they could not take back. A reason for the player.
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check);
+
 // One run of the game on the desktop: the desktop's bundle of services (the save file, its
 // backups and save codes, libcurl, FFmpeg, SDL2_image, the files beside the save) around the one
 // session every platform runs (session::Session: tables, records, scene, house adverts, the
@@ -118,7 +129,8 @@ class GameSession final : public automation::ScriptTarget {
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
-    // The save as a save code (records::SaveCode), everything written first.
+    // The save as a save code (records::SaveCode), everything written first; unchecked (see
+    // saveCodeRefusal).
     std::string exportSaveCode();
     // Replaces the whole save with the one in `code`, after checking its version, checksum and
     // every value as the records' repair does, and backing up the save as it was; then opens
@@ -132,7 +144,7 @@ class GameSession final : public automation::ScriptTarget {
     ImportResult importSaveCode(std::string_view code);
     // What services().exportSave and importSave do (the Settings buttons): the save code to
     // the clipboard, and the clipboard's code into the save at the end of the step; each tells
-    // the player how it went through the notices.
+    // the player how it went through the notices. A code an import would refuse is not copied.
     void copySaveCodeToClipboard();
     void importSaveCodeFromClipboard();
     // The session's own clipboard when the config hands in none.
@@ -149,7 +161,8 @@ class GameSession final : public automation::ScriptTarget {
     std::unique_ptr<engine::SaveStore> store_;
     // The store when it is the save file: it commits at the end of each frame.
     records::SqliteSaveStore* disk_ = nullptr;
-    std::unique_ptr<engine::FileStore> files_;
+    std::unique_ptr<engine::FileStore> files_;           // the save folder (the device id)
+    std::unique_ptr<engine::FileStore> promotionFiles_;  // downloaded promotions, and nothing else
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
     std::unique_ptr<engine::PictureDecoder> pictures_;
@@ -157,7 +170,8 @@ class GameSession final : public automation::ScriptTarget {
     std::ofstream eventLog_;
     // After the services it was handed: it goes first.
     std::unique_ptr<session::Session> session_;
-    std::optional<std::string> backUpNow(std::string* error);
+    // The game an import replaces, kept out of the backups' rotation for a week.
+    std::optional<std::string> backUpBeforeImport(std::string* error);
     void backUpInTheBackground();
     void backUpWhenDue();
     std::string clipboard_;

@@ -28,6 +28,7 @@
 #include "engine/Layout.h"
 #include "engine/Tween.h"
 #include "game/ServiceHooks.h"
+#include "progression/ShopManager.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
@@ -166,13 +167,14 @@ std::optional<LoadedTables> loadGameTables(const std::string& dir, std::string* 
     auto achievements =
         layout ? loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
     auto settings = achievements ? loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
-    if (!settings) {
+    auto offers = settings ? loadOfferTable(dir + "/offers.json", &why) : std::nullopt;
+    if (!offers) {
         if (error) *error = why;
         return std::nullopt;
     }
     return LoadedTables{std::move(*units), std::move(*board),
                         GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
-                                   std::move(*settings)}};
+                                   std::move(*settings), std::move(*offers)}};
 }
 
 void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameTables& tables) {
@@ -232,6 +234,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records, tables.achievements);
+    if (auto* shop = managers->getComponent<Zephyra::ShopManager>())
+        shop->videosPerDay = tables.offers.videosPerDay;
     // The settings page's links go to the studio's pages named in the service settings.
     if (auto* settings = managers->getComponent<Zephyra::SettingsManager>())
         applySocialPages(*settings, tables.services.socialPages);

@@ -5,6 +5,8 @@
 
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "content/ServicesContent.h"
+#include "services/QVShareWithServerSwitch.h"
 #include "ui/SettingsManager.h"
 
 namespace content {
@@ -133,6 +135,21 @@ void socialButton(engine::Scene& s, GameObject* parent, const std::string& name,
     });
 }
 
+// "Share with our server": the player's answer to the consent question, to change at any time,
+// and the privacy page beside it. A card of its own, so the other settings stay as they were.
+void buildServerSharing(engine::Scene& s, GameObject* page, float y) {
+    GameObject* c = card(s, "PrivacyCard", page, y, 150);
+    // The note's place, below the caption, holds the link to the privacy page.
+    GameObject* row =
+        settingRow(s, "ShareWithServer", c, 75, "ui/lock", "SHARE WITH OUR SERVER", " ");
+    if (GameObject* caption = row->find("Caption"))
+        caption->getComponent<engine::Text>()->fontSize = 28;
+    engine::Toggle* t = toggleSwitch(s, row, "shareWithServerToggle");
+    auto* sw = t->gameObject()->addComponent<Quorvane::QVShareWithServerSwitch>();
+    sw->toggle = t;
+    addPrivacyPolicyLink(s, row, {-118, 109}, 28);
+}
+
 }  // namespace
 
 void buildSettings(engine::Scene& s, GameObject* canvas) {
@@ -209,34 +226,35 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
         if (GameObject* b = save->find(name)) b->rect().sizeDelta = {440, 110};
 
     // Maintenance: a small switch that shows two buttons for trying the game out.
-    GameObject* tools = card(s, "MaintenanceCard", page, 1400, 190);
+    buildServerSharing(s, page, 1400);
+    GameObject* tools = card(s, "MaintenanceCard", page, 1565, 150);
     GameObject* toolsRow =
-        settingRow(s, "Maintenance", tools, 95, "ui/gear", "MAINTENANCE", "Tools for testing");
+        settingRow(s, "Maintenance", tools, 75, "ui/gear", "MAINTENANCE", "Tools for testing");
     engine::Toggle* dt = toggleSwitch(s, toolsRow, "toggle_dummyButtons");
     dt->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_ToggleDummyButtons();
     });
     m->toggle_dummyButtons = dt;
     engine::Button* coins = makeButton(s, "dummyButton_AddVirtualCurrency", page, {0.5f, 0},
-                                       {-320, 1680}, {300, 120}, "+1M COINS", "ui/button");
+                                       {-320, 1780}, {300, 110}, "+1M COINS", "ui/button");
     coins->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AddVirtualCurrency();
     });
     m->dummyButton_AddVirtualCurrency = coins->gameObject();
-    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {0, 1680},
-                                       {300, 120}, "LEVEL UP", "ui/button/orange");
+    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {0, 1780},
+                                       {300, 110}, "LEVEL UP", "ui/button/orange");
     level->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_IncreaseLevel();
     });
     m->dummyButton_IncreaseLevel = level->gameObject();
-    engine::Button* counts = makeButton(s, "dummyButton_Achievements", page, {0.5f, 0}, {320, 1680},
-                                        {300, 120}, "TROPHIES", "ui/button/indigo");
+    engine::Button* counts = makeButton(s, "dummyButton_Achievements", page, {0.5f, 0}, {320, 1780},
+                                        {300, 110}, "TROPHIES", "ui/button/indigo");
     counts->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AchievementCounts();
     });
     m->dummyButton_Achievements = counts->gameObject();
 
-    GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1840}, {900, 50});
+    GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1882}, {900, 44});
     addText(foot, "Zephyra by Quorvane", 30, Color::rgb(0x1d4e89, 0.8f));
 }
 

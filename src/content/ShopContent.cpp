@@ -115,6 +115,28 @@ engine::Button* action(engine::Scene& s, const std::string& name, GameObject* pa
     return b;
 }
 
+// A consumable offer's controls: its video button, the line under it of what is left today, and
+// the note that takes the button's place once the day's videos are used up.
+void videoOffer(engine::Scene& s, ShopManager* shop, const std::string& offer, GameObject* parent,
+                Vec2 anchor, Vec2 buttonPos, Vec2 buttonSize, Vec2 linePos,
+                const std::string& buttonName, std::function<void()> fn) {
+    engine::Button* b = action(s, buttonName, parent, anchor, buttonPos, buttonSize, "WATCH",
+                               "ui/button/blue", std::move(fn), "ui/play");
+    GameObject* left = pill(s, "LeftToday", parent, anchor, linePos, {280, 46}, kTitleBlue, "", 22);
+    GameObject* note = makeObject(s, "AllTakenToday", parent, anchor, buttonPos,
+                                  {buttonSize.x + 6, buttonSize.y + 10});
+    auto* img = addImage(note, "", Color::rgb(0xe3ecf7));
+    img->cornerRadius = 30;
+    line(s, "Text", note, {0.5f, 0.5f}, {0, -18}, {buttonSize.x, 44}, "ALL TAKEN", 28, kNoteInk,
+         true, engine::Text::Align::MiddleCenter);
+    line(s, "Note", note, {0.5f, 0.5f}, {0, 22}, {buttonSize.x, 36}, "MORE AFTER MIDNIGHT", 20,
+         kNoteInk, false, engine::Text::Align::MiddleCenter);
+    note->setActive(false);
+    if (shop)
+        shop->videoOfferViews.push_back(
+            {offer, b->gameObject(), left->find("Text")->getComponent<engine::Text>(), note});
+}
+
 struct Offer {
     GameObject* card;
     engine::Text* title;
@@ -252,9 +274,9 @@ void landFills(engine::Scene& s, GameObject* list, ShopManager* shop) {
         line(s, "Unit_Text", pack, {0, 0.5f}, {290, -20}, {250, 40}, "FILLS", 30, kNoteInk, true,
              engine::Text::Align::MiddleCenter);
         const int packId = static_cast<int>(id);
-        action(s, "BuyLandFill", pack, {0.5f, 0.5f}, {0, 62}, {300, 96}, "GET", "ui/button/orange",
-               onShop([packId](ShopManager& m) { m.BuyLandFill(packId); }));
-        freeTag(s, pack, {0.5f, 0.5f}, {0, 136});
+        videoOffer(s, shop, id == 0 ? "LandFillsSmall" : "LandFillsLarge", pack, {0.5f, 0.5f},
+                   {0, 62}, {300, 96}, {0, 136}, "BuyLandFill",
+                   onShop([packId](ShopManager& m) { m.BuyLandFill(packId); }));
     }
 }
 
@@ -423,16 +445,15 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
         amount->outline = Color::rgb(0x8a5a00, 0.5f);
         line(s, "Note_Text", card, {0, 0.5f}, {500, 66}, {420, 44}, r.note, 28, kNoteInk, false);
         const bool mega = r.mega;
-        action(s, r.button, card, {1, 0.5f}, {-150, -22}, {250, 120}, "GET", "ui/button/orange",
-               [h, mega] {
-                   if (Zephyra::Script_CoinsShop* c = h.get()) {
-                       if (mega)
-                           c->Button_BuyMegaCoinsClicked();
-                       else
-                           c->Button_BuyInstantCoinsClicked();
-                   }
-               });
-        freeTag(s, card, {1, 0.5f}, {-150, 80});
+        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {270, 110}, {-150, 80}, r.button,
+                   [h, mega] {
+                       if (Zephyra::Script_CoinsShop* c = h.get()) {
+                           if (mega)
+                               c->Button_BuyMegaCoinsClicked();
+                           else
+                               c->Button_BuyInstantCoinsClicked();
+                       }
+                   });
         (mega ? cs->text_label_megaCoinsAmount : cs->text_label_instantCoinsAmount) = amount;
     }
 }

@@ -10,6 +10,7 @@
 #include "crates/BoxManager.h"
 #include "crates/GiftBoxTimer.h"
 #include "economy/Coin2XManager.h"
+#include "engine/SavedTime.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
@@ -22,9 +23,10 @@ namespace Zephyra {
 
 namespace {
 
-std::optional<engine::DateTime> savedTime(const engine::SaveStore& s, const char* key) {
-    if (!s.hasKey(key)) return std::nullopt;
-    return engine::DateTime::parse(s.readString(key));
+// A saved time as a local time of now's UTC offset (it may have been written in another).
+std::optional<engine::DateTime> savedTime(const engine::SaveStore& s, const char* key,
+                                          const engine::DateTime& now) {
+    return engine::readLocalTime(s, key, engine::utcOffsetSecondsAt(now));
 }
 
 bool savedFlag(const engine::SaveStore& s, const char* key) {
@@ -50,7 +52,8 @@ std::vector<engine::LocalNotification> NotificationPlanner::Plan(
     std::vector<engine::LocalNotification> out;
     // The time away that the game works out when it comes back starts at the booster worker's
     // last tick, not at the moment of the pause; every moment below is counted from there.
-    const engine::DateTime from = savedTime(store, Coin2XManager::kCurrentTime2X).value_or(now);
+    const engine::DateTime from =
+        savedTime(store, Coin2XManager::kCurrentTime2X, now).value_or(now);
     auto add = [&](QVNotificationsManager::Kind kind, double afterSeconds, std::string title,
                    std::string body) {
         const engine::DateTime at = from.addSeconds(afterSeconds);
@@ -93,14 +96,14 @@ std::vector<engine::LocalNotification> NotificationPlanner::Plan(
 
     // The free gift, from the level that has it; a gift already waiting is no news.
     if (LevelManager::CurrentLevelNo() >= GiftBoxTimer::kFirstLevelNo)
-        if (auto at = savedTime(store, GiftBoxTimer::kGiftboxTime); at && now < *at)
+        if (auto at = savedTime(store, GiftBoxTimer::kGiftboxTime, now); at && now < *at)
             out.push_back(manager.make(
                 QVNotificationsManager::FreeGiftReady, *at, "Your free gift is ready",
                 "A free crate of " + manager.THEME_TEXT + " is waiting in the store."));
 
     // The boosters' ends. The 2X end is a saved wall-clock time; the others are the seconds
     // they had left at the last tick.
-    if (auto end = savedTime(store, Coin2XManager::kTargetTime2X); end && now < *end)
+    if (auto end = savedTime(store, Coin2XManager::kTargetTime2X, now); end && now < *end)
         out.push_back(manager.make(
             QVNotificationsManager::Coins2XEnded, *end,
             "2X " + manager.CURRENCY_TEXT + " has ended",
@@ -144,6 +147,15 @@ void ScreenOpener::ReleaseScreens() {
         gui->pTutorial = false;
         gui->AnyPanel = gui->navPanel.size() > 1;
     }
+}
+
+bool ScreenOpener::MainScreenCovered() const {
+    const Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
+    if (!gui) return false;
+    using Quorvane::UI::ScreenName;
+    if (gui->CURRENTSCREENNAME() != ScreenName::MainMenu || gui->isExitingNow) return true;
+    const engine::GameObject* info = gui->itemInformationScreen.get();
+    return info && info->activeInHierarchy();
 }
 
 }  // namespace Zephyra

@@ -23,11 +23,15 @@ class NotificationPlanner final : public Quorvane::QVNotificationPlanner {
 bool AdsRemoved();
 
 // The screen manager's back key: held while the hub's consent question is up, given back when
-// it is answered unless a tutorial took the screen meanwhile.
+// it is answered unless a tutorial took the screen meanwhile; and whether the main screen is
+// covered.
 class ScreenOpener final : public Quorvane::QVScreenOpener {
   public:
     bool HoldScreens() override;
     void ReleaseScreens() override;
+    // Another screen than the main one, the screen manager leaving, or an item's information
+    // over the main screen.
+    bool MainScreenCovered() const override;
 };
 
 }  // namespace Zephyra

@@ -222,8 +222,7 @@ engine::Routine AchievementsManager::CreateAchievementItems(float p_waitTime) {
         setSprite(item, "Star2", i >= 2 ? starGold : starGrey);
         setSprite(item, "Star3", starGrey);
         // The amount is fixed now: a later rise in income changes it only at the next build.
-        GridManager* grid = GridManager::instance.get();
-        const float r = (grid ? grid->CoinsPerSec() : 0.0f) * t.REWARD();
+        const float r = RewardIncomePerSecond() * t.REWARD();
         if (button) {
             for (engine::GameObject* c : button->children()) c->setActive(true);
             if (engine::GameObject* amount = button->child(2))
@@ -239,6 +238,20 @@ engine::Routine AchievementsManager::CreateAchievementItems(float p_waitTime) {
         if (face)
             face->sprite = IsAchievementProgressCompleted(t) ? rewardClaim : rewardNotAvailble;
     }
+}
+
+float AchievementsManager::RewardIncomePerSecond() {
+    GridManager* grid = GridManager::instance.get();
+    const float board = grid ? grid->CoinsPerSec() : 0.0f;
+    if (board > 0) return board;
+    // A board that earns nothing (every kite sold or merged into crates) still gets a reward
+    // worth its minutes: the income of the best kite the player ever made.
+    DataProvider* data = DataProvider::instance.get();
+    GameData* g = DataProvider::CurrentGameData();
+    if (!data || !g || data->units.empty()) return 0;
+    const size_t best = static_cast<size_t>(
+        std::clamp<int>(g->highestUnitUnlocked(), 0, static_cast<int>(data->units.size()) - 1));
+    return data->units[best].perSecondReward();
 }
 
 void AchievementsManager::AchivementsManagerWorker() {

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Particles.h"
 #include "engine/Scene.h"
+#include "engine/ScreenFill.h"
 
 namespace render {
 
@@ -20,6 +21,11 @@ CanvasFit fitCanvas(engine::Vec2 canvasSize, int vx, int vy, int vw, int vh) {
     f.x = vx + (vw - f.w) * 0.5f;
     f.y = vy + (vh - f.h) * 0.5f;
     return f;
+}
+
+engine::Rect outputInCanvas(const CanvasFit& fit, int ox, int oy, int ow, int oh) {
+    if (!(fit.scale > 0)) return {};
+    return {(ox - fit.x) / fit.scale, (oy - fit.y) / fit.scale, ow / fit.scale, oh / fit.scale};
 }
 
 void DrawList::clear() {
@@ -60,6 +66,8 @@ class Builder {
   public:
     Builder(DrawList& out, const SpriteSource& sprites, const engine::Affine& canvasToOutput)
         : out_(out), sprites_(sprites), canvasToOutput_(canvasToOutput) {}
+    // The screen reaches past the canvas: the pictures on its edges stretch out to it.
+    bool stretch = false;
 
     void object(engine::GameObject& obj, float alpha) {
         if (!obj.activeInHierarchy()) return;
@@ -73,11 +81,12 @@ class Builder {
         }
         if (alpha <= 0) return;  // the whole subtree is invisible
 
-        engine::Affine m = canvasToOutput_ * obj.rect().localToCanvas();
+        const engine::Affine toCanvas = obj.rect().localToCanvas();
+        engine::Affine m = canvasToOutput_ * toCanvas;
         for (const auto& c : obj.components()) {
             if (!c->enabled()) continue;
             if (auto* img = dynamic_cast<const engine::Image*>(c.get()))
-                image(*img, m, alpha);
+                image(*img, m, alpha, toCanvas);
             else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get()))
                 rawImage(*raw, m, alpha);
             else if (auto* txt = dynamic_cast<const engine::Text*>(c.get()))
@@ -181,8 +190,13 @@ class Builder {
         return true;
     }
 
-    void image(const engine::Image& img, const engine::Affine& m, float alpha) {
+    void image(const engine::Image& img, const engine::Affine& m, float alpha,
+               const engine::Affine& toCanvas) {
         Rect r = img.rect().localRect();
+        // A fill or an aspect fit would show another part of the picture stretched; those keep
+        // their rectangle.
+        if (stretch && img.type != engine::Image::Type::Filled && !img.preserveAspect)
+            r = engine::extendToScreen(r, toCanvas, out_.canvasSize, out_.screen);
         if (!(r.w > 0 && r.h > 0)) return;
         float a = alpha * engine::clamp01(img.color.a);
         if (a <= 0) return;
@@ -320,12 +334,16 @@ class Builder {
 }  // namespace
 
 void buildDrawList(engine::Scene& scene, const CanvasFit& fit, const SpriteSource& sprites,
-                   DrawList& out) {
+                   DrawList& out, std::optional<engine::Rect> screen) {
     out.clear();
     out.canvasSize = scene.canvasSize();
     out.fit = fit;
+    const Rect canvas{0, 0, out.canvasSize.x, out.canvasSize.y};
+    out.screen = screen.value_or(canvas);
     if (fit.w <= 0 || fit.h <= 0) return;
     Builder b(out, sprites, engine::Affine{fit.scale, 0, 0, fit.scale, fit.x, fit.y});
+    b.stretch = out.screen.x < canvas.x || out.screen.y < canvas.y ||
+                out.screen.x + out.screen.w > canvas.w || out.screen.y + out.screen.h > canvas.h;
     for (engine::GameObject* obj : scene.roots()) b.object(*obj, 1);
 }
 

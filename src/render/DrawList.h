@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ struct CanvasFit {
 };
 // `vx, vy, vw, vh`: the viewport in output pixels.
 CanvasFit fitCanvas(engine::Vec2 canvasSize, int vx, int vy, int vw, int vh);
+// The output rectangle `ox, oy, ow, oh` (pixels) in canvas units through `fit`: the screen the
+// pictures on the canvas's edges stretch out to.
+engine::Rect outputInCanvas(const CanvasFit& fit, int ox, int oy, int ow, int oh);
 
 // A sprite as the player knows it: its own id (0: there is no such sprite) and its size in
 // pixels, which nine-slices and aspect fits need.
@@ -119,6 +123,7 @@ constexpr const char* kShineLocation = "_ShineLocation";
 struct DrawList {
     engine::Vec2 canvasSize;
     CanvasFit fit;
+    engine::Rect screen;  // the whole output in canvas units (it holds the canvas)
     std::vector<Cmd> cmds;
     std::vector<Quad> quads;
     std::vector<Region> regions;
@@ -138,8 +143,10 @@ inline std::string_view Cmd::textOf(const DrawList& list) const {
 
 // Turns the scene's canvas, fitted by `fit`, into `out` (cleared first; its storage is reused).
 // Nothing is drawn when the fit is empty. Only active objects and enabled components draw; an
-// object whose groups make it invisible draws nothing below it either.
+// object whose groups make it invisible draws nothing below it either. `screen` is the whole
+// output in canvas units: an output of another shape than the canvas shows the pictures on the
+// canvas's edges stretched out to its own (engine/ScreenFill.h); none is the canvas itself.
 void buildDrawList(engine::Scene& scene, const CanvasFit& fit, const SpriteSource& sprites,
-                   DrawList& out);
+                   DrawList& out, std::optional<engine::Rect> screen = std::nullopt);
 
 }  // namespace render

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace Quorvane {
 
@@ -14,6 +16,12 @@ class QV {
     // Looks the view up and writes nothing, as the library's errors are kept quiet on devices.
     static void LogError(const std::string& p_text);
     // The separator put before every line of the view: 34 dashes between two line breaks.
+    // Outside text (a server's answer, a name it sent) made safe to echo on a terminal or in
+    // the view: control characters (the terminal's escape codes among them) are written as
+    // \xNN, line breaks and tabs kept; at most `maxBytes` of it, cut where a character ends.
+    static std::string Printable(std::string_view text, std::size_t maxBytes = 4096);
+    // A name from outside as the screen shows it: one line of at most `maxChars` characters.
+    static std::string ShortName(std::string_view text, std::size_t maxChars = 40);
     static constexpr const char* kSeparator = "\n----------------------------------\n";
 };
 

@@ -39,6 +39,9 @@ class QVScreenOpener {
     // The popup is answered: the back key is the game's screens' again, unless the game holds
     // it for itself meanwhile (a tutorial).
     virtual void ReleaseScreens() = 0;
+    // Whether a page or a dialog of the game lies over its main screen now: the places the
+    // hub's promotions take are free only on the main screen, so they hide meanwhile.
+    virtual bool MainScreenCovered() const = 0;
 };
 
 // The hub's plain message popup, filled by the game's panel that carries it.

@@ -181,6 +181,10 @@ void Session::step() {
         if (services_.video) services_.video->advance(kStep);
         scene_->step(kStep);
     }
+    // An address the system's opener took but then failed to open is told to the player once.
+    if (services_.urls && services_.notice)
+        for (const std::string& url : services_.urls->takeUnopened())
+            services_.notice("Nothing on this system could open " + url);
     endFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CrateGame.h"
+#include "economy/CurrencyShortHand.h"
 #include "progression/AchievementsManager.h"
 #include "ui/Screen.h"
 
@@ -218,6 +219,23 @@ TEST_F(Achievements, AClaimPaysTheRewardFixedAtTheLastBuildAndMovesTheSetOn) {
     EXPECT_EQ(sprite("gridRoot/11/Star1"), "ui/star");
     EXPECT_EQ(sprite("gridRoot/11/Star2"), "ui/star/grey");
     EXPECT_FALSE(active("achievementsButton/Badge"));
+}
+
+// A board that earns nothing still pays a claim: seconds of the best kite's income.
+TEST_F(Achievements, AClaimWithAnEmptyBoardPaysTheBestKitesIncome) {
+    startAt(2, {{"ACH_DATA_MERGES", 10}}, {});
+    gameData().setHighestUnitUnlocked(3);
+    ASSERT_FLOAT_EQ(grid().CoinsPerSec(), 0);
+    wait(2);  // the popup closes
+    openList();
+    const float perSecond = session->records()->units()[3].perSecondReward();
+    ASSERT_GT(perSecond, 0);
+    EXPECT_EQ(text("gridRoot/10/Button_Reward/Amount"),
+              Zephyra::CurrencyShortHand::ToShortHandString(perSecond * 180));
+    gameData().setPlayerCoins(1000);
+    tap("gridRoot/10/Button_Reward");
+    EXPECT_NEAR(gameData().playerCoins(), 1000 + perSecond * 180, 0.5);
+    EXPECT_EQ(stored("isAchievementMerge1Achieved"), 1);
 }
 
 TEST_F(Achievements, AClaimWhoseNextTierIsReachedShowsItsPopupAtOnceAndKeepsTheBadge) {

@@ -75,6 +75,39 @@ void expectRect(const Rect& got, const Rect& want) {
     EXPECT_NEAR(got.h, want.h, 1e-3);
 }
 
+// An output of another shape than the canvas: the pictures on the canvas's edges reach the
+// output's edges (no band of one colour frames the game); one inside the canvas, a fill or an
+// aspect fit keeps its rectangle, and an output of the canvas's own shape stretches nothing.
+TEST_F(DrawListScene, PicturesOnTheCanvasEdgesReachTheEdgesOfAWiderOutput) {
+    box("sky", nullptr, {0, 0, 1080, 1920})->addComponent<Image>();
+    Image* bar = box("bar", nullptr, {0, 1720, 1080, 200})->addComponent<Image>();
+    bar->sprite = "s/100x50";
+    box("card", nullptr, {300, 800, 480, 300})->addComponent<Image>();
+    Image* fill = box("fill", nullptr, {0, 0, 1080, 100})->addComponent<Image>();
+    fill->type = Image::Type::Filled;
+    fill->fillAmount = 0.5f;
+    Image* kept = box("kept", nullptr, {0, 1800, 1080, 120})->addComponent<Image>();
+    kept->sprite = "s/40x40";
+    kept->preserveAspect = true;
+
+    // 1000 x 1000 pixels: the canvas is fitted 562.5 wide, 218.75 in; the output is 1920 canvas
+    // units wide, from -420.
+    const render::CanvasFit fit = render::fitCanvas(scene.canvasSize(), 0, 0, 1000, 1000);
+    render::buildDrawList(scene, fit, sprites, list, render::outputInCanvas(fit, 0, 0, 1000, 1000));
+    expectRect(list.screen, {-420, 0, 1920, 1920});
+    ASSERT_EQ(list.cmds.size(), 5u);
+    expectRect(list.cmds[0].rect, {-420, 0, 1920, 1920});           // the sky, both sides
+    expectRect(list.cmds[1].rect, {-420, 0, 1920, 200});            // the bar's own space
+    expectRect(quadsOf(list.cmds[1]).at(0), {-420, 0, 1920, 200});  // its picture with it
+    expectRect(list.cmds[2].rect, {0, 0, 480, 300});                // the card
+    expectRect(list.cmds[3].rect, {0, 0, 1080, 100});               // the fill
+    expectRect(list.cmds[4].rect, {0, 0, 1080, 120});               // the aspect fit
+
+    build(1080, 1920);
+    expectRect(list.cmds[0].rect, {0, 0, 1080, 1920});
+    expectRect(list.cmds[1].rect, {0, 0, 1080, 200});
+}
+
 TEST_F(DrawListScene, ImagesBecomeSpritePiecesOrRectangles) {
     struct Case {
         const char* what;

@@ -8,16 +8,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {serve} from './serve.mjs';
+import {drag, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap, where} from './helpers.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build-web');
 const shotDir = path.resolve(process.argv[3] || path.join(buildDir, 'test-shots'));
 fs.mkdirSync(shotDir, {recursive: true});
-
-export const phone = {
-  viewport: {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true},
-  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-             'Chrome/156.0 Mobile Safari/537.36',
-};
 
 let server, browser, url;
 
@@ -35,9 +30,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-const goodAnswer = '<AdNetwork><interstitialRateGameOver>3</interstitialRateGameOver>' +
-                   '<showCrossPromo>0</showCrossPromo><customVariable>0</customVariable></AdNetwork>';
 
 // A page on the phone. The tests reach no other machine: the game's ad-control request is
 // answered here (with `answer`), anything else off this host is refused.
@@ -67,44 +59,6 @@ async function openPage(context, answer = goodAnswer, address = url + '?skip-tut
   return page;
 }
 
-async function framesDrawn(page, n = 20) {
-  await page.waitForFunction(
-      (k) => window.Module && Module.zephyra && Module.zephyra.frames() >= k, {timeout: 30000}, n);
-}
-
-// Waits until `count` more frames were drawn (the game moves on by about as many steps).
-async function moreFrames(page, count) {
-  const start = await page.evaluate(() => Module.zephyra.frames());
-  await page.waitForFunction((s, k) => Module.zephyra.frames() >= s + k, {timeout: 30000}, start,
-                             count);
-}
-
-async function where(page, name) {
-  const p = await page.evaluate((n) => Module.zephyra.where(n), name);
-  assert.ok(p, `${name} is on screen`);
-  return p;
-}
-
-async function tap(page, name) {
-  const [x, y] = await where(page, name);
-  await page.touchscreen.tap(x, y);
-  await moreFrames(page, 10);
-}
-
-// A finger's drag from one object to another, in small moves as a finger goes.
-async function drag(page, from, to) {
-  const [x0, y0] = await where(page, from);
-  const [x1, y1] = await where(page, to);
-  await page.touchscreen.touchStart(x0, y0);
-  await moreFrames(page, 3);
-  for (let k = 1; k <= 12; k++) {
-    await page.touchscreen.touchMove(x0 + (x1 - x0) * k / 12, y0 + (y1 - y0) * k / 12);
-    await moreFrames(page, 1);
-  }
-  await page.touchscreen.touchEnd();
-  await moreFrames(page, 40);
-}
-
 // How many different colours the canvas shows on a coarse grid over a region (canvas units,
 // placed through the page's letterboxed fit).
 async function colours(page, x, y, w, h) {
@@ -124,9 +78,6 @@ async function colours(page, x, y, w, h) {
     return seen.size;
   }, x, y, w, h);
 }
-
-const store = (page) => page.evaluate(() => Module.zephyra.dump());
-const saved = (page, key) => page.evaluate((k) => localStorage.getItem('zephyra/k/' + k), key);
 
 test('the page draws the board, asks the privacy question once and a touch drag merges two kites; a reload shows the saved board', async () => {
   const context = await browser.createBrowserContext();

@@ -14,7 +14,9 @@ LibnotifyNotifier::LibnotifyNotifier(const std::string& appName, Report report)
 }
 
 LibnotifyNotifier::~LibnotifyNotifier() {
-    for (auto& [id, n] : posted_) g_object_unref(n);
+    // A game that quits takes its notices down, as one that comes back does: nothing it posted
+    // stays on the desktop to speak for a game that is no longer there.
+    cancelAll();
     notify_uninit();
 }
 

@@ -407,7 +407,12 @@ void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
 }
 
 void Renderer::build(engine::Scene& scene, SDL_Rect viewport, render::DrawList& out) {
-    render::buildDrawList(scene, fitCanvas(scene.canvasSize(), viewport), source_, out);
+    // The whole viewport is the screen: a window of another shape shows the pictures on the
+    // canvas's edges stretched out to its own.
+    const CanvasFit fit = fitCanvas(scene.canvasSize(), viewport);
+    render::buildDrawList(
+        scene, fit, source_, out,
+        render::outputInCanvas(fit, viewport.x, viewport.y, viewport.w, viewport.h));
 }
 
 void Renderer::play(const render::DrawList& list, SDL_Rect viewport) {
@@ -422,11 +427,14 @@ void Renderer::play(const render::DrawList& list, SDL_Rect viewport) {
     SDL_RenderFillRect(sdl_, &viewport);
     if (fit_.w <= 0 || fit_.h <= 0) return;
 
-    std::vector<SDL_Rect> clips{
-        outputBounds({0, 0, list.canvasSize.x, list.canvasSize.y}, canvasToOutput_)};
+    SDL_Rect canvasArea =
+        outputBounds({0, 0, list.canvasSize.x, list.canvasSize.y}, canvasToOutput_);
     SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
                            toByte(clearColor_.b), 255);
-    SDL_RenderFillRect(sdl_, &clips.back());
+    SDL_RenderFillRect(sdl_, &canvasArea);
+    // What is drawn may reach the viewport's edges (the pictures on the canvas's edges,
+    // stretched), not only the canvas's.
+    std::vector<SDL_Rect> clips{viewport};
 
     // Inside a clip that shows nothing, everything up to its pop is skipped: SDL treats an empty
     // clip rectangle as "no clipping".

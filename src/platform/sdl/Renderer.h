@@ -70,7 +70,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the scene's canvas scaled to fit inside `viewport` (output pixels). The bars around
-    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it.
+    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it,
+    // the pictures on the canvas's edges stretched out to the viewport's.
     void draw(engine::Scene& scene, SDL_Rect viewport);
     // The same in two halves: the frame's list, built with this renderer's sprites ...
     void build(engine::Scene& scene, SDL_Rect viewport, render::DrawList& out);

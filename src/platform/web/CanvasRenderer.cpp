@@ -9,7 +9,9 @@
 
 // In library_zephyra.js.
 extern "C" {
-void zr_size(int* w, int* h);  // the page canvas's size in device pixels
+// The page canvas's size in device pixels, then its safe area's insets (left, top, right,
+// bottom: a phone's notch and rounded corners), also in device pixels.
+void zr_size(int* out);
 void zr_upload(int id, const char* name, const void* rgba, int w, int h);
 // 1 when the page holds a copy of the sprite kept from an earlier visit, now under `id`.
 int zr_cached(int id, const char* name, int* w, int* h);
@@ -36,7 +38,6 @@ enum Code : int {
     kShine,  // sprite m[6] x y w h where halfWidth strength a
 };
 
-constexpr engine::Color kBar = engine::Color::rgb(0x0b0f18);
 constexpr engine::Color kClear = engine::Color::rgb(0x1b2a44);
 
 }  // namespace
@@ -63,9 +64,15 @@ const CanvasRenderer::Sprite& CanvasRenderer::sprite(std::string_view name) {
 }
 
 void CanvasRenderer::draw(engine::Scene& scene) {
-    int ow = 0, oh = 0;
-    zr_size(&ow, &oh);
-    const render::CanvasFit fit = render::fitCanvas(scene.canvasSize(), 0, 0, ow, oh);
+    int out[6] = {0, 0, 0, 0, 0, 0};
+    zr_size(out);
+    const int ow = out[0], oh = out[1];
+    // The layout fits inside the safe area; the pictures on the canvas's edges reach the
+    // page canvas's edges.
+    const int sx = std::clamp(out[2], 0, ow), sy = std::clamp(out[3], 0, oh);
+    const int sw = std::max(0, ow - sx - std::clamp(out[4], 0, ow));
+    const int sh = std::max(0, oh - sy - std::clamp(out[5], 0, oh));
+    const render::CanvasFit fit = render::fitCanvas(scene.canvasSize(), sx, sy, sw, sh);
     fit_ = {fit.scale, fit.x, fit.y, fit.w, fit.h};
     render::buildDrawList(
         scene, fit,
@@ -73,20 +80,18 @@ void CanvasRenderer::draw(engine::Scene& scene) {
             const Sprite& s = sprite(name);
             return render::SpriteRef{s.id, s.w, s.h};
         },
-        list_);
+        list_, render::outputInCanvas(fit, 0, 0, ow, oh));
     play(list_, ow, oh);
 }
 
 void CanvasRenderer::play(const render::DrawList& list, int ow, int oh) {
     cmds_.clear();
     const render::CanvasFit& fit = list.fit;
-    put({kBegin, float(ow), float(oh), fit.x, fit.y, fit.w, fit.h, kBar.r, kBar.g, kBar.b, kClear.r,
-         kClear.g, kClear.b});
-    if (fit.w > 0 && fit.h > 0) {
-        put({kClip, fit.x, fit.y, fit.w, fit.h});
+    // No bars: what lies around the canvas is the clear colour under the stretched pictures.
+    put({kBegin, float(ow), float(oh), fit.x, fit.y, fit.w, fit.h, kClear.r, kClear.g, kClear.b,
+         kClear.r, kClear.g, kClear.b});
+    if (fit.w > 0 && fit.h > 0)
         for (const render::Cmd& c : list.cmds) play(list, c);
-        put({kUnclip});
-    }
     for (auto it = raw_.begin(); it != raw_.end();) {
         if (it->second.picture.expired()) {
             zr_forget_raw(it->second.id);

@@ -19,8 +19,8 @@ namespace web {
 // with the canvas's own text drawing in DejaVu Sans.
 class CanvasRenderer {
   public:
-    // How the 1080 x 1920 canvas sits in the page's canvas (device pixels): scaled to fit,
-    // centred, with bars around it.
+    // How the 1080 x 1920 canvas sits in the page's canvas (device pixels): scaled to fit the
+    // safe area, centred in it; the pictures on its edges reach the page's edges.
     struct Fit {
         float scale = 1, x = 0, y = 0, w = 0, h = 0;
     };

@@ -8,6 +8,7 @@ var LibraryZephyra = {
     canvas: null,
     ctx: null,
     fit: {x: 0, y: 0, w: 0, h: 0, scale: 1},
+    safe: [0, 0, 0, 0],  // the safe area's insets (left, top, right, bottom), CSS pixels
     sprites: {},   // id -> canvas holding the sprite
     tinted: null,  // Maps are made in zp_claim: the library's objects are written out as text
     shineMasks: {},
@@ -68,6 +69,14 @@ var LibraryZephyra = {
       c.style.height = h + 'px';
       var pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
       if (c.width !== pw || c.height !== ph) { c.width = pw; c.height = ph; }
+      // The safe area (a notch, rounded corners) as CSS gives it: the page's #safe element is
+      // padded by env(safe-area-inset-*).
+      var safe = document.getElementById('safe');
+      if (safe) {
+        var st = getComputedStyle(safe);
+        ZP.safe = [st.paddingLeft, st.paddingTop, st.paddingRight, st.paddingBottom].map(
+            function(v) { return parseFloat(v) || 0; });
+      }
     },
 
     // Client (CSS) pixels -> canvas units, through the last frame's fit.
@@ -183,7 +192,10 @@ var LibraryZephyra = {
       _zephyra_frame(now);
       var t1 = performance.now();
       ZP.frames++;
-      if (!ZP.firstDrawn) ZP.firstDrawn = t1;
+      if (!ZP.firstDrawn) {
+        ZP.firstDrawn = t1;
+        if (Module.firstFrame) Module.firstFrame();
+      }
       ZP.frameTimes.push(t1 - t0);
       if (ZP.frameTimes.length > 600) ZP.frameTimes.shift();
       requestAnimationFrame(ZP.frame);
@@ -195,7 +207,9 @@ var LibraryZephyra = {
       localStorage.setItem('zephyra/lock', ZP.id);
       ZP.cacheUntil = performance.now() + 2000;
       setTimeout(ZP.cacheSave, 2500);
+      performance.mark('zephyra-main');
       _zephyra_start(1, /[?&]skip-tutorials(&|$)/.test(location.search) ? 1 : 0);
+      performance.mark('zephyra-scene');
       var c = ZP.canvas;
       function pointer(kind) {
         return function(e) {
@@ -241,6 +255,7 @@ var LibraryZephyra = {
       // load while the game starts), not at the next animation frame: the board is there for
       // the first paint.
       Promise.all([Module.fontsReady, ZP.cacheRead]).then(function() {
+        performance.mark('zephyra-ready');
         ZP.frame(performance.now());
       });
     },
@@ -352,9 +367,11 @@ var LibraryZephyra = {
   // ---- Drawing ----
 
   zr_size__deps: ['$ZP'],
-  zr_size: function(w, h) {
-    HEAP32[w >> 2] = ZP.canvas.width;
-    HEAP32[h >> 2] = ZP.canvas.height;
+  zr_size: function(out) {
+    var i = out >> 2, k = ZP.canvas.width / Math.max(1, ZP.canvas.clientWidth || 1);
+    HEAP32[i] = ZP.canvas.width;
+    HEAP32[i + 1] = ZP.canvas.height;
+    for (var j = 0; j < 4; j++) HEAP32[i + 2 + j] = Math.round(ZP.safe[j] * k);
   },
 
   zr_cached__deps: ['$ZP'],
@@ -756,8 +773,9 @@ var LibraryZephyra = {
   zx_free: function(id) { delete ZP.docs[id]; },
 };
 
-// What the page's tests may ask of the game, and nothing more: the store, where an object is,
-// the frame times and whether sound plays.
+// What the page may ask of the game (that it writes its save now, before an update reloads
+// the page), and what its tests may: the store, where an object is, the frame times and
+// whether sound plays.
 LibraryZephyra.$ZP__postset =
   // The kept pictures are read while the program itself still loads.
   'ZP.cacheRead = ZP.cacheLoad();' +
@@ -768,6 +786,7 @@ LibraryZephyra.$ZP__postset =
   '    var r = JSON.parse(UTF8ToString(_zephyra_where(p))); _free(p);' +
   '    return r && ZP.toClient(r[0], r[1]);' +
   '  },' +
+  '  save: function() { if (ZP.running) _zephyra_visible(0); },' +
   '  frames: function() { return ZP.frames; },' +
   '  frameTimes: function() { return ZP.frameTimes.slice(); },' +
   '  firstDrawn: function() { return ZP.firstDrawn; },' +

@@ -101,6 +101,7 @@ class CountingScreens final : public Quorvane::QVScreenOpener {
         return screens;
     }
     void ReleaseScreens() override { ++releases; }
+    bool MainScreenCovered() const override { return false; }
 };
 
 class MessageBoard final : public engine::Component, public Quorvane::QVMessageSink {
