@@ -44,8 +44,13 @@ bool ControlServer::plainName(const std::string& name) {
     return true;
 }
 
-ControlServer::ControlServer(std::string root)
-    : root_(std::move(root)), http_(std::make_unique<httplib::Server>()) {
+ControlServer::ControlServer(std::string root, const std::string& certFile,
+                             const std::string& keyFile)
+    : root_(std::move(root)) {
+    if (!certFile.empty() || !keyFile.empty())
+        http_ = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    else
+        http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(64 * 1024);  // the game's form is a few short fields
     http_->set_read_timeout(10, 0);
     // One request a connection: a game asks once per run, and a stop need not wait for idle
@@ -92,6 +97,10 @@ ControlServer::ControlServer(std::string root)
     };
     http_->Get(R"((/.*)?/ADN/PromoImages/([^/]+))", files("PromoImages"));
     http_->Get(R"((/.*)?/ADN/PromoVideos/([^/]+))", files("PromoVideos"));
+}
+
+bool ControlServer::valid() const {
+    return http_->is_valid();
 }
 
 ControlServer::~ControlServer() {

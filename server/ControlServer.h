@@ -26,7 +26,10 @@ class ControlServer {
         std::string bundle, platform, domain;
     };
 
-    explicit ControlServer(std::string root);
+    // With a certificate and key (PEM files) it speaks HTTPS only; valid() says whether they
+    // could be used.
+    explicit ControlServer(std::string root, const std::string& certFile = "",
+                           const std::string& keyFile = "");
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
@@ -43,6 +46,10 @@ class ControlServer {
     std::vector<std::string> fileRequests() const;
 
     static bool plainName(const std::string& name);
+
+    bool valid() const;
+    // The HTTP server, for other services of the program to add their routes (SaveService).
+    httplib::Server& http() { return *http_; }
 
   private:
     std::string root_;
