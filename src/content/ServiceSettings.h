@@ -15,6 +15,7 @@ struct ServiceSettings {
     std::string platform = "Android";
     std::string privacyPolicyUrl;                    // https, or empty
     std::map<std::string, std::string> socialPages;  // name -> https address
+    std::string cloudSaveUrl;  // the save service's base address (it serves save/v1/); empty: none
     bool logView = false;  // the on-screen log view (development); set from the command line
 };
 
