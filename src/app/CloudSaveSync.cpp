@@ -1,6 +1,8 @@
 #include "app/CloudSaveSync.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 
@@ -34,10 +36,12 @@ CloudSaveSync::CloudSaveSync(engine::WebClient& web, const engine::WallClock& cl
       sync_(client_, state_) {
     if (!givenUrl.empty()) state_.url = givenUrl;
     if (state_.url.empty()) state_.url = settingUrl;
+    if (state_.linked() && hooks_.localCode) startHash_ = records::saveCodeHash(hooks_.localCode());
 }
 
 engine::CloudSave::Side CloudSaveSync::describe(const std::string& code) {
     Side side;
+    side.level = 1;  // the first level's index (0) is not saved until it changes
     std::string error;
     auto entries = records::SaveCode::decode(code, &error);
     if (!entries) return side;
@@ -77,7 +81,9 @@ void CloudSaveSync::startSync() {
     due_ = false;
     if (hooks_.consent && !hooks_.consent()) return;  // nothing leaves the game
     if (!state_.linked() || conflict_ || syncing_ || client_.busy()) return;
-    syncing_ = sync_.start(hooks_.localCode(), nowText());
+    const bool untouched = firstSync_ && !startHash_.empty() && startHash_ == state_.syncedHash;
+    firstSync_ = false;
+    syncing_ = sync_.start(hooks_.localCode(), nowText(), untouched);
 }
 
 void CloudSaveSync::afterFrame() {
@@ -117,6 +123,25 @@ void CloudSaveSync::afterFrame() {
     if (!due_ && !timeUp) return;
     startSync();
     if (!syncing_) nextTry_ = now.addSeconds(failing_ ? retry_ : kIntervalSeconds);
+}
+
+void CloudSaveSync::syncBeforeQuit(const std::function<void(int)>& wait, double seconds) {
+    if (!state_.linked() || conflict_ || takeWaiting_ || keepWaiting_ || takeOtherWaiting_)
+        return;
+    if (!syncing_) startSync();
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (syncing_ && std::chrono::steady_clock::now() < until) {
+        if (wait) wait(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        client_.poll();
+        records::CloudSync::Outcome o = sync_.poll();
+        if (o == records::CloudSync::Outcome::Running) continue;
+        syncing_ = false;
+        if (o == records::CloudSync::Outcome::Uploaded ||
+            o == records::CloudSync::Outcome::UpToDate)
+            keep();
+    }
 }
 
 void CloudSaveSync::finished(records::CloudSync::Outcome o) {

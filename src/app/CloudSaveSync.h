@@ -44,6 +44,10 @@ class CloudSaveSync final : public engine::CloudSave {
     void afterFrame();
     // Going to the background: a sync now (the save is on disk already).
     void syncSoon() { due_ = true; }
+    // Quitting: one last upload of the save, waiting at most `seconds` of real time (`wait`
+    // lets the transfers have some). A newer save in the cloud, or a conflict, is left for the
+    // next start; nothing is replaced on the way out.
+    void syncBeforeQuit(const std::function<void(int ms)>& wait, double seconds);
 
     bool linked() const override { return state_.linked(); }
     std::string status() const override;
@@ -82,6 +86,10 @@ class CloudSaveSync final : public engine::CloudSave {
     std::string code_;
     std::optional<engine::DateTime> codeUntil_;
     bool joining_ = false;
+    // The save's hash as this run found it, before the scene wrote anything: the first sync
+    // tells an untouched save from a played one by it.
+    std::string startHash_;
+    bool firstSync_ = true;
 
     void keep();
     void startSync();

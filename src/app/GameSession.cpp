@@ -98,6 +98,8 @@ GameSession::~GameSession() {
     if (backupWorker_) backupWorker_->wait();
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
+    // After the scene's last writes: the save as it stays is what goes up.
+    if (cloud_) cloud_->syncBeforeQuit([this](int ms) { waitForNetwork(ms); }, 3.0);
 }
 
 std::unique_ptr<GameSession> GameSession::create(const Config& config, std::string* error) {

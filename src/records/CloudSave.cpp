@@ -218,8 +218,10 @@ void CloudClient::unlink(const std::string& token, const std::string& device, Do
 
 CloudSync::CloudSync(CloudClient& client, CloudState& state) : client_(client), state_(state) {}
 
-bool CloudSync::start(const std::string& localCode, const std::string& now) {
+bool CloudSync::start(const std::string& localCode, const std::string& now,
+                      bool unchangedSinceSync) {
     if (running()) return false;
+    unchanged_ = unchangedSinceSync;
     local_ = localCode;
     now_ = now;
     retried_ = false;
@@ -234,6 +236,7 @@ bool CloudSync::keepLocal(const std::string& localCode, long long over, const st
     local_ = localCode;
     now_ = now;
     retried_ = true;  // a second change meanwhile asks the player again
+    unchanged_ = false;
     problem.clear();
     outcome_ = Outcome::Running;
     upload(over);
@@ -251,7 +254,7 @@ void CloudSync::onGet(const CloudClient::Answer& a) {
     remoteCode = a.code;
     remoteDeviceName = a.deviceName;
     remoteUpdated = a.updated;
-    const bool localChanged = saveCodeHash(local_) != state_.syncedHash;
+    const bool localChanged = !unchanged_ && saveCodeHash(local_) != state_.syncedHash;
     if (a.revision == state_.revision) {
         // The cloud has what this device last synced: ours goes up if it changed (or the
         // cloud has nothing yet).

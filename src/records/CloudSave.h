@@ -98,8 +98,11 @@ class CloudSync {
         Failed,      // no network, a slow service or a bad answer (problem)
     };
     CloudSync(CloudClient& client, CloudState& state);
-    // Starts a sync of `localCode`. False while one is running.
-    bool start(const std::string& localCode, const std::string& now);
+    // Starts a sync of `localCode`. False while one is running. `unchangedSinceSync` tells it
+    // that the player has not played since the last sync although the code differs (what a
+    // start writes by itself, such as the earnings while away, is not a change of the game).
+    bool start(const std::string& localCode, const std::string& now,
+               bool unchangedSinceSync = false);
     // Upload `localCode` over the cloud's revision `over` (the player chose this device's save
     // in a conflict).
     bool keepLocal(const std::string& localCode, long long over, const std::string& now);
@@ -120,6 +123,7 @@ class CloudSync {
     std::string local_;
     std::string now_;
     bool retried_ = false;
+    bool unchanged_ = false;
     void upload(long long base);
     void onGet(const CloudClient::Answer& a);
     void fail(const CloudClient::Answer& a);
