@@ -1,6 +1,7 @@
 #include "server/ControlServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,6 +57,13 @@ ControlServer::ControlServer(std::string root, const std::string& certFile,
     // One request a connection: a game asks once per run, and a stop need not wait for idle
     // connections to time out.
     http_->set_keep_alive_max_count(1);
+    // Many devices sync at once: enough workers that a slow database answer does not hold the
+    // others back (each waits on the database, not on the processor).
+    http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    http_->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = static_cast<int>(sock);
+    });
     http_->set_write_timeout(30, 0);
 
     http_->Post(R"((/.*)?/ADN/Seladn\.php)",
@@ -108,8 +116,12 @@ ControlServer::~ControlServer() {
 }
 
 int ControlServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? http_->bind_to_any_port(host)
+                                : (http_->bind_to_port(host, port) ? port : -1);
+    // The library listens with a queue of 5: a burst of devices connecting at once overflows it
+    // and each connection beyond waits a second for its retry. Listening again deepens it.
+    if (bound > 0 && listenSocket_ >= 0) ::listen(listenSocket_, 512);
+    return bound;
 }
 
 void ControlServer::run() {

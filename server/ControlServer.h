@@ -54,6 +54,7 @@ class ControlServer {
   private:
     std::string root_;
     std::unique_ptr<httplib::Server> http_;
+    int listenSocket_ = -1;  // the bound socket, to give it a deeper queue of new connections
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Request> requests_;
