@@ -276,6 +276,10 @@ void CloudSaveSync::enterCodeFromClipboard() {
         // one (after a backup), or uploads this one when the account has none yet.
         state_.syncedHash = records::saveCodeHash(hooks_.localCode());
         state_.revision = 0;
+        // Joining takes the account's save: what this device plays before the first sync
+        // answers is not a change that asks the player.
+        startHash_ = state_.syncedHash;
+        firstSync_ = true;
         keep();
         due_ = true;
     });

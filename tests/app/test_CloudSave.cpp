@@ -11,9 +11,12 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <thread>
 #include <string>
 
+#include "app/CloudSaveSync.h"
 #include "app/GameSession.h"
+#include "platform/desktop/CurlWebClient.h"
 #include "records/CloudSave.h"
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
@@ -381,6 +384,108 @@ TEST_F(CloudSaveTest, SettingsTurnsCloudSaveOnAndShowsALinkCodeWithItsCountdown)
         << a.err;
     EXPECT_TRUE(state("a").linked());
     EXPECT_GE(cloudCopy("a").body.value("revision", 0), 1);
+}
+
+// The game in this process on folder `name`, its clock hand-set from 10:00, talking to the
+// test's service through the real web client; its clipboard is `clipboard`.
+class CloudGameTest : public CloudSaveTest {
+  protected:
+    void open(const std::string& name) {
+        session.reset();
+        app::GameSession::Config c;
+        c.saveDir = folder(name).string();
+        c.seed = 5;
+        c.start = *engine::DateTime::parse("2026-12-22 10:00:00");
+        c.skipTutorials = true;
+        c.web = &web;
+        c.cloudUrl = server->url() + "/";
+        c.getClipboard = [this] { return clipboard; };
+        std::string why;
+        session = app::GameSession::create(c, &why);
+        ASSERT_TRUE(session) << why;
+        ASSERT_TRUE(session->cloudSave());
+    }
+    // Steps until `done` (game time runs; real time too while a request is out), at most
+    // `seconds` of game time.
+    template <typename F>
+    bool stepUntil(F done, double seconds = 10) {
+        for (int n = 0; n < seconds * 60; ++n) {
+            if (done()) return true;
+            session->step();
+            if (session->cloudSave()->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    void play(double seconds) {
+        stepUntil([] { return false; }, seconds);
+    }
+    void TearDown() override {
+        session.reset();
+        CloudSaveTest::TearDown();
+    }
+    desktop::CurlWebClient web;
+    std::string clipboard;
+    std::unique_ptr<app::GameSession> session;
+};
+
+TEST_F(CloudGameTest, EnterACodeFromTheClipboardTakesTheAccountsSaveAndUnlinkingForgetsIt) {
+    makeSave("a", 1000);
+    ASSERT_EQ(tool("a", "--cloud-on").code, 0);
+    const std::string code = linkCode("a");
+    makeSave("b", 5);
+    open("b");
+    app::CloudSaveSync& cloud = *session->cloudSave();
+    EXPECT_EQ(cloud.status(), "cloud save: off");
+    clipboard = "not a code";
+    cloud.enterCodeFromClipboard();
+    play(1);
+    EXPECT_FALSE(cloud.linked());
+    // As the other device shows it, with a space between its halves.
+    clipboard = code.substr(0, 4) + " " + code.substr(4) + "\n";
+    cloud.enterCodeFromClipboard();
+    ASSERT_TRUE(stepUntil([&] { return session->store().readFloat("playerCoinsPlayer") >= 1000; }));
+    EXPECT_TRUE(cloud.linked());
+    EXPECT_EQ(cloud.status(), "cloud save: synced at 10:00");
+    EXPECT_GE(backups("b"), 2u);  // the start's own, and the one before the join replaced it
+    EXPECT_EQ(server->post("/save/v1/devices", {{"token", state("a").token}})
+                  .body["devices"]
+                  .size(),
+              2u);
+
+    const std::string token = state("b").token;
+    cloud.unlink();
+    play(1);
+    EXPECT_FALSE(cloud.linked());
+    EXPECT_EQ(cloud.status(), "cloud save: off");
+    EXPECT_EQ(state("b").token, "");
+    EXPECT_EQ(server->post("/save/v1/get", {{"token", token}}).status, 401);
+    EXPECT_EQ(server->post("/save/v1/devices", {{"token", state("a").token}})
+                  .body["devices"]
+                  .size(),
+              1u);
+}
+
+TEST_F(CloudGameTest, WithoutTheServiceTheGamePlaysOnSaysSinceWhenAndTriesAgainLater) {
+    makeSave("a", 1000);
+    ASSERT_EQ(tool("a", "--cloud-on").code, 0);
+    open("a");
+    app::CloudSaveSync& cloud = *session->cloudSave();
+    ASSERT_TRUE(stepUntil([&] { return cloud.status() == "cloud save: synced at 10:00"; }));
+    const long long revision = cloud.state().revision;
+
+    server->stopServing();
+    session->store().writeFloat("playerCoinsPlayer", 5000);
+    // The next sync is due five minutes on; it fails and the game goes on.
+    ASSERT_TRUE(stepUntil([&] { return cloud.status() != "cloud save: synced at 10:00"; }, 320));
+    EXPECT_EQ(cloud.status(), "cloud save: not synced since 10:00");
+    play(5);
+    EXPECT_GT(session->store().readFloat("playerCoinsPlayer"), 5000);  // kites still pay
+
+    // Back again: a retry within the next minute puts the save up.
+    server->resumeServing();
+    ASSERT_TRUE(stepUntil([&] { return cloud.status() == "cloud save: synced at 10:05"; }, 60));
+    EXPECT_GT(cloud.state().revision, revision);
+    EXPECT_GE(cloudCoins("a"), 5000);
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ class SaveServer {
         server_->start();
     }
 
+    // The service stops answering (as a network gone away would) and comes back on its port.
+    void stopServing() { server_->stop(); }
+    void resumeServing() {
+        server_ = std::make_unique<zephyra_server::ControlServer>(folder_.string());
+        service_->install(server_->http());
+        server_->bind("127.0.0.1", port);
+        server_->start();
+    }
+
     struct Answer {
         int status = 0;
         nlohmann::json body;
