@@ -1,6 +1,8 @@
 // The cloud save end to end: the real program's save tools and the running game against the
 // real save service on 127.0.0.1 (SQLite under a temporary folder), on real save folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -486,6 +488,45 @@ TEST_F(CloudGameTest, WithoutTheServiceTheGamePlaysOnSaysSinceWhenAndTriesAgainL
     ASSERT_TRUE(stepUntil([&] { return cloud.status() == "cloud save: synced at 10:05"; }, 60));
     EXPECT_GT(cloud.state().revision, revision);
     EXPECT_GE(cloudCoins("a"), 5000);
+}
+
+TEST_F(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
+    linkTwo();
+    setCoins("b", 4000);
+    server->holdingUploads = true;
+    const std::string dirArg = folder("b").string(), url = server->url();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {  // only what is safe between fork and exec in a process with threads
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(ZEPHYRA_BIN, ZEPHYRA_BIN, "--save-dir", dirArg.c_str(), "--cloud", url.c_str(),
+              "--cloud-on", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The upload has reached the service: the tool waits for its answer, and dies there.
+    for (int n = 0; n < 10000 && server->heldUploads == 0; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server->heldUploads, 1);
+    kill(pid, SIGKILL);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    server->holdingUploads = false;
+    // The service took the upload; the dead tool never wrote that down.
+    for (int n = 0; n < 10000 && cloudCopy("a").body.value("revision", 0) != 2; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(cloudCopy("a").body.value("revision", 0), 2);
+    EXPECT_EQ(state("b").revision, 1);
+    EXPECT_FLOAT_EQ(coins("b"), 4000);
+
+    // b's next sync finds its own save in the cloud and carries on; a takes it.
+    Run b = tool("b", "--cloud-on");
+    EXPECT_EQ(b.code, 0) << b.all();
+    EXPECT_EQ(state("b").revision, 2);
+    EXPECT_FLOAT_EQ(coins("b"), 4000);
+    ASSERT_EQ(tool("a", "--cloud-on").code, 0);
+    EXPECT_FLOAT_EQ(coins("a"), 4000);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "server/ControlServer.h"
 #include "server/SaveService.h"
@@ -83,6 +84,7 @@ class SaveServer {
                                                                  [this] { return now.load(); });
         server_ = std::make_unique<zephyra_server::ControlServer>(folder_.string());
         service_->install(server_->http());
+        holdUploads(server_->http());
         port = server_->bind("127.0.0.1", 0);
         server_->start();
     }
@@ -108,6 +110,11 @@ class SaveServer {
         server_->bind("127.0.0.1", port);
         server_->start();
     }
+
+    // While set, an upload that arrives waits (counted in heldUploads) before it is served: a
+    // test catches a client in the middle of its sync.
+    std::atomic<bool> holdingUploads{false};
+    std::atomic<int> heldUploads{0};
 
     // The service stops answering (as a network gone away would) and comes back on its port.
     void stopServing() { server_->stop(); }
@@ -138,6 +145,15 @@ class SaveServer {
     std::string dbUrl;
 
   private:
+    void holdUploads(httplib::Server& http) {
+        http.set_pre_routing_handler([this](const httplib::Request& rq, httplib::Response&) {
+            if (rq.path == "/save/v1/put" && holdingUploads) {
+                ++heldUploads;
+                while (holdingUploads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
     std::filesystem::path folder_;
     std::string dbName_, admin_;
     std::unique_ptr<zephyra_server::SaveService> service_;
