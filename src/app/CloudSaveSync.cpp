@@ -5,6 +5,7 @@
 #include <thread>
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "records/SaveCode.h"
 
@@ -224,6 +225,7 @@ void CloudSaveSync::unlink() {
     state_ = records::CloudState{state_.url, "", "", "", 0, "", ""};
     conflict_ = false;
     code_.clear();
+    others_.clear();
     keep();
 }
 
@@ -311,6 +313,34 @@ void CloudSaveSync::keepThisDevice() {
 
 void CloudSaveSync::takeTheOther() {
     if (conflict_) takeOtherWaiting_ = true;
+}
+
+void CloudSaveSync::refreshDevices() {
+    if (!state_.linked() || (hooks_.consent && !hooks_.consent())) {
+        others_.clear();
+        return;
+    }
+    client_.devices(state_.token, [this](const records::CloudClient::Answer& a) {
+        if (!a.ok) return;
+        others_.clear();
+        auto list = nlohmann::json::parse(a.devicesJson, nullptr, false);
+        if (!list.is_array()) return;
+        for (const auto& d : list) {
+            if (!d.is_object() || d.value("this", false)) continue;
+            Device dev;
+            dev.id = d.value("device", "");
+            dev.name = d.value("name", "");
+            if (!dev.id.empty()) others_.push_back(std::move(dev));
+        }
+    });
+}
+
+void CloudSaveSync::unlinkDevice(const std::string& id) {
+    if (!state_.linked() || id == state_.device || (hooks_.consent && !hooks_.consent())) return;
+    client_.unlink(state_.token, id, [this](const records::CloudClient::Answer& a) {
+        if (!a.ok && hooks_.notice) hooks_.notice("The device was not unlinked: " + a.problem + ".");
+        refreshDevices();
+    });
 }
 
 }  // namespace app

@@ -60,6 +60,9 @@ class CloudSaveSync final : public engine::CloudSave {
     bool conflict(Side* here, Side* there) const override;
     void keepThisDevice() override;
     void takeTheOther() override;
+    void refreshDevices() override;
+    std::vector<Device> otherDevices() const override { return others_; }
+    void unlinkDevice(const std::string& id) override;
 
     const records::CloudState& state() const { return state_; }
     bool busy() const { return client_.busy(); }
@@ -88,6 +91,7 @@ class CloudSaveSync final : public engine::CloudSave {
     bool joining_ = false;
     // The save's hash as this run found it, before the scene wrote anything: the first sync
     // tells an untouched save from a played one by it.
+    std::vector<Device> others_;
     std::string startHash_;
     bool firstSync_ = true;
 

@@ -151,7 +151,7 @@ void buildCloudSave(engine::Scene& s, GameObject* page, GameObject* saveRow) {
     GameObject* panel = makeFull(s, "CloudSave", page);
     addImage(panel, "", Color{0, 0, 0, 0.45f});  // nothing beneath is touched while it is up
     c->cloudSavePanel = panel;
-    GameObject* box = card(s, "CloudSaveCard", panel, 420, 1000);
+    GameObject* box = card(s, "CloudSaveCard", panel, 360, 1320);
     makeLabel(s, "cloudTitle_Text", box, 90, {860, 90}, "CLOUD SAVE", 64, kTitleBlue, true);
     makeLabel(s, "cloudNote_Text", box, 175, {860, 80},
               "One game on all your devices, kept by our save service.", 30, kMutedInk);
@@ -179,7 +179,24 @@ void buildCloudSave(engine::Scene& s, GameObject* page, GameObject* saveRow) {
         makeLabel(s, "linkCode_Text", box, 680, {860, 110}, "", 96, kTitleBlue, true);
     c->linkCountdown_Text =
         makeLabel(s, "linkCountdown_Text", box, 765, {860, 50}, "", 30, kMutedInk);
-    makeAction(s, "Button_CloseCloudSave", box, {0, 890}, {360, 110}, "CLOSE", "ui/button/orange",
+    c->otherDevices_Text =
+        makeLabel(s, "otherDevices_Text", box, 850, {860, 50}, "", 32, kMutedInk, true);
+    for (int row = 0; row < CloudSaveScreens::kDeviceRows; ++row) {
+        GameObject* r = makeObject(s, "Device" + std::to_string(row + 1), box, {0.5f, 0},
+                                   {0, 930.0f + 100.0f * row}, {860, 90});
+        GameObject* n = makeObject(s, "deviceName_Text", r, {0, 0.5f}, {260, 0}, {500, 80});
+        c->deviceName_Text[row] = addText(n, "", 38, kInk, engine::Text::Align::MiddleLeft);
+        engine::Button* unlinkButton =
+            makeButton(s, "Button_UnlinkDevice", r, {1, 0.5f}, {-140, 0}, {260, 86}, "UNLINK",
+                       "ui/button/orange");
+        if (auto* t = unlinkButton->gameObject()->find("Text"))
+            t->getComponent<engine::Text>()->fontSize = 30;
+        unlinkButton->onClick.add([cloud, row] {
+            if (CloudSaveScreens* m = cloud()) m->Button_UnlinkDevice(row);
+        });
+        c->deviceRow[row] = r;
+    }
+    makeAction(s, "Button_CloseCloudSave", box, {0, 1230}, {360, 110}, "CLOSE", "ui/button/orange",
                [cloud] {
                    if (CloudSaveScreens* m = cloud()) m->Button_CloseCloudSave();
                });

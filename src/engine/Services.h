@@ -163,6 +163,14 @@ public:
     virtual bool conflict(Side* here, Side* there) const = 0;
     virtual void keepThisDevice() = 0;
     virtual void takeTheOther() = 0;
+    // The other devices that share this cloud save, as last fetched (refreshDevices asks the
+    // service again); one of them can be unlinked from here.
+    struct Device {
+        std::string id, name;
+    };
+    virtual void refreshDevices() = 0;
+    virtual std::vector<Device> otherDevices() const = 0;
+    virtual void unlinkDevice(const std::string& id) = 0;
 };
 
 struct Services {

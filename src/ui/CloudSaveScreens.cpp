@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/SFXManager.h"
 #include "economy/CurrencyShortHand.h"
@@ -73,6 +74,16 @@ void CloudSaveScreens::refresh() {
                       left % 60);
         setText(linkCountdown_Text, when);
     }
+    const std::vector<engine::CloudSave::Device> others =
+        linked ? cloud->otherDevices() : std::vector<engine::CloudSave::Device>{};
+    setText(otherDevices_Text, !linked ? ""
+                               : others.empty() ? "NO OTHER DEVICE SHARES IT YET"
+                                                : "OTHER DEVICES");
+    for (int row = 0; row < kDeviceRows; ++row) {
+        const bool shown = row < static_cast<int>(others.size());
+        show(deviceRow[row], shown);
+        if (shown) setText(deviceName_Text[row], others[static_cast<size_t>(row)].name);
+    }
     engine::CloudSave::Side here, there;
     const bool asking = cloud->conflict(&here, &there);
     if (asking) {
@@ -90,6 +101,7 @@ void CloudSaveScreens::refresh() {
 void CloudSaveScreens::Button_OpenCloudSave() {
     SFXManager::Play(Sound::ButtonTap);
     show(cloudSavePanel, true);
+    if (engine::CloudSave* cloud = services().cloud) cloud->refreshDevices();
     // Over the rest of the settings page.
     if (engine::GameObject* o = cloudSavePanel.get()) o->setAsLastSibling();
     refresh();
@@ -120,6 +132,15 @@ void CloudSaveScreens::Button_LinkDevice() {
 void CloudSaveScreens::Button_EnterCode() {
     SFXManager::Play(Sound::ButtonTap);
     if (engine::CloudSave* cloud = services().cloud) cloud->enterCodeFromClipboard();
+}
+
+void CloudSaveScreens::Button_UnlinkDevice(int row) {
+    SFXManager::Play(Sound::ButtonTap);
+    engine::CloudSave* cloud = services().cloud;
+    if (!cloud || row < 0) return;
+    const std::vector<engine::CloudSave::Device> others = cloud->otherDevices();
+    if (row < static_cast<int>(others.size()))
+        cloud->unlinkDevice(others[static_cast<size_t>(row)].id);
 }
 
 void CloudSaveScreens::Button_KeepThisDevice() {

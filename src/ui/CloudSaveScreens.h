@@ -18,6 +18,12 @@ class CloudSaveScreens final : public engine::Component {
     engine::Handle<engine::Text> linkCode_Text, linkCountdown_Text;
     engine::Handle<engine::GameObject> linkButton, enterButton;
 
+    // The other devices of the cloud save, one a row, each with its UNLINK button.
+    static constexpr int kDeviceRows = 3;
+    engine::Handle<engine::GameObject> deviceRow[kDeviceRows];
+    engine::Handle<engine::Text> deviceName_Text[kDeviceRows];
+    engine::Handle<engine::Text> otherDevices_Text;
+
     engine::Handle<engine::GameObject> conflictPanel;
     engine::Handle<engine::Text> thisDevice_Text, otherDevice_Text;
 
@@ -26,6 +32,7 @@ class CloudSaveScreens final : public engine::Component {
     void Button_ToggleCloudSave();
     void Button_LinkDevice();
     void Button_EnterCode();
+    void Button_UnlinkDevice(int row);
     void Button_KeepThisDevice();
     void Button_TakeTheOther();
 

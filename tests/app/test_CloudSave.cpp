@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/CloudSaveSync.h"
+#include "app/CloudTool.h"
 #include "app/GameSession.h"
 #include "platform/desktop/CurlWebClient.h"
 #include "records/CloudSave.h"
@@ -527,6 +528,25 @@ TEST_F(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
     EXPECT_FLOAT_EQ(coins("b"), 4000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
     EXPECT_FLOAT_EQ(coins("a"), 4000);
+}
+
+TEST_F(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
+    linkTwo();
+    Run a = game("a",
+                 "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 1\n"
+                 "assert text otherDevices_Text \"OTHER DEVICES\"\n"
+                 "assert text \"Device1/deviceName_Text\" \"" + app::cloudDeviceName() + "\"\n"
+                 "assert inactive Device2\nshot devices.png\n"
+                 "tap \"Device1/Button_UnlinkDevice\"\nwait 1\n"
+                 "assert inactive Device1\n"
+                 "assert text otherDevices_Text \"NO OTHER DEVICE SHARES IT YET\"\n",
+                 "--now \"2026-12-22 10:00:00\"");
+    ASSERT_EQ(a.code, 0) << a.all();
+    // b keeps its save as it is; the service no longer knows it.
+    Run b = tool("b", "--cloud-on");
+    EXPECT_EQ(b.code, 1);
+    EXPECT_NE(b.err.find("no longer linked"), std::string::npos) << b.err;
+    EXPECT_FLOAT_EQ(coins("b"), 1000);
 }
 
 }  // namespace
