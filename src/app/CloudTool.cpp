@@ -170,9 +170,13 @@ int runCloudTool(const Options& o, const std::string& folder,
     std::string error;
     CloudState state = CloudState::load(folder, &error);
     if (!error.empty()) std::fprintf(stderr, "zephyra: %s\n", error.c_str());
-    const std::string url = CloudClient::normaliseUrl(cloudServiceUrl(o.cloudUrl, state.url));
+    const std::string given = cloudServiceUrl(o.cloudUrl, state.url);
+    const std::string url = CloudClient::normaliseUrl(given);
+    if (given.empty()) return refuse("No cloud save service: give one with --cloud URL.");
     if (url.empty())
-        return refuse("No cloud save service: give one with --cloud URL.");
+        return refuse("The cloud save service " + given +
+                      " cannot be used: plain http:// is only for a service on this machine "
+                      "(127.0.0.1); use https://.");
     desktop::CurlWebClient web;
     CloudClient client(web, url);
 

@@ -1,6 +1,8 @@
 #include "records/CloudSave.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,15 +71,24 @@ CloudState CloudState::load(const std::string& folder, std::string* error) {
 bool CloudState::store(const std::string& folder, std::string* error) const {
     const std::string path = folder + "/" + kFileName, temp = path + ".new";
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << toJson();
-        out.close();
-        if (!out) {
+        // Made readable by its owner only from the start: the token is never on disk for
+        // others to read, not even for a moment.
+        ::unlink(temp.c_str());
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const std::string text = toJson();
+        bool ok = fd >= 0;
+        for (size_t done = 0; ok && done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) ok = false;
+            else done += static_cast<size_t>(n);
+        }
+        if (fd >= 0 && (::fsync(fd) != 0 || ::close(fd) != 0)) ok = false;
+        if (!ok) {
+            ::unlink(temp.c_str());
             if (error) *error = "cannot write " + temp;
             return false;
         }
     }
-    ::chmod(temp.c_str(), 0600);
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
@@ -102,8 +113,20 @@ std::string saveCodeHash(const std::string& code) {
 
 std::string CloudClient::normaliseUrl(const std::string& url) {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return "";
-    if (url.find_first_of(" \t\r\n?#") != std::string::npos) return "";
+    if (url.find_first_of(" \t\r\n?#@") != std::string::npos) return "";
+    // The token travels in every request: in the clear only to a service on this machine.
+    if (url.rfind("http://", 0) == 0 && !isThisMachine(url)) return "";
     return url.back() == '/' ? url : url + "/";
+}
+
+bool CloudClient::isThisMachine(const std::string& url) {
+    const size_t start = url.find("://");
+    if (start == std::string::npos) return false;
+    std::string host = url.substr(start + 3);
+    host = host.substr(0, host.find('/'));
+    if (host.rfind("[::1]", 0) == 0) return host.size() == 5 || host[5] == ':';
+    host = host.substr(0, host.find(':'));
+    return host == "127.0.0.1" || host == "localhost";
 }
 
 CloudClient::CloudClient(engine::WebClient& web, std::string baseUrl)

@@ -66,8 +66,9 @@ class CloudClient {
     bool busy() const { return !pending_.empty(); }
 
     // The base address as the calls use it: "http(s)://host[:port]/path/"; empty when it is
-    // not an http or https address.
+    // not an https address, or an http one of this machine (127.0.0.1, localhost, [::1]).
     static std::string normaliseUrl(const std::string& url);
+    static bool isThisMachine(const std::string& url);
 
   private:
     struct Pending {

@@ -48,6 +48,11 @@ void CloudSaveScreens::update(float) {
 }
 
 void CloudSaveScreens::refresh() {
+    // Settings closed beneath it (the back key): the page goes with it, not to come back
+    // open the next time.
+    if (engine::GameObject* p = cloudSavePanel.get();
+        p && p->activeSelf() && p->parent() && !p->parent()->activeInHierarchy())
+        p->setActive(false);
     engine::CloudSave* cloud = services().cloud;
     if (!cloud) {
         setText(cloudStatus_Text, "cloud save: not on this device");

@@ -293,6 +293,19 @@ TEST_F(CloudSaveTest, BadAnswersStolenTokensAndNoServiceChangeNothing) {
     EXPECT_NE(stolen.err.find("no longer linked"), std::string::npos) << stolen.err;
     EXPECT_FLOAT_EQ(coins("b"), 1000);
 
+    // The token never goes in the clear to another machine, nor to an address with a login.
+    for (const char* url : {"http://example.com/", "http://127.0.0.1.example.com/",
+                            "http://localhost@example.com/", "ftp://127.0.0.1/"}) {
+        SCOPED_TRACE(url);
+        const std::string before = readFile(folder("a") / CloudState::kFileName);
+        Run clear = tool("a", "--cloud-on", url);
+        EXPECT_NE(clear.code, 0);
+        EXPECT_EQ(readFile(folder("a") / CloudState::kFileName), before);
+    }
+    EXPECT_NE(tool("a", "--cloud-on", "http://example.com/")
+                  .err.find("plain http:// is only for a service on this machine"),
+              std::string::npos);
+
     // No service at that address: the save stays as it is.
     server.reset();
     Run none = tool("a", "--cloud-on", "http://127.0.0.1:1/");
@@ -379,6 +392,8 @@ TEST_F(CloudSaveTest, SettingsTurnsCloudSaveOnAndShowsALinkCodeWithItsCountdown)
                  "assert text cloudStatus_Text \"cloud save: synced at 10:00\"\n"
                  "assert active Button_LinkDevice\nassert inactive Button_EnterCode\n"
                  "tap Button_LinkDevice\nwait 1\n"
+                 "back\nwait 1\ntap settingsButton\nassert inactive CloudSave\n"
+                 "tap Button_OpenCloudSave\n"
                  "assert inactive \"linkCode_Text\"\n",
                  "--now \"2026-12-22 10:00:00\" --cloud " + server->url());
     // The last assert is there to fail: the code is shown (its text is the code, unknown here).
