@@ -57,6 +57,10 @@ bool isHex(const std::string& s, size_t length) {
 void answer(httplib::Response& rs, const json& body, int status = 200) {
     rs.status = status;
     rs.set_header("Cache-Control", "no-store");
+    // The game's page may be served from another address than the service. Any page may read
+    // the answers: a call is allowed by the device token in its form, never by a cookie or
+    // anything else the browser adds by itself.
+    rs.set_header("Access-Control-Allow-Origin", "*");
     rs.set_content(body.dump() + "\n", "application/json");
 }
 
@@ -344,6 +348,13 @@ void SaveService::install(httplib::Server& http) {
     auto unknown = [](const httplib::Request&, httplib::Response& rs) {
         refuse(rs, 404, "unknown", "No such call of the save service.");
     };
+    http.Options(R"(/save/.*)", [](const httplib::Request&, httplib::Response& rs) {
+        rs.status = 204;
+        rs.set_header("Access-Control-Allow-Origin", "*");
+        rs.set_header("Access-Control-Allow-Methods", "POST");
+        rs.set_header("Access-Control-Allow-Headers", "Content-Type");
+        rs.set_header("Access-Control-Max-Age", "600");
+    });
     http.Post(R"(/save/.*)", unknown);
     http.Get(R"(/save/.*)", unknown);
     http.set_error_handler(httplib::Server::HandlerWithResponse(

@@ -27,7 +27,19 @@ CloudSaveSync::CloudSaveSync(engine::WebClient& web, const engine::WallClock& cl
       deviceName_(std::move(deviceName)),
       state_([&] {
           std::string error;
-          records::CloudState s = records::CloudState::load(folder_, &error);
+          records::CloudState s;
+          if (hooks_.loadState) {
+              const std::string text = hooks_.loadState();
+              if (!text.empty()) {
+                  if (auto read = records::CloudState::fromJson(text, &error))
+                      s = *read;
+                  else
+                      error = "the cloud save's state: " + error +
+                              "; cloud save is off until it is turned on again";
+              }
+          } else {
+              s = records::CloudState::load(folder_, &error);
+          }
           if (!error.empty()) std::fprintf(stderr, "zephyra: %s\n", error.c_str());
           return s;
       }()),
@@ -69,6 +81,11 @@ std::string CloudSaveSync::status() const {
 
 void CloudSaveSync::keep() {
     std::string error;
+    if (hooks_.storeState) {
+        if (!hooks_.storeState(state_.toJson()) && hooks_.notice)
+            hooks_.notice("The cloud save's state could not be kept in this browser's storage.");
+        return;
+    }
     if (!state_.store(folder_, &error) && hooks_.notice) hooks_.notice(error);
 }
 
@@ -110,6 +127,21 @@ void CloudSaveSync::afterFrame() {
         takeOtherWaiting_ = false;
         conflict_ = false;
         takeRemote("The save from " + sync_.remoteDeviceName + " is now this game.");
+    }
+    if (backgroundUpload_) {
+        backgroundUpload_ = false;
+        if (syncing_ || client_.busy()) {
+            due_ = true;
+        } else if (state_.linked() && !conflict_ && (!hooks_.consent || hooks_.consent())) {
+            // Only a save that changed since the last sync; an upload over a revision that
+            // moved on meanwhile is refused and asks the player, as any conflict does.
+            const std::string code = hooks_.localCode();
+            if (records::saveCodeHash(code) != state_.syncedHash) {
+                firstSync_ = false;
+                syncing_ = sync_.keepLocal(code, state_.revision, nowText());
+                client_.poll();  // on its way before the game stops stepping
+            }
+        }
     }
     // The answers came in with the poll above: a sync may have ended there.
     if (syncing_) {

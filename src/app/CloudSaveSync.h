@@ -28,6 +28,10 @@ class CloudSaveSync final : public engine::CloudSave {
         std::function<std::string()> clipboard;
         std::function<void(const std::string&)> notice;
         std::function<bool()> consent;  // may this game talk to our server
+        // Where the state is kept when not in the folder's cloud.json (the page's storage):
+        // the state's JSON text ("" when none), and writing it.
+        std::function<std::string()> loadState;
+        std::function<bool(const std::string& json)> storeState;
     };
     static constexpr double kIntervalSeconds = 300;   // a sync every five minutes of play
     static constexpr double kFirstRetrySeconds = 30;  // then twice as long after each failure
@@ -42,8 +46,9 @@ class CloudSaveSync final : public engine::CloudSave {
     // Once a step, after the frame: moves the requests on, starts a sync when one is due, and
     // carries out what a finished one asks.
     void afterFrame();
-    // Going to the background: a sync now (the save is on disk already).
-    void syncSoon() { due_ = true; }
+    // Going to the background: the save goes up now, in one request that leaves at once (no
+    // frames may come to carry a longer sync on; its answer is read when the game is back).
+    void syncSoon() { backgroundUpload_ = true; }
     // Quitting: one last upload of the save, waiting at most `seconds` of real time (`wait`
     // lets the transfers have some). A newer save in the cloud, or a conflict, is left for the
     // next start; nothing is replaced on the way out.
@@ -79,6 +84,7 @@ class CloudSaveSync final : public engine::CloudSave {
     records::CloudClient client_;
     records::CloudSync sync_;
     bool due_ = true;
+    bool backgroundUpload_ = false;
     bool syncing_ = false;
     std::optional<engine::DateTime> nextTry_;
     double retry_ = kFirstRetrySeconds;
