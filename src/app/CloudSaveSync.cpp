@@ -162,6 +162,10 @@ void CloudSaveSync::syncBeforeQuit(const std::function<void(int)>& wait, double 
     if (!state_.linked() || conflict_ || takeWaiting_ || keepWaiting_ || takeOtherWaiting_)
         return;
     if (!syncing_) startSync();
+    settle(wait, seconds);
+}
+
+void CloudSaveSync::settle(const std::function<void(int)>& wait, double seconds) {
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (syncing_ && std::chrono::steady_clock::now() < until) {
@@ -171,9 +175,8 @@ void CloudSaveSync::syncBeforeQuit(const std::function<void(int)>& wait, double 
         records::CloudSync::Outcome o = sync_.poll();
         if (o == records::CloudSync::Outcome::Running) continue;
         syncing_ = false;
-        if (o == records::CloudSync::Outcome::Uploaded ||
-            o == records::CloudSync::Outcome::UpToDate)
-            keep();
+        // A newer save or a conflict is carried out once the game steps again.
+        finished(o);
     }
 }
 

@@ -53,6 +53,9 @@ class CloudSaveSync final : public engine::CloudSave {
     // lets the transfers have some). A newer save in the cloud, or a conflict, is left for the
     // next start; nothing is replaced on the way out.
     void syncBeforeQuit(const std::function<void(int ms)>& wait, double seconds);
+    // Lets the sync under way finish, waiting at most `seconds` of real time: going to the
+    // background, where no frame may come to carry it on.
+    void settle(const std::function<void(int ms)>& wait, double seconds);
 
     bool linked() const override { return state_.linked(); }
     std::string status() const override;

@@ -453,6 +453,7 @@ void GameSession::setPaused(bool paused) {
     if (paused && cloud_) {
         cloud_->syncSoon();
         cloud_->afterFrame();
+        cloud_->settle([this](int ms) { waitForNetwork(ms); }, 1.5);
     }
 }
 

@@ -564,4 +564,20 @@ TEST_F(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
     EXPECT_FLOAT_EQ(coins("b"), 1000);
 }
 
+TEST_F(CloudGameTest, GoingToTheBackgroundPutsAChangedSaveUpAtOnce) {
+    makeSave("a", 1000);
+    ASSERT_EQ(tool("a", "--cloud-on").code, 0);
+    open("a");
+    app::CloudSaveSync& cloud = *session->cloudSave();
+    ASSERT_TRUE(stepUntil([&] { return cloud.status() == "cloud save: synced at 10:00"; }));
+    const long long revision = cloudCopy("a").body.value("revision", 0);
+    session->store().writeFloat("playerCoinsPlayer", 7777);
+    session->setPaused(true);
+    // No step since: the upload went with the pause itself.
+    EXPECT_EQ(cloudCopy("a").body.value("revision", 0), revision + 1);
+    EXPECT_GE(cloudCoins("a"), 7777);
+    EXPECT_EQ(cloud.state().revision, revision + 1);
+    session->setPaused(false);
+}
+
 }  // namespace
