@@ -88,7 +88,7 @@ std::string localCode(const std::string& folder, const records::SqliteSaveStore:
 // Puts the cloud's save in place of this one (backed up first). 0 when done.
 int takeRemote(const std::string& folder, const std::string& code,
                const records::SqliteSaveStore::ValueCheck& check, const engine::DateTime& now,
-               std::string* codeNow) {
+               std::string* codeNow, bool hadSave = true) {
     std::string error;
     auto entries = records::SaveCode::decode(code, &error);
     if (!entries) return refuse("The cloud's save is refused: " + error + " Nothing was changed.");
@@ -96,7 +96,7 @@ int takeRemote(const std::string& folder, const std::string& code,
         return refuse("The cloud's save is refused: " + bad + ". Nothing was changed.");
     std::string kept;
     if (int r = replaceSave(folder, *entries, check, now, &kept, " Nothing was changed.")) return r;
-    std::printf("The save you had was backed up first as %s.\n", kept.c_str());
+    if (hadSave) std::printf("The save you had was backed up first as %s.\n", kept.c_str());
     *codeNow = records::SaveCode::encode(*entries);
     return 0;
 }
@@ -243,7 +243,7 @@ int runCloudTool(const Options& o, const std::string& folder,
                           "); the game takes it at its next start.");
         if (there.revision == 0) return haveSave ? sync(client, joined, folder, check, now) : 0;
         std::string codeNow;
-        if (int r = takeRemote(folder, there.code, check, now, &codeNow)) return r;
+        if (int r = takeRemote(folder, there.code, check, now, &codeNow, haveSave)) return r;
         joined.revision = there.revision;
         joined.syncedHash = records::saveCodeHash(codeNow);
         joined.lastSync = nowText(now);

@@ -202,6 +202,11 @@ TEST_F(CloudSaveTest, TwoSaveFoldersLinkedByACodeShareOneGame) {
         << again.err;
     EXPECT_FLOAT_EQ(coins("c"), 7);
     EXPECT_FALSE(state("c").linked());
+    // A folder with no save yet takes the account's, with no talk of a backup.
+    Run fresh = tool("d", "--cloud-join " + linkCode("a"));
+    ASSERT_EQ(fresh.code, 0) << fresh.all();
+    EXPECT_EQ(fresh.out.find("backed up"), std::string::npos) << fresh.out;
+    EXPECT_FLOAT_EQ(coins("d"), 1000);
 
     // Play on a; its next sync uploads, and b's next one takes it (after a backup).
     setCoins("a", 2000);
