@@ -1,5 +1,6 @@
 // The cloud save end to end: the real program's save tools and the running game against the
-// real save service on 127.0.0.1 (SQLite under a temporary folder), on real save folders.
+// real save service on 127.0.0.1 (on SQLite under a temporary folder, and on the PostgreSQL the
+// test run started), on real save folders.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -37,7 +38,7 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class CloudSaveTest : public ::testing::Test {
+class CloudSaveTest : public ::testing::TestWithParam<savetest::Backend> {
   protected:
     struct Run {
         int code = -1;
@@ -49,7 +50,8 @@ class CloudSaveTest : public ::testing::Test {
         char pattern[] = "/tmp/zephyra-cloud-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        server = std::make_unique<savetest::SaveServer>(savetest::Backend::Sqlite);
+        server = std::make_unique<savetest::SaveServer>(GetParam());
+        if (!server->skipReason.empty()) GTEST_SKIP() << server->skipReason;
         ASSERT_TRUE(server->ready());
     }
     void TearDown() override {
@@ -168,7 +170,7 @@ class CloudSaveTest : public ::testing::Test {
     std::unique_ptr<savetest::SaveServer> server;
 };
 
-TEST_F(CloudSaveTest, TwoSaveFoldersLinkedByACodeShareOneGame) {
+TEST_P(CloudSaveTest, TwoSaveFoldersLinkedByACodeShareOneGame) {
     makeSave("a", 1000);
     makeSave("b", 5);
     Run on = tool("a", "--cloud-on");
@@ -230,7 +232,7 @@ TEST_F(CloudSaveTest, TwoSaveFoldersLinkedByACodeShareOneGame) {
     EXPECT_NE(status.out.find("(this one)"), std::string::npos) << status.out;
 }
 
-TEST_F(CloudSaveTest, AConflictChangesNeitherSaveAndTheNewerOfTwoIsNeverLost) {
+TEST_P(CloudSaveTest, AConflictChangesNeitherSaveAndTheNewerOfTwoIsNeverLost) {
     linkTwo();
     // Both play on after the last sync; a uploads first.
     setCoins("a", 3000);
@@ -252,7 +254,7 @@ TEST_F(CloudSaveTest, AConflictChangesNeitherSaveAndTheNewerOfTwoIsNeverLost) {
         }
 }
 
-TEST_F(CloudSaveTest, AnUploadFromAnOlderRevisionIsRefusedAndAskedAbout) {
+TEST_P(CloudSaveTest, AnUploadFromAnOlderRevisionIsRefusedAndAskedAbout) {
     linkTwo();
     // b uploads (revision 2); a, still at revision 1 and changed too, cannot overwrite it.
     setCoins("b", 50);
@@ -267,7 +269,7 @@ TEST_F(CloudSaveTest, AnUploadFromAnOlderRevisionIsRefusedAndAskedAbout) {
     EXPECT_EQ(cloudCopy("b").body.value("revision", 0), 2);
 }
 
-TEST_F(CloudSaveTest, BadAnswersStolenTokensAndNoServiceChangeNothing) {
+TEST_P(CloudSaveTest, BadAnswersStolenTokensAndNoServiceChangeNothing) {
     linkTwo();
     // A save the game could not have, uploaded to the account by someone with a's token:
     // b refuses it and keeps its own.
@@ -319,7 +321,7 @@ TEST_F(CloudSaveTest, BadAnswersStolenTokensAndNoServiceChangeNothing) {
     EXPECT_FLOAT_EQ(coins("a"), 1000);
 }
 
-TEST_F(CloudSaveTest, TheGameTakesANewerSaveAtStartAndUploadsItsOwnWhenItQuits) {
+TEST_P(CloudSaveTest, TheGameTakesANewerSaveAtStartAndUploadsItsOwnWhenItQuits) {
     linkTwo();
     setCoins("a", 2000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
@@ -336,10 +338,10 @@ TEST_F(CloudSaveTest, TheGameTakesANewerSaveAtStartAndUploadsItsOwnWhenItQuits) 
     EXPECT_FLOAT_EQ(coins("a"), coins("b"));
 }
 
-TEST_F(CloudSaveTest, AConflictAsksAndEitherAnswerLosesNothing) {
+TEST_P(CloudSaveTest, AConflictAsksAndEitherAnswerLosesNothing) {
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "KEEP THIS DEVICE" : "TAKE THE OTHER");
-        server = std::make_unique<savetest::SaveServer>(savetest::Backend::Sqlite);
+        server = std::make_unique<savetest::SaveServer>(GetParam());
         fs::remove_all(folder("a"));
         fs::remove_all(folder("b"));
         linkTwo();
@@ -366,7 +368,7 @@ TEST_F(CloudSaveTest, AConflictAsksAndEitherAnswerLosesNothing) {
     }
 }
 
-TEST_F(CloudSaveTest, WithConsentRefusedTheGameSendsNothing) {
+TEST_P(CloudSaveTest, WithConsentRefusedTheGameSendsNothing) {
     linkTwo();
     setCoins("a", 2000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
@@ -386,7 +388,7 @@ TEST_F(CloudSaveTest, WithConsentRefusedTheGameSendsNothing) {
     EXPECT_EQ(cloudCopy("a").body.value("revision", 0), 2);
 }
 
-TEST_F(CloudSaveTest, SettingsTurnsCloudSaveOnAndShowsALinkCodeWithItsCountdown) {
+TEST_P(CloudSaveTest, SettingsTurnsCloudSaveOnAndShowsALinkCodeWithItsCountdown) {
     makeSave("a", 100);
     Run a = game("a",
                  "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\n"
@@ -451,7 +453,7 @@ class CloudGameTest : public CloudSaveTest {
     std::unique_ptr<app::GameSession> session;
 };
 
-TEST_F(CloudGameTest, EnterACodeFromTheClipboardTakesTheAccountsSaveAndUnlinkingForgetsIt) {
+TEST_P(CloudGameTest, EnterACodeFromTheClipboardTakesTheAccountsSaveAndUnlinkingForgetsIt) {
     makeSave("a", 1000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
     const std::string code = linkCode("a");
@@ -488,7 +490,7 @@ TEST_F(CloudGameTest, EnterACodeFromTheClipboardTakesTheAccountsSaveAndUnlinking
               1u);
 }
 
-TEST_F(CloudGameTest, WithoutTheServiceTheGamePlaysOnSaysSinceWhenAndTriesAgainLater) {
+TEST_P(CloudGameTest, WithoutTheServiceTheGamePlaysOnSaysSinceWhenAndTriesAgainLater) {
     makeSave("a", 1000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
     open("a");
@@ -511,7 +513,7 @@ TEST_F(CloudGameTest, WithoutTheServiceTheGamePlaysOnSaysSinceWhenAndTriesAgainL
     EXPECT_GE(cloudCoins("a"), 5000);
 }
 
-TEST_F(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
+TEST_P(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
     linkTwo();
     setCoins("b", 4000);
     server->holdingUploads = true;
@@ -550,7 +552,7 @@ TEST_F(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
     EXPECT_FLOAT_EQ(coins("a"), 4000);
 }
 
-TEST_F(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
+TEST_P(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
     linkTwo();
     Run a = game("a",
                  "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 1\n"
@@ -569,7 +571,7 @@ TEST_F(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
     EXPECT_FLOAT_EQ(coins("b"), 1000);
 }
 
-TEST_F(CloudGameTest, GoingToTheBackgroundPutsAChangedSaveUpAtOnce) {
+TEST_P(CloudGameTest, GoingToTheBackgroundPutsAChangedSaveUpAtOnce) {
     makeSave("a", 1000);
     ASSERT_EQ(tool("a", "--cloud-on").code, 0);
     open("a");
@@ -584,5 +586,15 @@ TEST_F(CloudGameTest, GoingToTheBackgroundPutsAChangedSaveUpAtOnce) {
     EXPECT_EQ(cloud.state().revision, revision + 1);
     session->setPaused(false);
 }
+
+std::string backendName(const ::testing::TestParamInfo<savetest::Backend>& info) {
+    return info.param == savetest::Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+INSTANTIATE_TEST_SUITE_P(Backends, CloudSaveTest,
+                         ::testing::Values(savetest::Backend::Sqlite, savetest::Backend::Postgres),
+                         backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, CloudGameTest,
+                         ::testing::Values(savetest::Backend::Sqlite, savetest::Backend::Postgres),
+                         backendName);
 
 }  // namespace
