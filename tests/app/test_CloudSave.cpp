@@ -350,9 +350,14 @@ TEST_P(CloudSaveTest, AConflictAsksAndEitherAnswerLosesNothing) {
         setCoins("b", 40000);
         const std::string choice = keep ? "Button_KeepThisDevice" : "Button_TakeTheOther";
         Run b = game("b",
-                     "wait 3\nassert active CloudConflict\nassert active " + choice +
+                     "wait 3\nassert active CloudConflict\nshot \"" +
+                         (dir / "conflict.png").string() + "\"\nassert active " + choice +
                          "\ntap " + choice + "\nwait 3\nassert inactive CloudConflict\n");
         ASSERT_EQ(b.code, 0) << b.all();
+        // The dialog as the player saw it: both saves side by side.
+        const std::string png = readFile(dir / "conflict.png");
+        EXPECT_GT(png.size(), 1000u);
+        EXPECT_EQ(png.substr(0, 4), "\x89PNG");
         if (keep) {
             EXPECT_GE(cloudCoins("a"), 40000);  // b's save is the cloud's now
             EXPECT_EQ(tool("a", "--cloud-on").code, 0);
