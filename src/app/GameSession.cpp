@@ -5,6 +5,8 @@
 #include <random>
 
 #include "app/BackupWorker.h"
+#include "app/CloudSaveSync.h"
+#include "app/CloudTool.h"
 #include "art/SoundLibrary.h"
 #include "content/AchievementTable.h"
 #include "content/BoardContent.h"
@@ -113,6 +115,8 @@ GameSession::~GameSession() {
     if (backupWorker_) backupWorker_->wait();
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
+    // After the scene's last writes: the save as it stays is what goes up.
+    if (cloud_) cloud_->syncBeforeQuit([this](int ms) { waitForNetwork(ms); }, 3.0);
 }
 
 std::unique_ptr<GameSession> GameSession::create(const Config& config, std::string* error) {
@@ -201,6 +205,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.notice = notice;
     sv.exportSave = [self] { self->copySaveCodeToClipboard(); };
     sv.importSave = [self] { self->importWaiting_ = true; };
+    g->startCloudSave();
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
         g->openScene();
@@ -434,6 +439,34 @@ void GameSession::step() {
     }
     // A minute of steps is often enough to look: the clock only says when one is due.
     if (steps_ % 3600 == 0) backUpWhenDue();
+    // After the frame: a cloud save that replaces this one reopens the scene.
+    if (cloud_) cloud_->afterFrame();
+}
+
+void GameSession::startCloudSave() {
+    if (!disk_ || !services_.web || config_.sceneBuilder) return;
+    CloudSaveSync::Hooks h;
+    h.localCode = [this] { return exportSaveCode(); };
+    h.replace = [this](const std::string& code, std::string* message) {
+        ImportResult r = importSaveCode(code);
+        const std::string said = "Your save code was imported. ";
+        *message = r.message.rfind(said, 0) == 0 ? r.message.substr(said.size()) : r.message;
+        return r.imported;
+    };
+    h.backUp = [this]() -> std::optional<std::string> {
+        std::string why;
+        std::optional<std::string> made = backUpBeforeImport(&why);
+        if (!made) std::fprintf(stderr, "zephyra: %s\n", why.c_str());
+        return made;
+    };
+    h.clipboard = [this] { return config_.getClipboard ? config_.getClipboard() : clipboard_; };
+    h.notice = [this](const std::string& m) { services_.notice(m); };
+    // The player's answer to the privacy question: with it refused, nothing is sent.
+    h.consent = [this] { return store_->readInt(Quorvane::QVUtilities::kUserConsent, 0) == 1; };
+    cloud_ = std::make_unique<CloudSaveSync>(
+        *services_.web, clock_, config_.saveDir, config_.cloudUrl,
+        tables_ ? tables_->services.cloudSaveUrl : std::string(), cloudDeviceName(), std::move(h));
+    services_.cloud = cloud_.get();
 }
 
 void GameSession::endFrame() {
@@ -450,6 +483,12 @@ void GameSession::setPaused(bool paused) {
     scene_->setApplicationPaused(paused);
     // After the scene heard of it: what it writes on the way out goes too.
     if (paused && disk_) disk_->flush();
+    // Going to the background syncs the cloud save (the requests leave at once).
+    if (paused && cloud_) {
+        cloud_->syncSoon();
+        cloud_->afterFrame();
+        cloud_->settle([this](int ms) { waitForNetwork(ms); }, 1.5);
+    }
 }
 
 void GameSession::pollNotifications() {

@@ -24,6 +24,7 @@ class HouseAdService;
 namespace app {
 
 class BackupWorker;
+class CloudSaveSync;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
 // backup must pass to be restored, and a save code to be imported.
@@ -84,6 +85,8 @@ class GameSession final : public automation::ScriptTarget {
         // clipboard of its own (headless runs, tests).
         std::function<void(const std::string&)> setClipboard;
         std::function<std::string()> getClipboard;
+        // The cloud save service instead of the one cloud.json or data/services.json names.
+        std::string cloudUrl;
     };
 
     // Opens the save and loads the scene. Null with a message when the save cannot be used.
@@ -149,6 +152,8 @@ class GameSession final : public automation::ScriptTarget {
     // Waits for the backup the session is making (at the start, each hour) and returns its
     // file name; nothing if none was under way or it failed. Tests and the benchmark.
     std::optional<std::string> waitForBackup();
+    // The cloud save's sync (app/CloudSaveSync.h); null without a save file or a web client.
+    CloudSaveSync* cloudSave() { return cloud_.get(); }
 
   private:
     explicit GameSession(const Config& c);
@@ -189,6 +194,9 @@ class GameSession final : public automation::ScriptTarget {
     std::optional<engine::DateTime> lastBackupTime_;
     // After the store: it copies the save, and is done before the store closes.
     std::unique_ptr<BackupWorker> backupWorker_;
+    // Before the web client goes: its requests are the client's.
+    std::unique_ptr<CloudSaveSync> cloud_;
+    void startCloudSave();
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

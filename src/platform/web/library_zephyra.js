@@ -326,6 +326,39 @@ var LibraryZephyra = {
     stringToUTF8(id, out, 33);
   },
 
+  // ---- The cloud save ----
+  // Its state (with the device's token) lives apart from the save's keys, so it never travels
+  // in a save code; the save it replaced last is kept beside it.
+
+  zp_cloud_get__deps: ['$ZP'],
+  zp_cloud_get: function(key) {
+    var v = null;
+    try { v = localStorage.getItem('zephyra/cloud/' + UTF8ToString(key)); } catch (e) {}
+    return ZP.str(v === null ? '' : v);
+  },
+  zp_cloud_set: function(key, value) {
+    try {
+      localStorage.setItem('zephyra/cloud/' + UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+  // The service's address from the page's address ("?cloud=https://..."), else "".
+  zp_cloud_url__deps: ['$ZP'],
+  zp_cloud_url: function() {
+    var m = /[?&]cloud=([^&]*)/.exec(location.search);
+    var url = '';
+    try { url = m ? decodeURIComponent(m[1]) : ''; } catch (e) {}
+    return ZP.str(url);
+  },
+  // ENTER A CODE: the page asks for the code the other device shows.
+  zp_ask_code__deps: ['$ZP'],
+  zp_ask_code: function() {
+    var v = window.prompt('The code the other device shows (8 characters):', '');
+    return ZP.str(v || '');
+  },
+
   // ---- The save ----
 
   zs_load__deps: ['$ZP'],
