@@ -10,8 +10,9 @@ RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev li
                   libsdl2-image-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
                   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
                   libcpp-httplib-dev fonts-dejavu-core libnotify-dev)
-# The notification tests run a private session bus with a capture server built on GIO.
-TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache)
+# The notification tests run a private session bus with a capture server built on GIO; the
+# window's focus test runs the game on a private X display (Xvfb) and talks to it with Xlib.
+TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache xvfb libx11-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -499,16 +499,21 @@ void Coin2XManager::OnStart() {
 
     awaySeconds = std::max(0.0, elapsed);
     clockWentBackSeconds = 0;
-    const bool tutorialsDone = store && TutorialFlags::TUTCompleted(*store);
+    // The quit question promises earnings from the first minute: time away pays as soon as the
+    // board is the player's own (the first tutorial done), not only after the store tutorial.
+    const bool boardOwned = store && TutorialFlags::TUT_1_COMPLETE(*store);
     if (rewardSeconds < 0) {
         clockWentBackSeconds = -rewardSeconds;
         rewardSeconds = 0;
         // Said out loud rather than paid as nothing in silence; a clock that only wobbled
         // (a second's correction) is not worth a dialog.
-        if (clockWentBackSeconds > kMinAwaySeconds && tutorialsDone) startRoutine(ShowEarnings());
+        if (clockWentBackSeconds > kMinAwaySeconds && boardOwned) startRoutine(ShowEarnings());
     } else if (rewardSeconds > kMinAwaySeconds) {
         rewardSeconds = std::min(rewardSeconds, startRewardMaxHours * kHourSeconds);
-        if (tutorialsDone) startRoutine(ShowEarnings());
+        if (boardOwned) startRoutine(ShowEarnings());
+    } else if (rewardSeconds > 0 && boardOwned) {
+        // A short absence (another window in front for a minute) is paid too, without a dialog.
+        startRoutine(PayShortAbsence(rewardSeconds));
     }
 
     // A running better-crates booster keeps its own time left: it is not tied to the 2X time.
@@ -533,6 +538,13 @@ engine::Routine Coin2XManager::CheckLandFill(double timeElapsed) {
     // No more than the board can take, and nothing at all for a clock that went back.
     const int n = static_cast<int>(std::min<double>(crates, grid->FREESLOTS()));
     bm->FillLand(n);
+}
+
+engine::Routine Coin2XManager::PayShortAbsence(double seconds) {
+    // After the board's cells have loaded their kites (as the dialog's offer waits for them).
+    co_await engine::wait(0.05);
+    GridManager* grid = GridManager::instance.get();
+    if (grid) addCoins(static_cast<float>(seconds) * grid->CoinsPerSec());
 }
 
 engine::Routine Coin2XManager::ShowEarnings() {

@@ -112,6 +112,8 @@ class Coin2XManager : public engine::Component {
     engine::Routine Coin2XUpdateWorker();
     engine::Routine checkUI();
     engine::Routine ShowEarnings();
+    // Pays `seconds` of income at once, without the dialog (an absence of kMinAwaySeconds or less).
+    engine::Routine PayShortAbsence(double seconds);
     engine::Routine CheckLandFill(double timeElapsed);
     void tick();
     void addHour();

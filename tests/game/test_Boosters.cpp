@@ -75,7 +75,7 @@ class BoosterTest : public TestGame {
 // What the start board earns: two kites of the first level.
 constexpr float kStartCoinsPerSec = 0.8f;
 
-TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheBoardUncapped) {
+TEST_F(BoosterTest, TimeAwayIsPaidUpToThreeHoursWithADialogAboveAHundredSecondsAndFillsTheBoardUncapped) {
     struct Case {
         double away;
         bool dialog;
@@ -97,14 +97,14 @@ TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheB
         reopenAfter(c.away);
         EXPECT_EQ(grid().FREESLOTS(), 18 - c.crates);
         EXPECT_EQ(top() == ScreenName::WelcomeBack, c.dialog);
-        if (!c.dialog) {
-            EXPECT_FLOAT_EQ(gameData().playerCoins(), before);
-            continue;
+        if (c.dialog) {
+            EXPECT_EQ(welcome("coinText"), c.earned);
+            EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
+            EXPECT_EQ(welcome("awayText"), c.awayLine);
+            tap("WelcomeBack/Card/Button_Cancel");
+        } else {
+            wait(0.2);  // a short absence is paid without a word
         }
-        EXPECT_EQ(welcome("coinText"), c.earned);
-        EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
-        EXPECT_EQ(welcome("awayText"), c.awayLine);
-        tap("WelcomeBack/Card/Button_Cancel");
         EXPECT_EQ(top(), ScreenName::MainMenu);
         const float paid = static_cast<float>(std::min(c.away, 3 * 3600.0)) * kStartCoinsPerSec;
         // Kites pay on their own meanwhile: a few coins more than the offer, never less.
