@@ -117,7 +117,7 @@ class HouseAdService final : public engine::AdService {
     bool playing_ = false;
     std::string showing_;
     double shownFor_ = 0;
-    int shows_ = 0;  // picks the next advert's feature
+    std::map<std::string, int> showsOf_;  // per placement: picks its next advert's feature
     engine::Handle<engine::GameObject> overlay_;
     OverlayParts parts_;
     engine::Handle<engine::GameObject> banner_;
