@@ -182,18 +182,35 @@ TEST_F(Achievements, TheNewKiteDialogOfTheSameMergeWaitsForThePopupToCloseItself
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
 }
 
-TEST_F(Achievements, OnLevelOneTheButtonStaysHiddenButPopupsStillShow) {
+// A toast for a trophy the player cannot reach yet would only interrupt: on level 1 the tier
+// is counted and waits, and is announced (by name) once the trophy button shows.
+TEST_F(Achievements, OnLevelOneTheButtonStaysHiddenAndPopupsWaitForIt) {
     startAt(1, {{"ACH_DATA_MERGES", 9}});
     EXPECT_FALSE(active("achievementsButton"));
     drag(1, 2);
-    EXPECT_TRUE(popupUp());
+    wait(0.5);
+    EXPECT_FALSE(popupUp());
+    EXPECT_EQ(stored("isAchievementMerge1Reported"), -1) << "not announced yet";
     EXPECT_FALSE(active("achievementsButton"));
-    // The level-up to 2 shows it, with the reward waiting.
+    // The level-up to 2 shows it, with the reward waiting, and now the toast comes.
     gameData().setPlayerLevelValue(10);
     Zephyra::LevelManager::instance->IncLevelValue(1);
     EXPECT_EQ(stored("ACH_DATA_LEVELREACHED"), 2);
     EXPECT_TRUE(active("achievementsButton"));
     EXPECT_EQ(text("achievementsButton/Badge/Text"), "1");
+    EXPECT_EQ(stored("isAchievementMerge1Reported"), 1);
+    bool seen = false;
+    for (int k = 0; k < 40 && !seen; ++k) {
+        seen = popupUp();
+        if (!seen) {
+            // The level-up card first: the toast waits its turn behind it.
+            if (gui().CURRENTSCREENNAME() == ScreenName::LevelUp)
+                tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+            wait(0.1);
+        }
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(text("AchievementUnlocked/container/name_Text"), "Perfect Pair");
 }
 
 TEST_F(Achievements, AClaimPaysTheRewardFixedAtTheLastBuildAndMovesTheSetOn) {
