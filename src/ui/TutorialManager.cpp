@@ -189,34 +189,54 @@ engine::Routine TutorialManager::TUT_1_Routine() {
     startRoutine(TUT_2_Routine());
 }
 
+bool TutorialManager::tut2CanBegin() const {
+    GameData* g = DataProvider::CurrentGameData();
+    GridManager* grid = GridManager::instance.get();
+    GUIManager* gui = GUIManager::Instance.get();
+    return g && g->playerCoins() >= tut2CoinsNeeded() && grid && grid->hasFreeSlot() && gui &&
+           gui->CURRENTSCREENNAME() == ScreenName::MainMenu;
+}
+
+void TutorialManager::AbandonTask_TUT2() {
+    if (TUT_2_Inprogress) tut2Abandoned_ = true;
+}
+
 engine::Routine TutorialManager::TUT_2_Routine() {
     // The wait for the coins can last a good while of ordinary play: the back key keeps working
-    // (dialogs, the quit question) until the tutorial's own panels take the screen.
+    // (dialogs, the quit question) until the tutorial's own panels take the screen. The three
+    // conditions are tested together: crates may fill the board while another page is up after
+    // the coins came, and a buy step over a full board could only be refused.
     TUT_2_Inprogress = true;
-    TUT2_PID = 0;
-    co_await engine::until([this] {
-        GameData* g = DataProvider::CurrentGameData();
-        return g && g->playerCoins() >= tut2CoinsNeeded();
-    });
-    co_await engine::until([] {
-        GridManager* grid = GridManager::instance.get();
-        return grid && grid->hasFreeSlot();
-    });
-    co_await engine::until([] {
-        GUIManager* gui = GUIManager::Instance.get();
-        return gui && gui->CURRENTSCREENNAME() == ScreenName::MainMenu;
-    });
-    auto done = [this] {
-        return static_cast<size_t>(TUT2_PID) < Tut2_Part.size() &&
-               Tut2_Part[static_cast<size_t>(TUT2_PID)];
-    };
-    setHold(true);
-    for (size_t i = 0; i < Tut2_Panel.size(); ++i) {
-        showPanel(Tut2_Panel[static_cast<size_t>(TUT2_PID)], true);
-        setTimeScale(0);
-        co_await engine::until(done);
-        showPanel(Tut2_Panel[static_cast<size_t>(TUT2_PID)], false);
-        ++TUT2_PID;
+    for (;;) {
+        co_await engine::until([this] { return tut2CanBegin(); });
+        TUT2_PID = 0;
+        Tut2_Part.assign(std::max(Tut2_Part.size(), Tut2_Panel.size()), false);
+        tut2Abandoned_ = false;
+        auto done = [this] {
+            return tut2Abandoned_ || (static_cast<size_t>(TUT2_PID) < Tut2_Part.size() &&
+                                      Tut2_Part[static_cast<size_t>(TUT2_PID)]);
+        };
+        setHold(true);
+        bool finished = true;
+        for (size_t i = 0; i < Tut2_Panel.size(); ++i) {
+            const size_t at = static_cast<size_t>(TUT2_PID);
+            if (at < Tut2_Ready.size() && Tut2_Ready[at] && !Tut2_Ready[at]()) {
+                finished = false;
+                break;
+            }
+            showPanel(Tut2_Panel[at], true);
+            setTimeScale(0);
+            co_await engine::until(done);
+            showPanel(Tut2_Panel[at], false);
+            if (tut2Abandoned_) {
+                finished = false;
+                break;
+            }
+            ++TUT2_PID;
+        }
+        if (finished) break;
+        setTimeScale(1);
+        setHold(false);
     }
     setTUT_2_COMPLETE(true);
     Quorvane::QVUtilities::Event("Tutorial2Completed");

@@ -282,6 +282,58 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     EXPECT_TRUE(shown("MainMenu/BottomBar/storeButton"));
 }
 
+// The coins come while Settings is up and crates fill the board meanwhile: going back shows no
+// buy step that could only be refused; it comes once a cell is free. A buy refused all the same
+// (the board filled under the step) counts nothing and lets the player go.
+TEST_F(TutorialTest, Tutorial2AsksForABuyOnlyWhenItCanBeMadeAndCountsOnlyABuy) {
+    playTutorial1(5);
+    const float price = tut2Price();
+    gui().OpenScreenExplicitly(ScreenName::Settings);
+    gameData().setPlayerCoins(price);
+    for (int k = 0; k < 600 && freeCells() > 0; ++k) wait(1);
+    ASSERT_EQ(freeCells(), 0) << "crates keep dropping behind Settings";
+    gui().Back();
+    wait(0.5);
+    EXPECT_EQ(top(), ScreenName::MainMenu);
+    EXPECT_EQ(panelShown(), "") << "no store step over a full board";
+    EXPECT_EQ(timeScale(), 1);
+
+    // The player opens the crates and a merge frees a cell: now the step comes.
+    for (int k = 0; k < 60 && crateCell() > 0; ++k) {
+        tapCell(crateCell());
+        wait(0.5);
+    }
+    bool merged = false;
+    for (int a = 1; a <= gameData().maxGridSlots() && !merged; ++a)
+        for (int b = a + 1; b <= gameData().maxGridSlots() && !merged; ++b)
+            if (kiteAt(a) >= 0 && kiteAt(a) == kiteAt(b)) {
+                drag(a, b);
+                merged = true;
+            }
+    ASSERT_TRUE(merged);
+    wait(0.3);
+    if (gameData().playerCoins() < price) gameData().setPlayerCoins(price);
+    wait(0.3);
+    EXPECT_EQ(panelShown(), "Tut2_Panel - (1)");
+    tap("Tut2_Panel - (1)/Focus/CompleteTask_TUT2");
+    wait(0.1);
+    ASSERT_EQ(panelShown(), "Tut2_Panel - (2)");
+
+    // The board fills under the buy step: the buy is refused and nothing counts.
+    for (int n = 1; n <= gameData().maxGridSlots(); ++n)
+        if (!slot(n)->item()) units().SpawnUnit(slot(n), 0);
+    ASSERT_EQ(freeCells(), 0);
+    const float coins = gameData().playerCoins();
+    tap("Tut2_Panel - (2)/Focus/CompleteTask_TUT2");
+    wait(0.1);
+    EXPECT_GE(gameData().playerCoins(), coins) << "nothing bought (the kites pay on)";
+    EXPECT_EQ(panelShown(), "") << "no further step over the refusal";
+    EXPECT_EQ(top(), ScreenName::MessagePanel);
+    EXPECT_FALSE(store().hasKey("TUT_2_COMPLETE"));
+    EXPECT_EQ(timeScale(), 1);
+    EXPECT_FALSE(gui().pTutorial);
+}
+
 TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
     struct Case {
         int played;     // steps of tutorial 1 played before the restart
