@@ -208,7 +208,7 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
     for (const char* name : {"Button_ExportSave", "Button_ImportSave"})
         if (GameObject* b = save->find(name)) b->rect().sizeDelta = {440, 110};
 
-    // Maintenance: a small switch that shows two buttons for trying the game out.
+    // Maintenance: a small switch that shows three buttons for trying the game out.
     GameObject* tools = card(s, "MaintenanceCard", page, 1400, 190);
     GameObject* toolsRow =
         settingRow(s, "Maintenance", tools, 95, "ui/gear", "MAINTENANCE", "Tools for testing");

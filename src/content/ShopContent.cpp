@@ -334,7 +334,7 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
     videoBoosts(s, list, shop);
 
     Offer better = offerCard(s, list, "betterCrates", "crate/normal/1", "BETTER CRATES",
-                             "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "BuyBetterCrates", "GET",
+                             "Level 1 --> 2", "DELIVERS LEVEL 2 KITES", "BuyBetterCrates", "GET",
                              onShop([](ShopManager& m) { m.BuyBetterCrates(); }));
     Offer faster =
         offerCard(s, list, "fasterCrates", "crate/normal/0", "FASTER CRATES",

@@ -51,7 +51,7 @@ void message(const std::string& title, const std::string& text) {
 }
 
 void videoNotAvailable() {
-    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !");
+    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!");
 }
 
 // Closes the welcome-back dialog if it is the top screen, and only then: an answer that arrives
@@ -102,7 +102,7 @@ void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, do
         Quorvane::QVUtilities::Event("DoubleRewardEarned", "AmmountEarned", amount);
         if (!pay(twice)) return;
         closeWelcomeBack();
-        message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
+        message("DOUBLED", "Amount Earned: " + CurrencyShortHand::ToShortHandString(twice));
     };
     auto dbl = [doubled] {
         Quorvane::QVUtilities::Event("DoubleRewardButtonClicked");

@@ -49,7 +49,7 @@ void Item_UnitStore::SetNameAndImage() {
         show(default_Image, false);
         setText(itemName_Text, upper(unit->name));
         setText(itemIncome_Text,
-                CurrencyShortHand::ToShortHandString(unit->perSecondReward()) + " a second");
+                CurrencyShortHand::ToShortHandString(unit->perSecondReward()) + "/s");
         show(locked_Button, false);
         show(buy_Button, true);
         setText(price_Text, CurrencyShortHand::ToShortHandString(unit->price()));

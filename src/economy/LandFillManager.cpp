@@ -78,7 +78,7 @@ void LandFillManager::WatchVideoToFillLand() {
             gui->OpenScreenExplicitly(ScreenName::MessagePanel);
             if (engine::GameObject* top = gui->CURRENTPANEL())
                 if (auto* mp = top->getComponent<Quorvane::UI::MessagePanel>())
-                    mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr,
+                    mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr,
                                     nullptr, false);
         }
         QVUtilities::Event("VideoNotAvailableLandFill");

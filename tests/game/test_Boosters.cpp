@@ -86,8 +86,8 @@ TEST_F(BoosterTest, TimeAwayIsPaidUpToThreeHoursWithADialogAboveAHundredSecondsA
     };
     const Case cases[] = {
         {100, false, "", "", "", 10},
-        {101, true, "YOU EARNED : 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
-        {5 * 3600, true, "YOU EARNED : 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
+        {101, true, "YOU EARNED: 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
+        {5 * 3600, true, "YOU EARNED: 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.away);
@@ -131,7 +131,7 @@ TEST_F(BoosterTest, AVideoDoublesTheEarningsAndTheBackKeyStillPaysThemOnce) {
     steps(1);
     EXPECT_EQ(top(), ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "DOUBLED");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Ammount Earned : 161.60");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Amount Earned: 161.60");
     EXPECT_NEAR(gameData().playerCoins(), before + 161.6f, 2);
     // A second reward of the same video pays nothing more.
     const float after = gameData().playerCoins();
@@ -157,7 +157,7 @@ TEST_F(BoosterTest, PauseTwoHoursAndResumeOffersTheTimeAwayAndDropsTheCrates) {
     wait(0.5);
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "Away 2 h - all of it paid");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 5.76K");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 5.76K");
     EXPECT_EQ(grid().FREESLOTS(), 0);
     EXPECT_GT(free, 0);
 }
@@ -333,7 +333,7 @@ TEST_F(BoosterTest, AClockSetBackIsSaidAndGivesNoBoosterTime) {
     });
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "The clock went back 2 h - nothing to pay");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 0");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 0");
     EXPECT_FALSE(shown("WelcomeBack/Card/doubleButton"));
     EXPECT_EQ(grid().FREESLOTS(), free);  // no crates for negative time
     // The boosters keep what they had at the last tick.
