@@ -340,7 +340,8 @@ void Coin2XManager::UpdateUI() {
     if (remainingSeconds <= kMax2XBeforeVideoSeconds) show(coins2xAdButtonDisabled, false);
     if (remainingSeconds <= 0) {
         if (engine::Image* bar = timeBar.get()) bar->fillAmount = 0;
-        setText(timeText, "00:00:00");
+        // The pill says what it offers rather than a clock at nought.
+        setText(timeText, kWatch2XLabel);
         setText(text_label_timer2x, "00:00:00");
     } else {
         if (engine::Image* bar = timeBar.get())

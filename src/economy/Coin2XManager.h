@@ -18,6 +18,8 @@ namespace Zephyra {
 // multiplier, which every kite's payout and the coins-per-second tint follow.
 class Coin2XManager : public engine::Component {
   public:
+    // The 2X button's label while no 2X time runs.
+    static constexpr const char* kWatch2XLabel = "WATCH 2X";
     static inline engine::InstanceSlot<Coin2XManager> instance;
 
     // Saved keys. Date-times are local "YYYY-MM-DD HH:MM:SS" text; text that does not read as

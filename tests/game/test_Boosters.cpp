@@ -162,6 +162,17 @@ TEST_F(BoosterTest, PauseTwoHoursAndResumeOffersTheTimeAwayAndDropsTheCrates) {
     EXPECT_GT(free, 0);
 }
 
+// The 2X button says what it offers while no 2X time runs, and counts down while some does.
+TEST_F(BoosterTest, TheTwoXButtonSaysWatchTwoXUntilItsTimeRuns) {
+    const std::string pill = "Button_OpenDoubleCoin/timeText";
+    wait(0.2);
+    EXPECT_EQ(text(pill), "WATCH 2X");
+    reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(1800)); });
+    wait(0.2);
+    const std::string clock = text(pill);
+    EXPECT_TRUE(clock == "00:30:00" || clock == "00:29:59") << clock;
+}
+
 TEST_F(BoosterTest, TheTwoXVideoAddsAnHourUntilSixHoursAreLeft) {
     struct Case {
         double left;
