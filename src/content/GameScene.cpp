@@ -29,11 +29,36 @@
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
+#include "services/VideoButtonWait.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
 #include "ui/SettingsManager.h"
 
 namespace content {
+
+
+namespace {
+
+// The buttons that play a rewarded video wait for the run's first one (VideoButtonWait) rather
+// than answer "VIDEO NOT AVAILABLE" to a player who taps in the first seconds. The gift crate's
+// video button is left out: its own timer opens and closes it.
+void waitForTheFirstVideo(engine::GameObject* root) {
+    static const char* const kVideoButtons[] = {"DoubleCoins",         "WatchVideoToFillLand_Button",
+                                                "Button_UpgradeCrate", "Button_FasterCrates",
+                                                "FreeItem_Unit"};
+    std::vector<engine::GameObject*> todo{root};
+    while (!todo.empty()) {
+        engine::GameObject* o = todo.back();
+        todo.pop_back();
+        bool video = o->parent() && o->parent()->name() == "doubleButton" &&
+                     o->name() == "Button_Confirm";  // the welcome-back offer
+        for (const char* n : kVideoButtons) video = video || o->name() == n;
+        if (video && o->getComponent<engine::Button>()) o->addComponent<Zephyra::VideoButtonWait>();
+        for (engine::GameObject* c : o->children()) todo.push_back(c);
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -236,6 +261,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildCrossPromoPlace(s, main);
     if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);
     buildTutorials(s, canvas, main);
+    waitForTheFirstVideo(canvas);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.

@@ -98,6 +98,12 @@ bool HouseAdService::isReady(const std::string& placement) const {
            !capped(placement);
 }
 
+bool HouseAdService::isLoading(const std::string& placement) const {
+    if (!initialized_) return true;  // the game starts the service in its first seconds
+    auto it = placements_.find(placement);
+    return it != placements_.end() && it->second.state == Placement::State::Loading;
+}
+
 bool HouseAdService::fullScreen(const std::string& placement) const {
     return placement != settings_.rewardedPlacement && placement != settings_.bannerPlacement;
 }

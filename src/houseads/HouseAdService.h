@@ -56,6 +56,7 @@ class HouseAdService final : public engine::AdService {
                     engine::AdListener* listener) override;
     bool isInitialized() const override { return initialized_; }
     bool isReady(const std::string& placement) const override;
+    bool isLoading(const std::string& placement) const override;
     void load(const std::string& placement) override;
     void show(const std::string& placement) override;
     void showBanner(const std::string& placement) override;

@@ -64,7 +64,9 @@ void VideoAds::ShowInter() {
 }
 
 bool VideoAds::RewardVideoLoading() const {
-    return service() && !IsRewardVideoAvailable() && runSeconds_ < kFirstLoadSeconds;
+    engine::AdService* ads = service();
+    return ads && !IsRewardVideoAvailable() && runSeconds_ < kFirstLoadSeconds &&
+           ads->isLoading(RewardPlacementId);
 }
 
 void VideoAds::update(float) {

@@ -26,8 +26,9 @@ class VideoAds final : public engine::Component, public engine::AdListener {
     OnAdRewarded OnAdRewardedCallBack;
 
     bool IsRewardVideoAvailable() const;
-    // The run's first rewarded video is still on its way: no video is ready yet and the run is
-    // younger than kFirstLoadSeconds (of time in front). Video buttons wait meanwhile.
+    // The run's first rewarded video is still on its way: none is ready, the service says one
+    // is loading, and the run is younger than kFirstLoadSeconds (of time in front). Video
+    // buttons wait meanwhile.
     bool RewardVideoLoading() const;
     static constexpr double kFirstLoadSeconds = 10;
     void ShowRewardVideo();

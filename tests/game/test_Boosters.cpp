@@ -5,6 +5,7 @@
 
 #include "crates/BoxManager.h"
 #include "economy/Coin2XManager.h"
+#include "engine/Controls.h"
 #include "economy/WelcomeBackScreen.h"
 #include "game/ScriptedAds.h"
 #include "game/TestGame.h"
@@ -110,6 +111,41 @@ TEST_F(BoosterTest, TimeAwayIsPaidUpToThreeHoursWithADialogAboveAHundredSecondsA
         // Kites pay on their own meanwhile: a few coins more than the offer, never less.
         EXPECT_GE(gameData().playerCoins(), before + paid);
         EXPECT_LT(gameData().playerCoins(), before + paid + 5);
+    }
+}
+
+// Tapped while the run's first video is still loading, the offer's video button waits (dimmed,
+// not tappable) instead of saying "VIDEO NOT AVAILABLE"; it wakes once the video is ready, or
+// after ten seconds without one.
+TEST_F(BoosterTest, TheVideoButtonWaitsForTheFirstVideoOfARun) {
+    const std::string button = "WelcomeBack/Card/doubleButton/Button_Confirm";
+    auto tappable = [&] { return object(button)->getComponent<engine::Button>()->interactable(); };
+    for (bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "the video comes" : "no video comes");
+        session.reset();
+        ads = ScriptedAds{};
+        ads.ready = false;
+        ads.loading = true;
+        start();
+        reopenAfter(101);
+        ASSERT_EQ(top(), ScreenName::WelcomeBack);
+        EXPECT_FALSE(tappable()) << "waiting for the video";
+        tap(button);
+        EXPECT_EQ(top(), ScreenName::WelcomeBack) << "no VIDEO NOT AVAILABLE";
+        EXPECT_TRUE(ads.shown.empty());
+        if (comes) {
+            ads.ready = true;
+            ads.loading = false;
+            steps(2);
+            EXPECT_TRUE(tappable());
+            tap(button);
+            EXPECT_EQ(ads.shown.size(), 1u);
+        } else {
+            wait(Zephyra::VideoAds::kFirstLoadSeconds);
+            EXPECT_TRUE(tappable()) << "no longer than the first load may take";
+            tap(button);
+            EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
+        }
     }
 }
 
