@@ -4,6 +4,7 @@
 #include "ScreensFixture.h"
 #include "crates/Box.h"
 #include "economy/UnitStore.h"
+#include "progression/PlayTime.h"
 #include "ui/TutorialManager.h"
 
 namespace {
@@ -365,6 +366,120 @@ TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
         EXPECT_FALSE(shown("MainMenu/BottomBar/storeButton"));
         EXPECT_TRUE(shown("MainMenu/BottomBar"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A first session as a new player plays it, with the game's own adverts: the consent question,
+// both tutorials, then crates opened, kites merged, the store visited now and then (a break an
+// advert may take) and every card closed as it comes, for fifteen minutes of play. What came
+// unasked is counted: no advert and no rating request in that time, and the cards stay few.
+class FirstSession : public TutorialTest {
+  protected:
+    void SetUp() override {
+        adService = nullptr;  // the house adverts
+        TutorialTest::SetUp();
+    }
+    std::map<std::string, int> cards;  // screens that opened over the board, by name
+    int adverts = 0;
+    bool advertUp = false;
+    ScreenName last = ScreenName::MainMenu;
+    std::vector<std::string> unnamedToasts;
+
+    void watch() {
+        const ScreenName now = top();
+        if (now != last && now != ScreenName::MainMenu) {
+            ++cards[std::string(Quorvane::UI::screenNameText(now))];
+            if (now == ScreenName::AchievementUnlocked) {
+                const std::string name = text("AchievementUnlocked/container/name_Text");
+                if (name.empty()) unnamedToasts.push_back(name);
+            }
+        }
+        last = now;
+        engine::GameObject* ad = scene().find("HouseAd");
+        const bool up = ad && ad->activeInHierarchy();
+        if (up && !advertUp) ++adverts;
+        advertUp = up;
+    }
+    void play(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            steps(1);
+            watch();
+        }
+    }
+    // One move of the player: the tutorial's own tap, a card closed, a crate opened or a merge.
+    void move(int turn) {
+        if (advertUp) {  // watched to its end, then closed
+            if (engine::GameObject* close = scene().find("HouseAd_Close");
+                close && close->activeInHierarchy())
+                tap("HouseAd_Close");
+            return;
+        }
+        const std::string panel = panelShown();
+        if (panel.rfind("Tut2_Panel", 0) == 0) {
+            tap(panel + "/Focus/CompleteTask_TUT2");
+            return;
+        }
+        switch (top()) {
+            case ScreenName::MainMenu:
+                break;
+            case ScreenName::NewUnit:
+                tap("NewUnit/Card/Button_Back");
+                return;
+            case ScreenName::LevelUp:
+                tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+                return;
+            case ScreenName::AchievementUnlocked:
+                return;  // it goes by itself
+            case ScreenName::MystryGiftBox:
+                tap("MystryGiftBox/Card/Button_Cancel");  // the kite as it is
+                return;
+            case ScreenName::Store:
+                tap("Store/Header/Button_CrossClicked");  // a break
+                return;
+            default:
+                backKey();
+                return;
+        }
+        if (turn % 120 == 0) {
+            gui().OpenScreenExplicitly(ScreenName::Store);
+            return;
+        }
+        if (int c = crateCell(); c > 0) {
+            tapCell(c);
+            return;
+        }
+        for (int a = 1; a <= gameData().maxGridSlots(); ++a)
+            for (int b = a + 1; b <= gameData().maxGridSlots(); ++b)
+                if (kiteAt(a) >= 0 && kiteAt(a) == kiteAt(b)) {
+                    drag(a, b);
+                    return;
+                }
+        tap("CrateButton/CreateBox_Button");
+    }
+};
+
+TEST_F(FirstSession, FifteenMinutesBringNoAdvertNoRatingRequestAndFewCards) {
+    playTutorial1(5);
+    const double minutes = 15;
+    for (int turn = 1; Zephyra::PlayTime::Seconds() < minutes * 60 && turn < 4000; ++turn) {
+        move(turn);
+        play(0.5);
+    }
+    std::string seen;
+    int total = 0;
+    for (const auto& [name, n] : cards) {
+        seen += name + " x" + std::to_string(n) + " ";
+        if (name != "Store" && name != "MystryGiftBox") total += n;  // the player's own taps
+    }
+    EXPECT_EQ(adverts, 0) << seen;
+    EXPECT_EQ(cards.count("RateUs"), 0u) << seen;
+    EXPECT_TRUE(unnamedToasts.empty()) << "every toast names its achievement";
+    EXPECT_EQ(store().readInt("TUT_2_COMPLETE", 0), 1) << "the store tutorial was played";
+    EXPECT_LE(total, 30) << seen;
+    std::printf("first fifteen minutes: %s\n", seen.c_str());
 }
 
 }  // namespace
