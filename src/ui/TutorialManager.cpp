@@ -161,6 +161,11 @@ engine::Routine TutorialManager::TUT_1_Routine() {
         return static_cast<size_t>(TUT1_PID) < Tut1_Part.size() &&
                Tut1_Part[static_cast<size_t>(TUT1_PID)];
     };
+    // The start's logo has its moment first: the first step is not drawn under it.
+    co_await engine::until([this] {
+        engine::GameObject* logo = gameLogoAnimation.get();
+        return !logo || !logo->activeInHierarchy();
+    });
     for (size_t i = 0; i + 1 < Tut1_Panel.size(); ++i) {
         aimCrateOverlay();  // only its own panel shows the overlay
         showPanel(Tut1_Panel[static_cast<size_t>(TUT1_PID)], true);

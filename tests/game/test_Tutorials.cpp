@@ -5,6 +5,7 @@
 #include "crates/Box.h"
 #include "economy/UnitStore.h"
 #include "progression/PlayTime.h"
+#include "ui/GameManager.h"
 #include "ui/TutorialManager.h"
 
 namespace {
@@ -18,6 +19,9 @@ class TutorialTest : public ScreensTest {
     void SetUp() override {
         start(false);
         answerConsent();
+        // The start's logo goes before the first step shows.
+        EXPECT_EQ(panelShown(), "") << "nothing under the logo";
+        wait(Zephyra::GameManager::kShowSeconds + 0.1);
     }
     void answerConsent() {
         if (engine::GameObject* q = scene().find("ConsentPopUpPortrait"); q && q->activeInHierarchy())
@@ -110,6 +114,7 @@ TEST_F(TutorialTest, AFirstStartErasesTheSaveAndLaysANewBoard) {
     steps(1);
     EXPECT_FALSE(store().hasKey("giftboxTime"));
     EXPECT_EQ(gameData().playerCoins(), 0);
+    wait(Zephyra::GameManager::kShowSeconds + 0.1);  // after the logo
     EXPECT_EQ(panelShown(), "Tut1_Panel - (1)");
 }
 
@@ -345,12 +350,14 @@ TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
         session.reset();
         start(false);
         answerConsent();
+        wait(Zephyra::GameManager::kShowSeconds + 0.1);
         playTutorial1(c.played);
         std::vector<int> board;
         for (int n = 1; n <= gameData().maxGridSlots(); ++n) board.push_back(kiteAt(n));
         session->restartScene();
         steps(2);
         if (!c.tut1Kept) {
+            wait(Zephyra::GameManager::kShowSeconds + 0.1);  // after the logo
             EXPECT_EQ(panelShown(), "Tut1_Panel - (1)");
             EXPECT_EQ(kiteAt(1), 0);
             EXPECT_EQ(kiteAt(2), 0);
