@@ -95,6 +95,11 @@ void TutorialManager::layNewBoard() {
 
 void TutorialManager::showPanel(const engine::Handle<engine::GameObject>& panel, bool on) {
     if (engine::GameObject* p = panel.get()) p->setActive(on);
+    // A step points with its own hand: the crate button's hint steps aside (it would stand
+    // still while game time is held).
+    if (on)
+        if (BoxManager* boxes = BoxManager::instance.get())
+            if (engine::GameObject* hand = boxes->boxTapHand.get()) hand->setActive(false);
 }
 
 void TutorialManager::setHold(bool on) {

@@ -47,6 +47,20 @@ class TutorialTest : public ScreensTest {
             }
         return found;
     }
+    // The pointing hands on screen, by their objects' paths.
+    std::vector<std::string> handsShown() {
+        std::vector<std::string> out;
+        std::vector<engine::GameObject*> todo{scene().find("Canvas")};
+        while (!todo.empty()) {
+            engine::GameObject* o = todo.back();
+            todo.pop_back();
+            if (!o || !o->activeInHierarchy()) continue;
+            if (auto* img = o->getComponent<engine::Image>(); img && img->sprite == "ui/hand")
+                out.push_back((o->parent() ? o->parent()->name() + "/" : "") + o->name());
+            for (engine::GameObject* c : o->children()) todo.push_back(c);
+        }
+        return out;
+    }
     int crateCell() {
         for (int n = 1; n <= gameData().maxGridSlots(); ++n)
             if (engine::GameObject* it = slot(n)->item(); it && it->getComponent<Zephyra::Box>())
@@ -248,6 +262,8 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     wait(0.2);
     backKey();
     EXPECT_FALSE(shown("OutPanel"));
+    // The crate button's hint is up as the coins come: it makes way for the step's own hand.
+    object("boxTapHand")->setActive(true);
     // Enough coins, but another page is up.
     gui().OpenScreenExplicitly(ScreenName::Settings);
     gameData().setPlayerCoins(price);
@@ -257,6 +273,7 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     wait(0.2);
     EXPECT_EQ(panelShown(), "Tut2_Panel - (1)");
     EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
 
     // Step 1: the store button's place opens the store; the store button shows from then on.
     tapCell(1);
@@ -272,11 +289,14 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
         object("Store")->findDeep("Item_UnitStore - (1)")->findDeep("buy_Button");
     wait(0.1);
     EXPECT_EQ(object("Tut2_Panel - (2)/Focus")->rect().canvasCenter(), buy->rect().canvasCenter());
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
     const int free = freeCells();
     tap("Tut2_Panel - (2)/Focus/CompleteTask_TUT2");
     EXPECT_EQ(gameData().playerCoins(), 0);
     EXPECT_EQ(freeCells(), free - 1) << "the kite's crate is on the board";
     EXPECT_EQ(panelShown(), "Tut2_Panel - (3)");
+    wait(0.1);
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
 
     // Step 3: back to the board; tutorial 2 is done.
     tap("Tut2_Panel - (3)/Focus/CompleteTask_TUT2");
