@@ -77,7 +77,10 @@ GameObject* pill(engine::Scene& s, const std::string& name, GameObject* parent, 
     auto* img = addImage(o, "", c);
     img->cornerRadius = size.y / 2;
     img->raycastTarget = false;
-    auto* t = addText(makeFull(s, "Text", o), text, fontSize);
+    // The words keep clear of the round ends.
+    GameObject* label =
+        makeObject(s, "Text", o, {0.5f, 0.5f}, {0, 0}, {size.x - size.y * 0.7f, size.y});
+    auto* t = addText(label, text, fontSize);
     t->bold = true;
     return o;
 }

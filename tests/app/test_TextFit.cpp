@@ -11,6 +11,7 @@
 
 #include "app/GameSession.h"
 #include "art/SpriteCache.h"
+#include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "platform/sdl/Screenshot.h"
 #include "records/DataProvider.h"
@@ -111,6 +112,14 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsBoxWithTheRealFont) {
         {ScreenName::MainMenu, {}},
         {ScreenName::Store, {}},
         {ScreenName::Settings, {}},
+        {ScreenName::Settings,  // with the maintenance buttons shown
+         [] {
+             if (auto* sm = Zephyra::SettingsManager::instance.get())
+                 if (engine::Toggle* t = sm->toggle_dummyButtons.get()) {
+                     t->setIsOn(true, false);
+                     sm->Button_ToggleDummyButtons();
+                 }
+         }},
         {ScreenName::NewUnit, {}},
         {ScreenName::DoubleCoin, {}},
         {ScreenName::Shop, {}},
@@ -125,6 +134,9 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsBoxWithTheRealFont) {
                  Zephyra::SettingsManager::kSaveCodeCopiedMessage)},
         {ScreenName::MessagePanel, message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!")},
         {ScreenName::MessagePanel, message("DOUBLED", "Amount Earned: 888.88Q")},
+        {ScreenName::MessagePanel,
+         message("THANK YOU!", "Your starter pack is here: triple coins and better crates, and "
+                               "no more ads.\nFREE IN THIS EDITION")},
     };
     for (const Case& c : cases) {
         const std::string name(Quorvane::UI::screenNameText(c.screen));
@@ -133,6 +145,10 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsBoxWithTheRealFont) {
         if (c.fill) c.fill();
         steps(60);
         canvas->draw(session->scene());
+        if (c.screen == ScreenName::Settings && c.fill) {
+            engine::GameObject* coins = session->scene().find("dummyButton_AddVirtualCurrency");
+            EXPECT_TRUE(coins && coins->activeInHierarchy()) << "the maintenance buttons show";
+        }
         for (const std::string& m : misfits()) ADD_FAILURE() << m;
         while (gui.CURRENTSCREENNAME() != ScreenName::MainMenu && gui.navPanel.size() > 1)
             gui.Back();

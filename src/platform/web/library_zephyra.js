@@ -295,6 +295,14 @@ var LibraryZephyra = {
   zp_stopped__deps: ['$ZP'],
   zp_stopped: function(text) {
     ZP.running = false;
+    // The last frame (the quit question, say) would stand frozen under the message, looking
+    // as if it still answered: the page is cleared to the game's blue instead.
+    if (ZP.ctx) {
+      ZP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ZP.ctx.globalAlpha = 1;
+      ZP.ctx.fillStyle = '#1d4e89';
+      ZP.ctx.fillRect(0, 0, ZP.canvas.width, ZP.canvas.height);
+    }
     ZP.message(UTF8ToString(text), true);
   },
 
