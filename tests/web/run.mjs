@@ -287,7 +287,8 @@ test('sound starts with the first touch, and the browser\'s back is the game\'s 
   await moreFrames(page, 30);
   assert.ok(await where(page, 'Button_ExitNo'));
   // Yes: the game stops with its message over a plain page, not over a frozen quit question.
-  await tap(page, 'Button_ExitYes');
+  const [yx, yy] = await where(page, 'Button_ExitYes');
+  await page.touchscreen.tap(yx, yy);  // no frames follow: the game stops
   await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
   assert.match(await page.evaluate(() => document.getElementById('message').textContent),
                /Your game is saved/);
