@@ -326,3 +326,36 @@ TEST_F(Achievements, PlayCountsMergesUnlocksTapsCratesMysteriesAndLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// What can be claimed now comes first in the list, above the fold, whatever the list's order.
+TEST_F(Achievements, ClaimableAchievementsComeFirstInTheList) {
+    auto faces = [&] {
+        std::vector<bool> claim;
+        for (engine::GameObject* item : manager().gridRoot.get()->children()) {
+            engine::GameObject* b = item->findDeep("Button_Reward");
+            auto* img = b ? b->getComponent<engine::Image>() : nullptr;
+            claim.push_back(img && img->sprite == manager().rewardClaim);
+        }
+        return claim;
+    };
+    // Each set in turn the only one to claim: it is the first item.
+    const std::vector<std::string> counters = {"ACH_DATA_MERGES", "ACH_DATA_TAPS",
+                                               "ACH_DATA_CRATESOPENED",
+                                               "ACH_DATA_MYSTERIESOPENED", "ACH_DATA_ITEMSBOUGHT"};
+    for (const std::string& counter : counters) {
+        SCOPED_TRACE(counter);
+        std::map<std::string, int> saved;
+        for (const std::string& c : counters) saved[c] = c == counter ? 100000 : 0;
+        startAt(2, saved);
+        openList();
+        const std::vector<bool> claim = faces();
+        ASSERT_GE(claim.size(), 2u);
+        EXPECT_TRUE(claim[0]) << "the claimable set leads";
+        for (size_t k = 1; k < claim.size(); ++k) EXPECT_FALSE(claim[k]) << k;
+        runScript("back\nwait 0.3\n");
+    }
+}
+
+}  // namespace
