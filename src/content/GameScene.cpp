@@ -50,8 +50,10 @@ void waitForTheFirstVideo(engine::GameObject* root) {
     while (!todo.empty()) {
         engine::GameObject* o = todo.back();
         todo.pop_back();
-        bool video = o->parent() && o->parent()->name() == "doubleButton" &&
-                     o->name() == "Button_Confirm";  // the welcome-back offer
+        // The welcome-back offer's doubling and the crate panel's upgrade.
+        bool video = o->parent() && o->name() == "Button_Confirm" &&
+                     (o->parent()->name() == "doubleButton" ||
+                      o->parent()->name() == "upgrade_Button");
         for (const char* n : kVideoButtons) video = video || o->name() == n;
         if (video && o->getComponent<engine::Button>()) o->addComponent<Zephyra::VideoButtonWait>();
         for (engine::GameObject* c : o->children()) todo.push_back(c);
