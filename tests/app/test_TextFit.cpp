@@ -15,8 +15,10 @@
 #include "engine/Graphic.h"
 #include "platform/sdl/Screenshot.h"
 #include "records/DataProvider.h"
+#include "records/Unit.h"
 #include "ui/GUIManager.h"
 #include "ui/MessagePanel.h"
+#include "ui/NewUnitMessage.h"
 #include "ui/SettingsManager.h"
 
 namespace {
@@ -120,7 +122,15 @@ TEST_F(TextFit, EveryTextOfEveryScreenFitsItsBoxWithTheRealFont) {
                      sm->Button_ToggleDummyButtons();
                  }
          }},
-        {ScreenName::NewUnit, {}},
+        {ScreenName::NewUnit,  // with the kite of the longest name
+         [&] {
+             auto units = session->records()->units();
+             Zephyra::Unit* longest = &units[0];
+             for (Zephyra::Unit& u : units)
+                 if (u.name.size() > longest->name.size()) longest = &u;
+             if (auto* m = gui.CURRENTPANEL()->getComponent<Quorvane::UI::NewUnitMessage>())
+                 m->ShowMessage(longest);
+         }},
         {ScreenName::DoubleCoin, {}},
         {ScreenName::Shop, {}},
         {ScreenName::WelcomeBack, {}},
