@@ -134,6 +134,18 @@ class WindowFocus : public ::testing::Test {
         return found;
     }
 
+    // Whether the game has shown a frame in `w` (its middle is no longer the blank window's
+    // black): only then is it past setting its window up.
+    bool drawn(Window w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable) return false;
+        XImage* img = XGetImage(x, w, a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return false;
+        const unsigned long pixel = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return pixel != 0;
+    }
+
     // Ends the game as the desktop would (SDL turns the signal into a quit) and returns its
     // recording.
     std::string endGame() {
@@ -155,6 +167,7 @@ TEST_F(WindowFocus, AnotherWindowInFrontKeepsTheGameRunningHidingItStandsItStill
     startGame();
     Window w = 0;
     ASSERT_TRUE(eventually([&] { return (w = gameWindow()) != 0; })) << slurp(dir / "err.txt");
+    ASSERT_TRUE(eventually([&] { return drawn(w); })) << slurp(dir / "err.txt");
     Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 200, 0, 0, 0);
     XMapWindow(x, other);
     XSync(x, False);
@@ -175,6 +188,7 @@ TEST_F(WindowFocus, AnotherWindowInFrontKeepsTheGameRunningHidingItStandsItStill
     startGame();
     w = 0;
     ASSERT_TRUE(eventually([&] { return (w = gameWindow()) != 0; })) << slurp(dir / "err.txt");
+    ASSERT_TRUE(eventually([&] { return drawn(w); })) << slurp(dir / "err.txt");
     nap(300);
     XUnmapWindow(x, w);
     XSync(x, False);
