@@ -353,9 +353,8 @@ void GameSession::copySaveCodeToClipboard() {
         config_.setClipboard(code);
     else
         clipboard_ = code;
-    services_.notice(
-        "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
-        "brings this game back.");
+    // The Settings button says so on a card in the game; the terminal gets a line.
+    std::fprintf(stderr, "zephyra: the save code is on the clipboard\n");
 }
 
 void GameSession::importSaveCodeFromClipboard() {

@@ -326,7 +326,7 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
         }
     buildCloudSave(s, page, save);
 
-    // Maintenance: a small switch that shows two buttons for trying the game out.
+    // Maintenance: a small switch that shows three buttons for trying the game out.
     buildServerSharing(s, page, 1400);
     GameObject* tools = card(s, "MaintenanceCard", page, 1565, 150);
     GameObject* toolsRow =

@@ -90,6 +90,9 @@ public:
     virtual void initialize(const std::string& gameId, bool testMode, AdListener* listener) = 0;
     virtual bool isInitialized() const = 0;
     virtual bool isReady(const std::string& placement) const = 0;
+    // An advert of `placement` is on its way (the service is starting, or the placement is
+    // loading) and will be ready shortly. A service that cannot tell says no.
+    virtual bool isLoading(const std::string& /*placement*/) const { return false; }
     virtual void load(const std::string& placement) = 0;
     virtual void show(const std::string& placement) = 0;
     virtual void showBanner(const std::string& placement) = 0;

@@ -133,7 +133,8 @@ test('a first start in the page teaches the game: its first tutorial drops a cra
   const page = await openPage(context, goodAnswer, url);
   await framesDrawn(page);
   await tap(page, 'Button_ConsentYes');
-  await moreFrames(page, 30);
+  // The start's logo goes first, then the first step shows.
+  await page.waitForFunction(() => Module.zephyra.where('Tut1_Panel - (1)'), {timeout: 30000});
   assert.ok(await where(page, 'Tut1_Panel - (1)'), 'the first tutorial shows its first step');
   await page.screenshot({path: path.join(shotDir, 'tutorial.png')});
   await tap(page, 'CreateBox_Button');
@@ -242,6 +243,19 @@ test('sound starts with the first touch, and the browser\'s back is the game\'s 
   await page.goBack();  // and again: the page keeps an entry of its own to step back from
   await moreFrames(page, 30);
   assert.ok(await where(page, 'Button_ExitNo'));
+  // Yes: the game stops with its message over a plain page, not over a frozen quit question.
+  const [yx, yy] = await where(page, 'Button_ExitYes');
+  await page.touchscreen.tap(yx, yy);  // no frames follow: the game stops
+  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+  assert.match(await page.evaluate(() => document.getElementById('message').textContent),
+               /Your game is saved/);
+  const plain = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const x = c.getContext('2d');
+    const at = (u, v) => Array.from(x.getImageData(Math.floor(c.width * u), Math.floor(c.height * v), 1, 1).data);
+    return [at(0.5, 0.5), at(0.3, 0.6), at(0.7, 0.4)];
+  });
+  for (const p of plain) assert.deepEqual(p, [0x1d, 0x4e, 0x89, 255], 'the page is cleared');
   assert.deepEqual(page.errors, []);
   await context.close();
 });

@@ -31,7 +31,7 @@ enum Cmd : int {
     kBegin = 0,  // outW outH fitX fitY fitW fitH barRGB clearRGB
     kImage,      // sprite m[6] dx dy dw dh u0 v0 u1 v1 r g b a
     kRect,       // m[6] x y w h radius r g b a
-    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen
+    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen minSize
     kClip,       // x y w h (device pixels)
     kUnclip,
     kFillClip,  // m[6] polygons, then per polygon: n, n points
@@ -315,7 +315,7 @@ void CanvasRenderer::drawText(const engine::Text& txt, const engine::Affine& m, 
     putAffine(m);
     put({r.x, r.y, r.w, r.h, txt.fontSize, float(txt.bold), float(static_cast<int>(txt.alignment)),
          float(txt.wrap), txt.color.r, txt.color.g, txt.color.b, a, txt.outline.r, txt.outline.g,
-         txt.outline.b, oa, float(text_.size()), float(txt.text.size())});
+         txt.outline.b, oa, float(text_.size()), float(txt.text.size()), txt.fitFloor()});
     text_ += txt.text;
 }
 
