@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 // A connection's socket whose reads all end by one deadline: a client that sends its request a
 // byte at a time, or nothing at all, is let go when that passes instead of keeping a worker.
-class DeadlineStream final : public httplib::Stream {
+class DeadlineStream : public httplib::Stream {
   public:
     DeadlineStream(int sock, Clock::time_point deadline, std::chrono::milliseconds writeTimeout)
         : sock_(sock), deadline_(deadline), writeTimeout_(writeTimeout) {}
@@ -50,7 +52,7 @@ class DeadlineStream final : public httplib::Stream {
     }
     int socket() const override { return sock_; }
 
-  private:
+  protected:
     long long left() const {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
@@ -85,6 +87,44 @@ class DeadlineStream final : public httplib::Stream {
     int sock_;
     Clock::time_point deadline_;
     std::chrono::milliseconds writeTimeout_;
+};
+
+// The same deadlines over TLS. The socket is non-blocking: a record that arrives a byte at a
+// time cannot keep a read waiting past the deadline, as a blocking SSL_read would.
+class TlsDeadlineStream final : public DeadlineStream {
+  public:
+    TlsDeadlineStream(SSL* ssl, int sock, Clock::time_point deadline,
+                      std::chrono::milliseconds writeTimeout)
+        : DeadlineStream(sock, deadline, writeTimeout), ssl_(ssl) {}
+    // The handshake, under the request's deadline.
+    bool accept() {
+        return retry([this] { return SSL_accept(ssl_); }, [this] { return left(); }) > 0;
+    }
+    bool is_readable() const override { return SSL_pending(ssl_) > 0 || wait(POLLIN, left()); }
+    ssize_t read(char* ptr, size_t size) override {
+        const int n = static_cast<int>(size > 1 << 20 ? 1 << 20 : size);
+        return retry([&] { return SSL_read(ssl_, ptr, n); }, [this] { return left(); });
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        const int n = static_cast<int>(size > 1 << 20 ? 1 << 20 : size);
+        const long long ms = writeTimeout_.count();
+        return retry([&] { return SSL_write(ssl_, ptr, n); }, [ms] { return ms; });
+    }
+
+  private:
+    template <class Call, class Ms>
+    int retry(Call call, Ms ms) const {
+        for (;;) {
+            const int r = call();
+            if (r > 0) return r;
+            const int e = SSL_get_error(ssl_, r);
+            const short what = e == SSL_ERROR_WANT_READ    ? POLLIN
+                               : e == SSL_ERROR_WANT_WRITE ? POLLOUT
+                                                           : 0;
+            if (what == 0 || !wait(what, ms())) return -1;
+        }
+    }
+    SSL* ssl_;
 };
 
 bool readWhole(const std::string& path, std::string* out) {
@@ -126,13 +166,6 @@ class ControlServer::Http final : public httplib::Server {
         new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     }
 
-    // httplib listens with a backlog of a handful: under a burst, connections beyond it would
-    // wait for the client's SYN to be sent again (a second or more) before being seen at all.
-    void widenBacklog() {
-        const int s = svr_sock_;
-        if (s >= 0) ::listen(s, SOMAXCONN);
-    }
-
   private:
     bool process_and_close_socket(int sock) override {
         std::string ip;
@@ -144,6 +177,48 @@ class ControlServer::Http final : public httplib::Server {
         if (owner_.admit(ip)) {
             bool closed = false;
             served = process_request(stream, true, closed, [](httplib::Request&) {});
+            owner_.release(ip);
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+    ControlServer& owner_;
+};
+
+// The same for HTTPS: the address is admitted before the handshake, and the handshake and the
+// request share the one deadline.
+class ControlServer::Https final : public httplib::SSLServer {
+  public:
+    Https(ControlServer& owner, const std::string& cert, const std::string& key)
+        : httplib::SSLServer(cert.c_str(), key.c_str()), owner_(owner) {
+        const std::size_t workers = owner.limits_.workers;
+        new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    }
+
+  private:
+    bool process_and_close_socket(int sock) override {
+        std::string ip;
+        int port = 0;
+        const Clock::time_point deadline = Clock::now() + owner_.limits_.requestDeadline;
+        bool served = false;
+        SSL* ssl = nullptr;
+        {
+            DeadlineStream plain(sock, deadline, std::chrono::milliseconds(0));
+            plain.get_remote_ip_and_port(ip, port);
+        }
+        if (owner_.admit(ip)) {
+            ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+            ssl = SSL_new(ssl_context());
+            if (ssl && SSL_set_fd(ssl, sock) == 1) {
+                TlsDeadlineStream stream(ssl, sock, deadline, std::chrono::milliseconds(30000));
+                if (stream.accept()) {
+                    bool closed = false;
+                    served = process_request(stream, true, closed, [](httplib::Request&) {});
+                    SSL_shutdown(ssl);
+                }
+            }
+            if (ssl) SSL_free(ssl);
             owner_.release(ip);
         }
         ::shutdown(sock, SHUT_RDWR);
@@ -195,11 +270,20 @@ bool ControlServer::plainName(const std::string& name) {
     return true;
 }
 
-ControlServer::ControlServer(std::string root, Limits limits)
-    : root_(std::move(root)), limits_(limits), http_(std::make_unique<Http>(*this)) {
+ControlServer::ControlServer(std::string root, Limits limits, const std::string& certFile,
+                             const std::string& keyFile)
+    : root_(std::move(root)), limits_(limits) {
+    if (!certFile.empty() || !keyFile.empty())
+        http_ = std::make_unique<Https>(*this, certFile, keyFile);
+    else
+        http_ = std::make_unique<Http>(*this);
     http_->set_payload_max_length(64 * 1024);  // the game's form is a few short fields
-    // One request a connection (Http): a game asks once per run, and a stop need not wait for
-    // idle connections to time out.
+    // One request a connection (Http, Https): a game asks once per run, and a stop need not wait
+    // for idle connections to time out.
+    http_->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = static_cast<int>(sock);
+    });
 
     http_->Post(R"((/.*)?/ADN/Seladn\.php)",
                 [this](const httplib::Request& rq, httplib::Response& rs) {
@@ -244,6 +328,10 @@ ControlServer::ControlServer(std::string root, Limits limits)
     http_->Get(R"((/.*)?/ADN/PromoVideos/([^/]+))", files("PromoVideos"));
 }
 
+bool ControlServer::valid() const {
+    return http_->is_valid();
+}
+
 ControlServer::~ControlServer() {
     stop();
 }
@@ -251,7 +339,10 @@ ControlServer::~ControlServer() {
 int ControlServer::bind(const std::string& host, int port) {
     const int bound = port == 0 ? http_->bind_to_any_port(host)
                                 : (http_->bind_to_port(host, port) ? port : -1);
-    if (bound > 0) http_->widenBacklog();
+    // The library listens with a queue of 5: a burst of devices connecting at once overflows it
+    // and each connection beyond waits a second (the client's retry) before being seen at all.
+    // Listening again deepens it.
+    if (bound > 0 && listenSocket_ >= 0) ::listen(listenSocket_, 512);
     return bound;
 }
 

@@ -41,8 +41,13 @@ class ControlServer {
         std::size_t requestsKept = 1000;
     };
 
-    explicit ControlServer(std::string root) : ControlServer(std::move(root), Limits{}) {}
-    ControlServer(std::string root, Limits limits);
+    // With a certificate and key (PEM files) it speaks HTTPS only, under the same limits;
+    // valid() says whether they could be used.
+    explicit ControlServer(std::string root, const std::string& certFile = "",
+                           const std::string& keyFile = "")
+        : ControlServer(std::move(root), Limits{}, certFile, keyFile) {}
+    ControlServer(std::string root, Limits limits, const std::string& certFile = "",
+                  const std::string& keyFile = "");
     ~ControlServer();
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
@@ -62,8 +67,13 @@ class ControlServer {
 
     static bool plainName(const std::string& name);
 
+    bool valid() const;
+    // The HTTP server, for other services of the program to add their routes (SaveService).
+    httplib::Server& http() { return *http_; }
+
   private:
     class Http;
+    class Https;
     bool admit(const std::string& address);
     void release(const std::string& address);
     // The file's path when it is a regular file under the root; empty otherwise.
@@ -71,7 +81,8 @@ class ControlServer {
 
     std::string root_;
     Limits limits_;
-    std::unique_ptr<Http> http_;
+    std::unique_ptr<httplib::Server> http_;
+    int listenSocket_ = -1;  // the bound socket, to give it a deeper queue of new connections
     std::thread thread_;
     mutable std::mutex mutex_;
     std::deque<Request> requests_;

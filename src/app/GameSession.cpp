@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/BackupWorker.h"
+#include "app/CloudTool.h"
 #include "art/SoundLibrary.h"
 #include "content/DataTables.h"
 #include "content/GameScene.h"
@@ -19,6 +20,7 @@
 #include "records/SaveBackups.h"
 #include "records/SaveCode.h"
 #include "records/SqliteSaveStore.h"
+#include "services/QVUtilities.h"
 
 namespace app {
 
@@ -113,6 +115,7 @@ GameSession::GameSession(const Config& c) : config_(c) {}
 
 GameSession::~GameSession() {
     if (backupWorker_) backupWorker_->wait();
+    // The session's end puts the save up to the cloud after the scene's last writes.
     session_.reset();  // the scene's teardown may still touch the services
 }
 
@@ -189,6 +192,8 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
         if (self->disk_) self->disk_->flush();
     };
     p.makeClip = desktopClip;
+    p.makeCloud = [self](session::Session& s) { return self->makeCloudSave(s); };
+    p.waitForNetwork = [self](int ms) { self->waitForNetwork(ms); };
 
     session::Options o;
     o.seed = config.seed;
@@ -281,26 +286,9 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
         backedUp = " The game you had was backed up first as " + *made + ".";
     }
     std::string saved;
-    session_->restartScene(
-        [&] {
-            store_->deleteAll();
-            for (const engine::SaveStore::Entry& e : *entries) {
-                switch (e.kind) {
-                    case engine::ValueKind::Int:
-                        store_->writeInt(e.key, e.i);
-                        break;
-                    case engine::ValueKind::Float:
-                        store_->writeFloat(e.key, e.f);
-                        break;
-                    case engine::ValueKind::String:
-                        store_->writeString(e.key, e.s);
-                        break;
-                }
-            }
-            if (disk_ && !disk_->flush())
-                saved = " It is not on the disk yet; Zephyra keeps trying.";
-        },
-        /*freshRecords=*/true);
+    session_->replaceSave(*entries, [&] {
+        if (disk_ && !disk_->flush()) saved = " It is not on the disk yet; Zephyra keeps trying.";
+    });
     return {true, "Your save code was imported." + backedUp + saved};
 }
 
@@ -319,9 +307,8 @@ void GameSession::copySaveCodeToClipboard() {
         config_.setClipboard(code);
     else
         clipboard_ = code;
-    services().notice(
-        "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
-        "brings this game back.");
+    // The Settings button says so on a card in the game; the terminal gets a line.
+    std::fprintf(stderr, "zephyra: the save code is on the clipboard\n");
 }
 
 void GameSession::importSaveCodeFromClipboard() {
@@ -342,6 +329,33 @@ void GameSession::step() {
     }
     // A minute of steps is often enough to look: the clock only says when one is due.
     if (session_->stepCount() % 3600 == 0) backUpWhenDue();
+}
+
+std::unique_ptr<session::CloudSaveSync> GameSession::makeCloudSave(session::Session& s) {
+    // A save file of its own and a web client to send through; a test's own scene has none.
+    if (!disk_ || !s.services().web) return nullptr;
+    session::CloudSaveSync::Hooks h;
+    h.localCode = [this] { return exportSaveCode(); };
+    h.replace = [this](const std::string& code, std::string* message) {
+        ImportResult r = importSaveCode(code);
+        const std::string said = "Your save code was imported. ";
+        *message = r.message.rfind(said, 0) == 0 ? r.message.substr(said.size()) : r.message;
+        return r.imported;
+    };
+    h.backUp = [this]() -> std::optional<std::string> {
+        std::string why;
+        std::optional<std::string> made = backUpBeforeImport(&why);
+        if (!made) std::fprintf(stderr, "zephyra: %s\n", why.c_str());
+        return made;
+    };
+    h.clipboard = [this] { return config_.getClipboard ? config_.getClipboard() : clipboard_; };
+    h.notice = [this](const std::string& m) { services().notice(m); };
+    // The player's answer to the privacy question: with it refused, nothing is sent.
+    h.consent = [this] { return store_->readInt(Quorvane::QVUtilities::kUserConsent, 0) == 1; };
+    return std::make_unique<session::CloudSaveSync>(
+        *s.services().web, s.clock(), config_.saveDir, config_.cloudUrl,
+        s.tables() ? s.tables()->services.cloudSaveUrl : std::string(), cloudDeviceName(),
+        std::move(h));
 }
 
 void GameSession::waitForNetwork(int ms) {

@@ -87,6 +87,8 @@ class GameSession final : public automation::ScriptTarget {
         // clipboard of its own (headless runs, tests).
         std::function<void(const std::string&)> setClipboard;
         std::function<std::string()> getClipboard;
+        // The cloud save service instead of the one cloud.json or data/services.json names.
+        std::string cloudUrl;
     };
 
     // Opens the save and loads the scene. Null with a message when the save cannot be used.
@@ -152,6 +154,8 @@ class GameSession final : public automation::ScriptTarget {
     // Waits for the backup the session is making (at the start, each hour) and returns its
     // file name; nothing if none was under way or it failed. Tests and the benchmark.
     std::optional<std::string> waitForBackup();
+    // The cloud save's sync (session/CloudSaveSync.h); null without a save file or a web client.
+    session::CloudSaveSync* cloudSave() { return session_->cloud(); }
 
   private:
     explicit GameSession(const Config& c);
@@ -179,6 +183,9 @@ class GameSession final : public automation::ScriptTarget {
     std::optional<engine::DateTime> lastBackupTime_;
     // After the store: it copies the save, and is done before the store closes.
     std::unique_ptr<BackupWorker> backupWorker_;
+    // The session's cloud save: this save folder's cloud.json and backups, the save code as
+    // what goes up and an import as what a newer save from the cloud does.
+    std::unique_ptr<session::CloudSaveSync> makeCloudSave(session::Session& s);
 };
 
 }  // namespace app

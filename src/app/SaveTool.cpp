@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/CloudTool.h"
 #include "app/GameSession.h"
 #include "content/DataTables.h"
 #include "content/LevelTable.h"
@@ -212,19 +213,32 @@ int importCode(const std::string& folder, const std::string& file,
     if (std::string bad = check(*entries); !bad.empty())
         return refuse(file + ": this save code is refused: " + bad + "." + unchanged);
 
+    std::string kept;
+    if (int refused = replaceSave(folder, *entries, check, now, &kept, unchanged)) return refused;
+    std::printf("Imported the save code from %s.\n", file.c_str());
+    if (!kept.empty()) std::printf("The save you had was backed up first as %s.\n", kept.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int replaceSave(const std::string& folder, const std::vector<engine::SaveStore::Entry>& entries,
+                const SqliteSaveStore::ValueCheck& check, const engine::DateTime& now,
+                std::string* keptName, const std::string& unchanged) {
+    std::string error;
     auto store = openSave(folder, check, &error);
     if (!store) return refuse(error, 3);
-    store->batchWritesByFrame();  // the whole import in one transaction
+    store->batchWritesByFrame();  // the whole replacement in one transaction
     // A save with nothing in it (there was none) has no game to keep.
     std::optional<SaveBackups::Backup> kept;
     if (!store->entries().empty()) {
         kept = SaveBackups(folder).make(*store, now, &error, SaveBackups::Kind::BeforeImport);
         if (!kept)
-            return refuse("The save cannot be backed up before the import (" + error + ")." +
+            return refuse("The save cannot be backed up before it is replaced (" + error + ")." +
                           unchanged);
     }
     store->deleteAll();
-    for (const engine::SaveStore::Entry& e : *entries) {
+    for (const engine::SaveStore::Entry& e : entries) {
         switch (e.kind) {
             case engine::ValueKind::Int:
                 store->writeInt(e.key, e.i);
@@ -238,18 +252,19 @@ int importCode(const std::string& folder, const std::string& file,
         }
     }
     if (!store->flush()) {
-        std::string told = "The imported save could not be written";
+        std::string told = "The new save could not be written";
         if (kept)
             told += "; the save you had is the backup " + kept->name + " (--restore " + kept->name +
                     ")";
         return refuse(told + ".");
     }
-    std::printf("Imported the save code from %s.\n", file.c_str());
-    if (kept) std::printf("The save you had was backed up first as %s.\n", kept->name.c_str());
+    if (keptName) *keptName = kept ? kept->name : std::string();
     return 0;
 }
 
-}  // namespace
+std::optional<SqliteSaveStore::ValueCheck> gameValueCheck(std::string* error) {
+    return gameCheck(error);
+}
 
 int runSaveTool(const Options& o) {
     const std::string folder = o.saveDir.empty() ? defaultSaveDir() : o.saveDir;
@@ -257,6 +272,7 @@ int runSaveTool(const Options& o) {
     std::string error;
     std::optional<SqliteSaveStore::ValueCheck> check = gameCheck(&error);
     if (!check) return refuse(error, 3);
+    if (o.cloudTool()) return runCloudTool(o, folder, *check, now);
     if (o.listBackups) return listBackups(folder, *check, now);
     if (!o.restore.empty()) return restore(folder, o.restore, *check, now);
     if (!o.exportFile.empty()) return exportCode(folder, o.exportFile, *check);

@@ -86,7 +86,7 @@ void buildBoosterButtons(engine::Scene& s, GameObject* main) {
     GameObject* coin = icon(s, "Coin", b, {0, 0.5f}, {54, -2}, 82, "ui/coin");
     boldText(makeFull(s, "Text", coin), "2X", 34)->outline = Color::rgb(0x8a5a00, 0.9f);
     GameObject* time = makeObject(s, "timeText", b, {1, 0.5f}, {-92, -16}, {160, 44});
-    engine::Text* timeText = boldText(time, "00:00:00", 28);
+    engine::Text* timeText = boldText(time, Zephyra::Coin2XManager::kWatch2XLabel, 28);
     timeText->outline = Color{0, 0, 0, 0.35f};
     GameObject* track =
         pill(s, "timeBarBack", b, {1, 0.5f}, {-92, 24}, {150, 22}, Color::rgb(0x0b4d22, 0.75f));

@@ -32,11 +32,38 @@
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
+#include "services/VideoButtonWait.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
 #include "ui/SettingsManager.h"
 
 namespace content {
+
+
+namespace {
+
+// The buttons that play a rewarded video wait for the run's first one (VideoButtonWait) rather
+// than answer "VIDEO NOT AVAILABLE" to a player who taps in the first seconds. The gift crate's
+// video button is left out: its own timer opens and closes it.
+void waitForTheFirstVideo(engine::GameObject* root) {
+    static const char* const kVideoButtons[] = {"DoubleCoins",         "WatchVideoToFillLand_Button",
+                                                "Button_UpgradeCrate", "Button_FasterCrates",
+                                                "FreeItem_Unit"};
+    std::vector<engine::GameObject*> todo{root};
+    while (!todo.empty()) {
+        engine::GameObject* o = todo.back();
+        todo.pop_back();
+        // The welcome-back offer's doubling and the crate panel's upgrade.
+        bool video = o->parent() && o->name() == "Button_Confirm" &&
+                     (o->parent()->name() == "doubleButton" ||
+                      o->parent()->name() == "upgrade_Button");
+        for (const char* n : kVideoButtons) video = video || o->name() == n;
+        if (video && o->getComponent<engine::Button>()) o->addComponent<Zephyra::VideoButtonWait>();
+        for (engine::GameObject* c : o->children()) todo.push_back(c);
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -243,10 +270,11 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildCrossPromoPlace(s, main);
     if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);
     buildTutorials(s, canvas, main);
+    waitForTheFirstVideo(canvas);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.
-    s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>()->AdsRemoved = Zephyra::AdsRemoved;
+    Zephyra::HookUpVideoAds(*s.createObject("VideoAds")->addComponent<Zephyra::VideoAds>());
     // The service hub is the last root, so its banners and questions draw over the game.
     buildServiceHub(s, tables.services);
 }

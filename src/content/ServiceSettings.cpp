@@ -47,7 +47,7 @@ std::optional<ServiceSettings> parseServiceSettings(std::string_view text, const
     if (!doc->is_object()) return fail("must be an object");
     if (std::string u = unknownField(
             *doc, {"baseUrl", "gameBundle", "domain", "platform", "privacyPolicyUrl", "storeWebPage",
-                    "social"});
+                    "social", "cloudSaveUrl"});
         !u.empty())
         return fail(u);
     ServiceSettings s;
@@ -63,12 +63,17 @@ std::optional<ServiceSettings> parseServiceSettings(std::string_view text, const
                             {"domain", &s.domain},
                             {"platform", &s.platform},
                             {"privacyPolicyUrl", &s.privacyPolicyUrl},
-                            {"storeWebPage", &s.storeWebPage}})
+                            {"storeWebPage", &s.storeWebPage},
+                            {"cloudSaveUrl", &s.cloudSaveUrl}})
         if (std::string p = str(key, out,
                                 std::string_view(key) != "privacyPolicyUrl" &&
-                                    std::string_view(key) != "storeWebPage");
+                                    std::string_view(key) != "storeWebPage" &&
+                                    std::string_view(key) != "cloudSaveUrl");
             !p.empty())
             return fail(p);
+    if (!s.cloudSaveUrl.empty() && (!webAddress(s.cloudSaveUrl) || s.cloudSaveUrl.back() != '/'))
+        return fail("cloudSaveUrl: \"" + s.cloudSaveUrl +
+                    "\" must be an http:// or https:// address ending in \"/\"");
     if (!webAddress(s.baseUrl) || s.baseUrl.back() != '/')
         return fail("baseUrl: \"" + s.baseUrl +
                     "\" must be an http:// or https:// address ending in \"/\"");

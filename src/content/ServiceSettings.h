@@ -18,6 +18,7 @@ struct ServiceSettings {
     // with "{package}" where the package name goes; or empty.
     std::string storeWebPage;
     std::map<std::string, std::string> socialPages;  // name -> https address
+    std::string cloudSaveUrl;  // the save service's base address (it serves save/v1/); empty: none
     bool logView = false;  // the on-screen log view (development); set from the command line
 };
 

@@ -77,7 +77,10 @@ GameObject* pill(engine::Scene& s, const std::string& name, GameObject* parent, 
     auto* img = addImage(o, "", c);
     img->cornerRadius = size.y / 2;
     img->raycastTarget = false;
-    auto* t = addText(makeFull(s, "Text", o), text, fontSize);
+    // The words keep clear of the round ends.
+    GameObject* label =
+        makeObject(s, "Text", o, {0.5f, 0.5f}, {0, 0}, {size.x - size.y * 0.7f, size.y});
+    auto* t = addText(label, text, fontSize);
     t->bold = true;
     return o;
 }
@@ -160,7 +163,7 @@ Offer offerCard(engine::Scene& s, GameObject* list, const std::string& name,
     o.line2 = line(s, "Line2_Text", card, {0, 0.5f}, {470, 48}, {440, 50}, l2, 30, kNoteInk, false);
     action(s, button, card, {1, 0.5f}, {-150, -22}, {250, 120}, caption, "ui/button/orange",
            std::move(confirm));
-    freeTag(s, card, {1, 0.5f}, {-150, 80});
+    freeTag(s, card, {1, 0.5f}, {-165, 80}, 260);
     return o;
 }
 
@@ -188,7 +191,7 @@ void header(engine::Scene& s, GameObject* panel, const std::string& title) {
         ->outline = Color{0, 0, 0, 0.3f};
     makeBackButton(s, h, {0, 0.5f}, {140, 0}, {220, 120}, "BACK", "ui/button/orange");
     picture(s, "CoinIcon", h, {1, 0.5f}, {-250, 0}, 76, "ui/coin");
-    GameObject* coins = makeObject(s, "shopCoins_Text", h, {1, 0.5f}, {-105, 0}, {200, 80});
+    GameObject* coins = makeObject(s, "shopCoins_Text", h, {1, 0.5f}, {-115, 0}, {180, 80});
     auto* ct = addText(coins, "0", 46, Color::white(), engine::Text::Align::MiddleLeft);
     ct->bold = true;
     ct->outline = Color::rgb(0x1d4e89, 0.8f);
@@ -356,7 +359,7 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
     videoBoosts(s, list, shop);
 
     Offer better = offerCard(s, list, "betterCrates", "crate/normal/1", "BETTER CRATES",
-                             "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "BuyBetterCrates", "GET",
+                             "Level 1 --> 2", "DELIVERS LEVEL 2 KITES", "BuyBetterCrates", "GET",
                              onShop([](ShopManager& m) { m.BuyBetterCrates(); }));
     Offer faster =
         offerCard(s, list, "fasterCrates", "crate/normal/0", "FASTER CRATES",

@@ -53,7 +53,7 @@ void message(const std::string& title, const std::string& text) {
 }
 
 void videoNotAvailable() {
-    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !");
+    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!");
 }
 
 // Closes the welcome-back dialog if it is the top screen, and only then: an answer that arrives
@@ -97,7 +97,7 @@ void fillWelcomeBack(WelcomeBackScreen& screen, const std::shared_ptr<Offer>& of
         Quorvane::QVUtilities::Event("DoubleRewardEarned", "AmmountEarned", amount);
         if (!pay(2)) return;
         closeWelcomeBack();
-        message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
+        message("DOUBLED", "Amount Earned: " + CurrencyShortHand::ToShortHandString(twice));
     };
     auto dbl = [doubled] {
         Quorvane::QVUtilities::Event("DoubleRewardButtonClicked");
@@ -432,7 +432,8 @@ void Coin2XManager::UpdateUI() {
     if (remainingSeconds <= kMax2XBeforeVideoSeconds) show(coins2xAdButtonDisabled, false);
     if (remainingSeconds <= 0) {
         if (engine::Image* bar = timeBar.get()) bar->fillAmount = 0;
-        setText(timeText, "00:00:00");
+        // The pill says what it offers rather than a clock at nought.
+        setText(timeText, kWatch2XLabel);
         setText(text_label_timer2x, "00:00:00");
     } else {
         if (engine::Image* bar = timeBar.get())
@@ -592,7 +593,9 @@ void Coin2XManager::OnStart() {
     awaySeconds = passed;
     awayBoostedSeconds = 0;
     clockWentBackSeconds = 0;
-    const bool tutorialsDone = store && TutorialFlags::TUTCompleted(*store);
+    // The quit question promises earnings from the first minute: time away pays as soon as the
+    // board is the player's own (the first tutorial done), not only after the store tutorial.
+    const bool boardOwned = store && TutorialFlags::TUT_1_COMPLETE(*store);
     // An offer saved by a run that ended with the dialog open is offered again.
     const bool offerLeftOpen = store && store->hasKey(kAwayOffer) && !(offer_ && offer_->open);
     bool showEarnings = offerLeftOpen;
@@ -607,8 +610,11 @@ void Coin2XManager::OnStart() {
         // Each stretch of the absence pays at the booster that ran during it.
         awayBoostedSeconds = BoostedSeconds(rewardSeconds, fourXLeftOnLeaving, twoXLeftOnLeaving);
         showEarnings = true;
+    } else if (rewardSeconds > 0 && boardOwned) {
+        // A short absence (another window in front for a minute) is paid too, without a dialog.
+        startRoutine(PayShortAbsence(rewardSeconds));
     }
-    if (showEarnings && tutorialsDone) startRoutine(ShowEarnings());
+    if (showEarnings && boardOwned) startRoutine(ShowEarnings());
 
     // A running better-crates booster keeps its own time left: it is not tied to the 2X time.
     if (remainingSeconds > 0) {
@@ -664,6 +670,13 @@ void Coin2XManager::saveOffer(const AwayOffer& offer) {
     out.precision(9);
     out << offer.coins << ' ' << offer.away << ' ' << offer.paid;
     store->writeString(kAwayOffer, out.str());
+}
+
+engine::Routine Coin2XManager::PayShortAbsence(double seconds) {
+    // After the board's cells have loaded their kites (as the dialog's offer waits for them).
+    co_await engine::wait(0.05);
+    GridManager* grid = GridManager::instance.get();
+    if (grid) addCoins(static_cast<float>(seconds) * grid->CoinsPerSec());
 }
 
 engine::Routine Coin2XManager::ShowEarnings() {

@@ -21,6 +21,8 @@ namespace Zephyra {
 // multiplier, which every kite's payout and the coins-per-second tint follow.
 class Coin2XManager : public engine::Component {
   public:
+    // The 2X button's label while no 2X time runs.
+    static constexpr const char* kWatch2XLabel = "WATCH 2X";
     static inline engine::InstanceSlot<Coin2XManager> instance;
 
     // Saved keys. Date-times are local "YYYY-MM-DD HH:MM:SS" text; text that does not read as
@@ -156,6 +158,8 @@ class Coin2XManager : public engine::Component {
     engine::Routine Coin2XUpdateWorker();
     engine::Routine checkUI();
     engine::Routine ShowEarnings();
+    // Pays `seconds` of income at once, without the dialog (an absence of kMinAwaySeconds or less).
+    engine::Routine PayShortAbsence(double seconds);
     engine::Routine CheckLandFill(double timeElapsed);
     void tick();
     void addHour();

@@ -18,7 +18,7 @@ void show(const engine::Handle<engine::GameObject>& h, bool on) {
 }  // namespace
 
 void WelcomeBackScreen::ShowMessage(float earned, Action _confirmedAction, Action _cancelAction) {
-    setText(coinText, "YOU EARNED : " + CurrencyShortHand::ToShortHandString(earned));
+    setText(coinText, "YOU EARNED: " + CurrencyShortHand::ToShortHandString(earned));
     setText(doubleCoinText, CurrencyShortHand::ToShortHandString(earned + earned));
     setText(cancelLabel, "TAKE");
     show(doubleButton, true);
@@ -32,7 +32,7 @@ void WelcomeBackScreen::ShowTimeAway(double away, double paid) {
 }
 
 void WelcomeBackScreen::ShowClockWentBack(double seconds, Action _cancelAction) {
-    setText(coinText, "YOU EARNED : 0");
+    setText(coinText, "YOU EARNED: 0");
     setText(awayText, ClockWentBackLine(seconds));
     setText(cancelLabel, "OK");
     show(doubleButton, false);

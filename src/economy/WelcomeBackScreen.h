@@ -15,7 +15,7 @@ class WelcomeBackScreen final : public engine::Component {
   public:
     using Action = std::function<void()>;
 
-    engine::Handle<engine::Text> coinText;            // "YOU EARNED : 1.25K"
+    engine::Handle<engine::Text> coinText;            // "YOU EARNED: 1.25K"
     engine::Handle<engine::Text> doubleCoinText;      // the doubled amount, on the video button
     engine::Handle<engine::Text> awayText;            // "Away 5 h 12 min - paid for 3 h, the most"
     engine::Handle<engine::GameObject> doubleButton;  // the video button's place

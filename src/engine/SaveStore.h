@@ -47,6 +47,20 @@ class SaveStore {
     };
     // Every key with its value, sorted by key (for dumps and tests).
     virtual std::vector<Entry> entries() const = 0;
+    // Writes one entry as its kind says.
+    void writeEntry(const Entry& e) {
+        switch (e.kind) {
+            case ValueKind::Int:
+                writeInt(e.key, e.i);
+                break;
+            case ValueKind::Float:
+                writeFloat(e.key, e.f);
+                break;
+            case ValueKind::String:
+                writeString(e.key, e.s);
+                break;
+        }
+    }
 };
 
 }  // namespace engine

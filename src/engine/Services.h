@@ -90,6 +90,9 @@ public:
     virtual void initialize(const std::string& gameId, bool testMode, AdListener* listener) = 0;
     virtual bool isInitialized() const = 0;
     virtual bool isReady(const std::string& placement) const = 0;
+    // An advert of `placement` is on its way (the service is starting, or the placement is
+    // loading) and will be ready shortly. A service that cannot tell says no.
+    virtual bool isLoading(const std::string& /*placement*/) const { return false; }
     virtual void load(const std::string& placement) = 0;
     virtual void show(const std::string& placement) = 0;
     virtual void showBanner(const std::string& placement) = 0;
@@ -190,6 +193,43 @@ struct AppInfo {
 
 // Everything of the platform that the game reaches. The app hands in real ones; tests hand in
 // deterministic ones. Any pointer may be null where a run does not need that service.
+// The cloud save as Settings and its dialogs see it (the session's sync, which never waits on
+// the network); null where there is none.
+class CloudSave {
+public:
+    // One save of a conflict, as the dialog shows it.
+    struct Side {
+        int level = 0;
+        double coins = 0;
+        int kites = 0;         // kites on the board
+        std::string when;      // "YYYY-MM-DD HH:MM" it was last played (synced, for this one)
+        std::string device;    // the device's name
+    };
+    virtual ~CloudSave() = default;
+    virtual bool linked() const = 0;
+    // One line for Settings: "cloud save: off", "cloud save: synced at HH:MM",
+    // "cloud save: not synced since HH:MM", ...
+    virtual std::string status() const = 0;
+    virtual void turnOn() = 0;   // an account for this save, and its first upload
+    virtual void unlink() = 0;   // this device leaves the cloud save; its save stays as it is
+    virtual void makeLinkCode() = 0;
+    virtual std::string linkCode() const = 0;  // the code to show, "" when none is live
+    virtual int linkSecondsLeft() const = 0;
+    virtual void enterCodeFromClipboard() = 0;  // links with the code the clipboard holds
+    // Both saves when this one and the cloud's both changed since the last sync.
+    virtual bool conflict(Side* here, Side* there) const = 0;
+    virtual void keepThisDevice() = 0;
+    virtual void takeTheOther() = 0;
+    // The other devices that share this cloud save, as last fetched (refreshDevices asks the
+    // service again); one of them can be unlinked from here.
+    struct Device {
+        std::string id, name;
+    };
+    virtual void refreshDevices() = 0;
+    virtual std::vector<Device> otherDevices() const = 0;
+    virtual void unlinkDevice(const std::string& id) = 0;
+};
+
 struct Services {
     SaveStore* store = nullptr;
     Random* random = nullptr;
@@ -214,6 +254,7 @@ struct Services {
     // Each tells the player how it went through `notice`. Unset where there is no save.
     std::function<void()> exportSave;
     std::function<void()> importSave;
+    CloudSave* cloud = nullptr;
 };
 
 }  // namespace engine

@@ -12,8 +12,10 @@
 #include "economy/Coin2XManager.h"
 #include "engine/SavedTime.h"
 #include "progression/LevelManager.h"
+#include "progression/PlayTime.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
+#include "services/VideoAds.h"
 #include "ui/GUIManager.h"
 #include "ui/SettingsManager.h"
 #include "ui/TutorialFlags.h"
@@ -129,6 +131,18 @@ std::vector<engine::LocalNotification> NotificationPlanner::Plan(
 bool AdsRemoved() {
     DataProvider* dp = DataProvider::instance.get();
     return dp && dp->records().gameData().removeAds() == 1;
+}
+
+void HookUpVideoAds(VideoAds& ads) {
+    ads.AdsRemoved = AdsRemoved;
+    ads.PlaySeconds = [] { return PlayTime::Seconds(); };
+    ads.GoodNewsShowing = [] {
+        Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
+        if (!gui || !gui->CURRENTPANEL()) return false;
+        const Quorvane::UI::ScreenName top = gui->CURRENTSCREENNAME();
+        return top == Quorvane::UI::ScreenName::LevelUp ||
+               top == Quorvane::UI::ScreenName::NewUnit;
+    };
 }
 
 bool ScreenOpener::HoldScreens() {

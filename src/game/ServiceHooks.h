@@ -8,6 +8,8 @@
 
 namespace Zephyra {
 
+class VideoAds;
+
 // From the saved state and the board: the board full of crates, the earnings while away reaching
 // their cap, the free gift ready, each running booster's end. Only after the first tutorial and
 // with notifications on in the settings (a fresh store holds them as on).
@@ -21,6 +23,10 @@ class NotificationPlanner final : public Quorvane::QVNotificationPlanner {
 
 // Whether the player bought the removal of adverts (the saved "removeAds" of the player record).
 bool AdsRemoved();
+
+// Hands the advert provider what it asks of Zephyra: whether ads were removed, the play time
+// (progression/PlayTime) and whether a level-up or new-kite card is the screen on top.
+void HookUpVideoAds(VideoAds& ads);
 
 // The screen manager's back key: held while the hub's consent question is up, given back when
 // it is answered unless a tutorial took the screen meanwhile; and whether the main screen is

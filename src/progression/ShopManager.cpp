@@ -146,7 +146,7 @@ void ShopManager::UpdateShop() {
                 img->sprite = crateSprites[static_cast<size_t>(b + 1)];
         setText(betterCrate_Disc,
                 "Level " + std::to_string(b + 1) + " --> " + std::to_string(b + 2));
-        setText(betterCrate_LongDescription, "DELIVERS LEVEL " + std::to_string(b + 2) + " TOYS");
+        setText(betterCrate_LongDescription, "DELIVERS LEVEL " + std::to_string(b + 2) + " KITES");
     }
 
     const bool faster = g->boxIAPMultiplier() != 1;
@@ -426,7 +426,7 @@ void ShopManager::Button_UpgradeCrate() {
 }
 
 void ShopManager::ShowVideoNotAvailable() {
-    showMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, false);
+    showMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr, false);
 }
 
 void ShopManager::ShowGranted(const std::string& message) {

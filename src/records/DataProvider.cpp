@@ -37,13 +37,7 @@ void DataProvider::ResetData() {
         for (const char* k : kKept)
             if (e.key == k) kept.push_back(e);
     store.deleteAll();
-    for (const engine::SaveStore::Entry& e : kept) {
-        switch (e.kind) {
-            case engine::ValueKind::Int: store.writeInt(e.key, e.i); break;
-            case engine::ValueKind::Float: store.writeFloat(e.key, e.f); break;
-            case engine::ValueKind::String: store.writeString(e.key, e.s); break;
-        }
-    }
+    for (const engine::SaveStore::Entry& e : kept) store.writeEntry(e);
 }
 
 void DataProvider::ResetANDRestart() {

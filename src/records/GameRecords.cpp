@@ -126,19 +126,7 @@ std::vector<std::string> GameRecords::DamagedValues(
     const std::vector<engine::SaveStore::Entry>& entries, const std::vector<UnitSpec>& units,
     const std::vector<SlotSpec>& slots, int levelCount) {
     records::MemorySaveStore scratch;
-    for (const engine::SaveStore::Entry& e : entries) {
-        switch (e.kind) {
-            case engine::ValueKind::Int:
-                scratch.writeInt(e.key, e.i);
-                break;
-            case engine::ValueKind::Float:
-                scratch.writeFloat(e.key, e.f);
-                break;
-            case engine::ValueKind::String:
-                scratch.writeString(e.key, e.s);
-                break;
-        }
-    }
+    for (const engine::SaveStore::Entry& e : entries) scratch.writeEntry(e);
     std::string problem;
     std::unique_ptr<GameRecords> records = create(scratch, units, slots, {}, &problem);
     if (!records) return {problem};

@@ -293,6 +293,7 @@ class Builder {
         c.color = {txt.color.r, txt.color.g, txt.color.b, a};
         c.outline = {txt.outline.r, txt.outline.g, txt.outline.b, oa};
         c.fontSize = txt.fontSize;
+        c.fitFloor = txt.fitFloor();
         c.bold = txt.bold;
         c.wrap = txt.wrap;
         c.align = txt.alignment;

@@ -97,6 +97,7 @@ struct Cmd {
     // Text
     std::uint32_t textAt = 0, textLen = 0;  // in DrawList::text
     float fontSize = 0;
+    float fitFloor = 0;  // the size it may shrink to, to fit its rectangle
     bool bold = false, wrap = false;
     engine::Text::Align align = engine::Text::Align::UpperLeft;
     engine::Color outline;  // alpha included; 0: no outline

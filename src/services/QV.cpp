@@ -27,7 +27,12 @@ void QV::Log(const std::string& p_text) {
             ++logCounter;
         }
     }
-    std::fprintf(stderr, "<color=yellow>QVINFO - \"%s\"</color>\n", Printable(p_text).c_str());
+    std::fputs(TerminalLine(Printable(p_text)).c_str(), stderr);
+}
+
+std::string QV::TerminalLine(const std::string& text) {
+    const std::string line = "QVINFO - \"" + text + "\"";
+    return colourTerminal ? "\x1b[33m" + line + "\x1b[0m\n" : line + "\n";
 }
 
 namespace {

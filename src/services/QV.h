@@ -5,10 +5,15 @@
 
 namespace Quorvane {
 
-// The service library's diagnostics. Log() writes a coloured line to the debug log and, while the
-// on-screen log view ("QVLogScrollView") is in the hub's scene, appends a numbered line to it.
+// The service library's diagnostics. Log() writes a line to the terminal (yellow where the
+// terminal shows colour, plain otherwise) and, while the on-screen log view ("QVLogScrollView")
+// is in the hub's scene, appends a numbered line to it.
 class QV {
   public:
+    // Whether the terminal takes colour escapes; the program sets it from what stderr is.
+    static inline bool colourTerminal = false;
+    // The terminal line for `text`.
+    static std::string TerminalLine(const std::string& text);
     // Lines appended to the on-screen view in this run, plus one.
     static inline int logCounter = 1;
 

@@ -59,6 +59,28 @@ void VideoAds::ShowInter() {
     service()->show("");
 }
 
+bool VideoAds::RewardVideoLoading() const {
+    engine::AdService* ads = service();
+    return ads && !IsRewardVideoAvailable() && runSeconds_ < kFirstLoadSeconds &&
+           ads->isLoading(RewardPlacementId);
+}
+
+void VideoAds::update(float) {
+    runSeconds_ += scene().time().unscaledDeltaTime;
+    if (GoodNewsShowing && GoodNewsShowing()) lastCardAt_ = playSeconds();
+}
+
+double VideoAds::playSeconds() const {
+    return PlaySeconds ? PlaySeconds() : 0;
+}
+
+void VideoAds::ShowInterAtBreak() {
+    const double played = playSeconds();
+    if (played < kFirstAdvertAfterPlaySeconds) return;
+    if (lastCardAt_ >= 0 && played - lastCardAt_ < kQuietAfterCardSeconds) return;
+    ShowInter();
+}
+
 void VideoAds::ShowBanner() {
     if (!initialized() || adsRemoved() || bannerWaiting_) return;
     startRoutine(ShowBannerWhenReady());

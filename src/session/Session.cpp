@@ -31,6 +31,10 @@ Session::Session(Platform platform, const Options& options)
 
 Session::~Session() {
     closeScene();  // the scene's teardown may still touch the services
+    // After the scene's last writes: the save as it stays is what goes up.
+    if (cloud_ && platform_.waitForNetwork)
+        cloud_->syncBeforeQuit(platform_.waitForNetwork, kQuitUploadSeconds);
+    cloud_.reset();
 }
 
 std::unique_ptr<Session> Session::create(Platform platform, const Options& options,
@@ -86,6 +90,11 @@ std::unique_ptr<Session> Session::create(Platform platform, const Options& optio
         g->builder_ = options.sceneBuilder;
         g->openScene();
         return g;
+    }
+    // Before the records and the scene write to the save.
+    if (g->platform_.makeCloud) {
+        g->cloud_ = g->platform_.makeCloud(*g);
+        sv.cloud = g->cloud_.get();
     }
     if (std::string problem = g->buildRecords(); !g->records_) {
         if (error) *error = problem;
@@ -170,6 +179,18 @@ void Session::restartScene(const std::function<void()>& whileClosed, bool freshR
     openScene();
 }
 
+void Session::replaceSave(const std::vector<engine::SaveStore::Entry>& entries,
+                          const std::function<void()>& written) {
+    restartScene(
+        [&] {
+            engine::SaveStore& st = store();
+            st.deleteAll();
+            for (const engine::SaveStore::Entry& e : entries) st.writeEntry(e);
+            if (written) written();
+        },
+        /*freshRecords=*/true);
+}
+
 void Session::step() {
     ++steps_;
     clock_.stepped(kStep);
@@ -186,6 +207,8 @@ void Session::step() {
         for (const std::string& url : services_.urls->takeUnopened())
             services_.notice("Nothing on this system could open " + url);
     endFrame();
+    // After the frame: a cloud save that replaces this one reopens the scene.
+    if (cloud_) cloud_->afterFrame();
 }
 
 void Session::endFrame() {
@@ -198,6 +221,13 @@ void Session::setPaused(bool paused) {
     scene_->setApplicationPaused(paused);
     // After the scene heard of it: what it writes on the way out goes too.
     if (paused && platform_.flush) platform_.flush();
+    // Going to the background puts the save up to the cloud (the request leaves at once).
+    if (paused && cloud_) {
+        cloud_->syncSoon();
+        cloud_->afterFrame();
+        if (platform_.waitForNetwork)
+            cloud_->settle(platform_.waitForNetwork, kBackgroundUploadSeconds);
+    }
 }
 
 void Session::pollNotifications() {

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Services.h"
 #include "records/GameRecords.h"
+#include "session/CloudSaveSync.h"
 #include "session/SessionClock.h"
 
 namespace content {
@@ -22,6 +23,8 @@ class HouseAdService;
 }
 
 namespace session {
+
+class Session;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): the
 // empty text when they are all ones the game can have, else what is wrong.
@@ -50,6 +53,15 @@ struct Platform {
     // A sound for the platform's audio device from its name; null when there is none. Each is
     // made once in the process and shared by every scene.
     std::function<std::shared_ptr<const engine::AudioClip>(const std::string& name)> makeClip;
+    // The cloud save's sync, made once the save is open and before the scene writes to it (so
+    // its first sync judges the save as the run found it); null, or returning null: no cloud
+    // save. The platform says how its save is read, backed up and replaced (the hooks); the
+    // session owns the sync and moves it on after each step and on going to the background.
+    std::function<std::unique_ptr<CloudSaveSync>(Session& session)> makeCloud;
+    // Lets up to `ms` of real time pass for the web client's transfers. Null where the
+    // platform cannot wait (the page): the background upload then only leaves, and nothing is
+    // sent on the way out.
+    std::function<void(int ms)> waitForNetwork;
 };
 
 struct Options {
@@ -73,6 +85,10 @@ struct Options {
 class Session {
   public:
     static constexpr float kStep = 1.0f / 60.0f;
+    // Real time the cloud save's last upload may take on the way out, and the one on going to
+    // the background.
+    static constexpr double kQuitUploadSeconds = 3.0;
+    static constexpr double kBackgroundUploadSeconds = 1.5;
 
     // Reads and checks every table, opens the save, builds the records (repairing values the
     // game cannot have, with a notice) and loads the scene. Null with a message when a table
@@ -94,15 +110,20 @@ class Session {
     const content::GameTables* tables() const { return tables_.get(); }
     const std::vector<Zephyra::UnitSpec>& unitSpecs() const { return unitSpecs_; }
     const std::vector<Zephyra::SlotSpec>& slotSpecs() const { return slotSpecs_; }
+    // The cloud save's sync; null without one (see Platform::makeCloud).
+    CloudSaveSync* cloud() { return cloud_.get(); }
     // Whether the start set damaged values back.
     bool repairedAtStart() const { return repairedAtStart_; }
 
     // One fixed step. While the application is paused the game does not run; only the wall
     // clock moves on (a stepped clock by the step, the machine's by itself). The store's frame
-    // ends with it.
+    // ends with it; then the cloud save moves on (a save it takes from the cloud reopens the
+    // scene there, outside the frame).
     void step();
     long stepCount() const { return steps_; }
-    // Pausing first tells the scene, then writes everything to the save.
+    // Pausing first tells the scene, then writes everything to the save, then puts a changed
+    // save up to the cloud (in one request that leaves at once; where the platform can wait,
+    // at most 1.5 s for it, since no step may come to carry it on).
     void setPaused(bool paused);
     bool paused() const { return paused_; }
     bool quitRequested() const { return quit_; }
@@ -111,6 +132,11 @@ class Session {
     // Closes the scene, runs `whileClosed`, makes the records anew from the save when asked
     // (a save replaced meanwhile) and opens the scene again.
     void restartScene(const std::function<void()>& whileClosed = {}, bool freshRecords = false);
+    // Puts `entries` in place of the whole save while the scene is closed, runs `written` (the
+    // platform writes them to its medium), and opens the scene anew on records made from them.
+    // The caller has checked them and kept the save they replace.
+    void replaceSave(const std::vector<engine::SaveStore::Entry>& entries,
+                     const std::function<void()>& written = {});
 
   private:
     explicit Session(Platform platform, const Options& options);
@@ -132,6 +158,8 @@ class Session {
     std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the platform hands in none
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
+    // After the services: its requests go through their web client.
+    std::unique_ptr<CloudSaveSync> cloud_;
     std::function<void(engine::Scene&)> builder_;
     long steps_ = 0;
     bool paused_ = false;

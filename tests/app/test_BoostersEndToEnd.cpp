@@ -42,7 +42,7 @@ TEST_F(BoostersEndToEnd, QuitAndComeBackFiveHoursLaterToThreeHoursOfEarnings) {
     Outcome second = zephyra(R"script(wait 1
 assert active WelcomeBack
 assert text "WelcomeBack/Card/awayText" "Away 5 h - paid for 3 h, the most"
-assert text "WelcomeBack/Card/coinText" "YOU EARNED : 9.29K"
+assert text "WelcomeBack/Card/coinText" "YOU EARNED: 9.29K"
 assert text "WelcomeBack/Card/doubleButton/Button_Confirm/doubleCoinText" "18.58K"
 assert active "GridSlot - (6)/Box"
 shot welcome.png

@@ -272,9 +272,7 @@ TEST_F(SaveTransferTest, TheSettingsButtonsCopyTheCodeAndImportItAfterTheFrame) 
     session->takeNotices();
     session->services().exportSave();
     EXPECT_EQ(session->ownClipboard().rfind("ZEPH1:", 0), 0u);
-    EXPECT_EQ(session->takeNotices(),
-              std::vector<std::string>{"Your save code is on the clipboard. Keep it somewhere "
-                                       "safe: importing it in Settings brings this game back."});
+    EXPECT_TRUE(session->takeNotices().empty()) << "said on a card in the game, not in a box";
     session->store().writeFloat("playerCoinsPlayer", 3.0f);
     session->services().importSave();
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer"), 3.0f) << "not inside the frame";

@@ -90,8 +90,8 @@ class CrateGame : public TestGame {
         if (Zephyra::VideoAds* v = Zephyra::VideoAds::instance.get())
             scene().destroy(v->gameObject());
         session->services().ads = &ads;
-        scene().createObject("VideoAds", nullptr)->addComponent<Zephyra::VideoAds>()->AdsRemoved =
-            Zephyra::AdsRemoved;
+        Zephyra::HookUpVideoAds(
+            *scene().createObject("VideoAds", nullptr)->addComponent<Zephyra::VideoAds>());
         steps(1);
     }
 

@@ -8,6 +8,7 @@
 #include "crates/BoxManager.h"
 #include "economy/Coin2XManager.h"
 #include "economy/CurrencyShortHand.h"
+#include "engine/Controls.h"
 #include "economy/WelcomeBackScreen.h"
 #include "game/LocalZone.h"
 #include "game/ScriptedAds.h"
@@ -79,7 +80,7 @@ class BoosterTest : public TestGame {
 // What the start board earns: two kites of the first level.
 constexpr float kStartCoinsPerSec = 0.8f;
 
-TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheBoardUncapped) {
+TEST_F(BoosterTest, TimeAwayIsPaidUpToThreeHoursWithADialogAboveAHundredSecondsAndFillsTheBoardUncapped) {
     struct Case {
         double away;
         bool dialog;
@@ -90,8 +91,8 @@ TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheB
     };
     const Case cases[] = {
         {100, false, "", "", "", 10},
-        {101, true, "YOU EARNED : 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
-        {5 * 3600, true, "YOU EARNED : 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
+        {101, true, "YOU EARNED: 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
+        {5 * 3600, true, "YOU EARNED: 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.away);
@@ -101,19 +102,54 @@ TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheB
         reopenAfter(c.away);
         EXPECT_EQ(grid().FREESLOTS(), 18 - c.crates);
         EXPECT_EQ(top() == ScreenName::WelcomeBack, c.dialog);
-        if (!c.dialog) {
-            EXPECT_FLOAT_EQ(gameData().playerCoins(), before);
-            continue;
+        if (c.dialog) {
+            EXPECT_EQ(welcome("coinText"), c.earned);
+            EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
+            EXPECT_EQ(welcome("awayText"), c.awayLine);
+            tap("WelcomeBack/Card/Button_Cancel");
+        } else {
+            wait(0.2);  // a short absence is paid without a word
         }
-        EXPECT_EQ(welcome("coinText"), c.earned);
-        EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
-        EXPECT_EQ(welcome("awayText"), c.awayLine);
-        tap("WelcomeBack/Card/Button_Cancel");
         EXPECT_EQ(top(), ScreenName::MainMenu);
         const float paid = static_cast<float>(std::min(c.away, 3 * 3600.0)) * kStartCoinsPerSec;
         // Kites pay on their own meanwhile: a few coins more than the offer, never less.
         EXPECT_GE(gameData().playerCoins(), before + paid);
         EXPECT_LT(gameData().playerCoins(), before + paid + 5);
+    }
+}
+
+// Tapped while the run's first video is still loading, the offer's video button waits (dimmed,
+// not tappable) instead of saying "VIDEO NOT AVAILABLE"; it wakes once the video is ready, or
+// after ten seconds without one.
+TEST_F(BoosterTest, TheVideoButtonWaitsForTheFirstVideoOfARun) {
+    const std::string button = "WelcomeBack/Card/doubleButton/Button_Confirm";
+    auto tappable = [&] { return object(button)->getComponent<engine::Button>()->interactable(); };
+    for (bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "the video comes" : "no video comes");
+        session.reset();
+        ads = ScriptedAds{};
+        ads.ready = false;
+        ads.loading = true;
+        start();
+        reopenAfter(101);
+        ASSERT_EQ(top(), ScreenName::WelcomeBack);
+        EXPECT_FALSE(tappable()) << "waiting for the video";
+        tap(button);
+        EXPECT_EQ(top(), ScreenName::WelcomeBack) << "no VIDEO NOT AVAILABLE";
+        EXPECT_TRUE(ads.shown.empty());
+        if (comes) {
+            ads.ready = true;
+            ads.loading = false;
+            steps(2);
+            EXPECT_TRUE(tappable());
+            tap(button);
+            EXPECT_EQ(ads.shown.size(), 1u);
+        } else {
+            wait(Zephyra::VideoAds::kFirstLoadSeconds);
+            EXPECT_TRUE(tappable()) << "no longer than the first load may take";
+            tap(button);
+            EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
+        }
     }
 }
 
@@ -135,7 +171,7 @@ TEST_F(BoosterTest, AVideoDoublesTheEarningsAndTheBackKeyStillPaysThemOnce) {
     steps(1);
     EXPECT_EQ(top(), ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "DOUBLED");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Ammount Earned : 161.60");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Amount Earned: 161.60");
     EXPECT_NEAR(gameData().playerCoins(), before + 161.6f, 2);
     // A second reward of the same video pays nothing more.
     const float after = gameData().playerCoins();
@@ -161,9 +197,20 @@ TEST_F(BoosterTest, PauseTwoHoursAndResumeOffersTheTimeAwayAndDropsTheCrates) {
     wait(0.5);
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "Away 2 h - all of it paid");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 5.76K");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 5.76K");
     EXPECT_EQ(grid().FREESLOTS(), 0);
     EXPECT_GT(free, 0);
+}
+
+// The 2X button says what it offers while no 2X time runs, and counts down while some does.
+TEST_F(BoosterTest, TheTwoXButtonSaysWatchTwoXUntilItsTimeRuns) {
+    const std::string pill = "Button_OpenDoubleCoin/timeText";
+    wait(0.2);
+    EXPECT_EQ(text(pill), "WATCH 2X");
+    reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(1800)); });
+    wait(0.2);
+    const std::string clock = text(pill);
+    EXPECT_TRUE(clock == "00:30:00" || clock == "00:29:59") << clock;
 }
 
 TEST_F(BoosterTest, TheTwoXVideoAddsAnHourUntilSixHoursAreLeft) {
@@ -337,7 +384,7 @@ TEST_F(BoosterTest, AClockSetBackIsSaidAndGivesNoBoosterTime) {
     });
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "The clock went back 2 h - nothing to pay");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 0");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 0");
     EXPECT_FALSE(shown("WelcomeBack/Card/doubleButton"));
     EXPECT_EQ(grid().FREESLOTS(), free);  // no crates for negative time
     // The boosters keep what they had at the last tick.

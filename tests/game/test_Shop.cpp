@@ -96,7 +96,7 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationOrAfterItsVideoAndOnlyOneOffsSwitc
          [this] {
              EXPECT_EQ(gameData().currentBoxLevel(), 1);
              EXPECT_EQ(text("betterCrates/Line1_Text"), "Level 2 --> 3");
-             EXPECT_EQ(text("betterCrates/Line2_Text"), "DELIVERS LEVEL 3 TOYS");
+             EXPECT_EQ(text("betterCrates/Line2_Text"), "DELIVERS LEVEL 3 KITES");
          }},
         {"faster crates",
          2,
@@ -364,9 +364,9 @@ TEST_F(Shop, TheOffersTextsFollowTheCrateLevel) {
         const char* starterStep;
         int afterStarter;
     } cases[] = {
-        {0, true, "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "Level 1 --> 3", 2},
-        {2, true, "Level 3 --> 4", "DELIVERS LEVEL 4 TOYS", "Level 3 --> 5", 4},
-        {3, true, "Level 4 --> 5", "DELIVERS LEVEL 5 TOYS", "Level 4 --> 5", 4},
+        {0, true, "Level 1 --> 2", "DELIVERS LEVEL 2 KITES", "Level 1 --> 3", 2},
+        {2, true, "Level 3 --> 4", "DELIVERS LEVEL 4 KITES", "Level 3 --> 5", 4},
+        {3, true, "Level 4 --> 5", "DELIVERS LEVEL 5 KITES", "Level 4 --> 5", 4},
         {4, false, "", "", "Level 5 --> 5", 4},
     };
     for (const auto& c : cases) {
@@ -517,7 +517,7 @@ TEST_F(Shop, TheVideoBoostsStartTheCrateBoostersOrSayNoVideo) {
     steps(5);
     EXPECT_EQ(top(), ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER !");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER!");
     EXPECT_EQ(ads.shown.size(), 3u);
 }
 

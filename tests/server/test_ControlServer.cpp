@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +26,31 @@ using zephyra_server::ControlServer;
 
 const char* kAnswer = "<AdNetwork><interstitialRateGameOver>3</interstitialRateGameOver></AdNetwork>";
 
+// A self-signed certificate for 127.0.0.1 and its key, as the PEM files the server is given.
+void writeCertificate(const fs::path& certFile, const fs::path& keyFile) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    ASSERT_NE(key, nullptr);
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
+    FILE* c = std::fopen(certFile.c_str(), "w");
+    FILE* k = std::fopen(keyFile.c_str(), "w");
+    ASSERT_TRUE(c && k);
+    PEM_write_X509(c, cert);
+    PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(c);
+    std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
 class ControlServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -38,15 +66,26 @@ class ControlServerTest : public ::testing::Test {
         if (server) server->stop();
         fs::remove_all(dir);
     }
-    void serve(ControlServer::Limits limits = {}) {
-        server = std::make_unique<ControlServer>((dir / "www").string(), limits);
+    // Over HTTPS when `tls`, with a certificate made for the test.
+    void serve(ControlServer::Limits limits = {}, bool overTls = false) {
+        tls = overTls;
+        std::string cert, key;
+        if (tls) {
+            writeCertificate(dir / "cert.pem", dir / "key.pem");
+            cert = (dir / "cert.pem").string();
+            key = (dir / "key.pem").string();
+        }
+        server = std::make_unique<ControlServer>((dir / "www").string(), limits, cert, key);
+        ASSERT_TRUE(server->valid());
         port = server->bind("127.0.0.1", 0);
         ASSERT_GT(port, 0);
         server->start();
     }
     // The game's own request, from 127.0.0.1, given up after `seconds`.
     httplib::Result ask(const std::string& bundle = "com.quorvane.zephyra", int seconds = 10) {
-        httplib::Client c("127.0.0.1", port);
+        httplib::Client c(std::string(tls ? "https" : "http") + "://127.0.0.1:" +
+                          std::to_string(port));
+        c.enable_server_certificate_verification(false);  // the test's own certificate
         c.set_connection_timeout(seconds, 0);
         c.set_read_timeout(seconds, 0);
         c.set_write_timeout(seconds, 0);
@@ -76,6 +115,7 @@ class ControlServerTest : public ::testing::Test {
     fs::path dir;
     std::unique_ptr<ControlServer> server;
     int port = 0;
+    bool tls = false;
 };
 
 // True once the server has closed the connection (the end of the stream or a reset).
@@ -90,14 +130,17 @@ bool closedByServer(int s) {
 // Forty connections from one address that send nothing, or a byte of a header every so often:
 // the game's request is answered all the while, the address keeps only its share of them, and
 // those it keeps are let go at the request deadline however they drip.
+// Over HTTPS the same holds: the address is counted before the handshake, and a handshake that
+// never ends is let go at the same deadline.
 TEST_F(ControlServerTest, IdleOrDrippingConnectionsDoNotHoldTheServer) {
+    for (const bool overTls : {false, true})
     for (const bool drip : {false, true}) {
-        SCOPED_TRACE(drip ? "dripping" : "idle");
+        SCOPED_TRACE(std::string(overTls ? "https, " : "http, ") + (drip ? "dripping" : "idle"));
         ControlServer::Limits limits;
         limits.requestDeadline = std::chrono::milliseconds(1000);
         limits.connectionsPerAddress = 4;
         limits.workers = 8;  // fewer than the connections, as on any machine under such a load
-        serve(limits);
+        serve(limits, overTls);
         std::vector<int> held;
         for (int i = 0; i < 40; ++i) held.push_back(connectFrom("127.0.0.2"));
         std::atomic<bool> dripping{drip};

@@ -43,6 +43,9 @@ TEST_F(ServicesEndToEnd, TheGameAsksTheServerShowsTheBannerAndLogsItsEvents) {
         "wait 0.5\n"
         "assert text FillLand_Button/CountBadge/fillsText \"2\"\n"
         "shot filled.png\n"
+        // The first fill explains itself on a card, which the banner keeps clear of.
+        "back\n"
+        "wait 0.5\n"
         "tap QVCrossPromoBannerCanvas/BannerBottom\n"
         "dump store\n",
         "--ad-control " + base + " --event-log events.jsonl",

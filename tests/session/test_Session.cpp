@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "records/CloudSave.h"
 #include "records/MemorySaveStore.h"
+#include "records/SaveCode.h"
+#include "session/CloudSaveSync.h"
 #include "session/Session.h"
 
 namespace {
@@ -110,6 +113,79 @@ TEST(Session, ARestartOpensTheSceneAnewOnTheSaveAsItIsThen) {
     s->step();
     s->restartScene([&] { platform.store.writeInt("maxGridSlotsPlayer", -1); }, true);
     EXPECT_EQ(platform.notices.size(), 1u) << "the value written meanwhile is repaired";
+    s->step();
+    EXPECT_TRUE(s->scene().find("GridSlot - (1)"));
+}
+
+// A web client that keeps what it is sent and never answers: the service is slow today.
+struct SilentWeb final : engine::WebClient {
+    std::vector<engine::WebRequest> sent;
+    std::shared_ptr<engine::WebResponse> send(engine::WebRequest request) override {
+        sent.push_back(std::move(request));
+        return std::make_shared<engine::WebResponse>();
+    }
+    void poll() override {}
+};
+
+TEST(Session, TheCloudSaveIsMadeBeforeTheSceneWritesAndSyncsOnceTheGameSteps) {
+    TestPlatform platform;
+    SilentWeb web;
+    records::CloudState linked;
+    linked.url = "http://127.0.0.1:9/";
+    linked.token = "token";
+    linked.device = "d1";
+    std::string seenAtStart;  // the tutorial flag as the sync found the save
+    session::Platform p = platform.bundle();
+    p.services.web = &web;
+    p.makeCloud = [&](session::Session& s) {
+        seenAtStart = std::to_string(s.store().readInt("TUT_1_COMPLETE", -1));
+        session::CloudSaveSync::Hooks h;
+        h.localCode = [&s] { return records::SaveCode::encode(s.store().entries()); };
+        h.consent = [] { return true; };
+        h.loadState = [&] { return linked.toJson(); };
+        h.storeState = [](const std::string&) { return true; };
+        return std::make_unique<session::CloudSaveSync>(web, s.clock(), std::string(),
+                                                        std::string(), std::string(), "test",
+                                                        std::move(h));
+    };
+    std::string why;
+    auto s = session::Session::create(std::move(p), options(), &why);
+    ASSERT_TRUE(s) << why;
+    EXPECT_EQ(seenAtStart, "-1") << "made before the start wrote the tutorials done";
+    ASSERT_TRUE(s->cloud());
+    EXPECT_EQ(s->services().cloud, s->cloud()) << "Settings reach the session's sync";
+    EXPECT_TRUE(web.sent.empty()) << "nothing leaves before the first step";
+    s->step();
+    ASSERT_FALSE(web.sent.empty()) << "the first step starts the run's first sync";
+    EXPECT_EQ(web.sent.front().url.rfind(linked.url, 0), 0u) << web.sent.front().url;
+    // No answer comes: the game plays on, and the platform that cannot wait is not made to.
+    s->setPaused(true);
+    s->setPaused(false);
+    for (int i = 0; i < 10; ++i) s->step();
+    EXPECT_TRUE(s->scene().find("GridSlot - (1)"));
+}
+
+TEST(Session, AReplacedSaveIsTheWholeSaveAndTheSceneOpensOnIt) {
+    TestPlatform platform;
+    std::string why;
+    auto s = session::Session::create(platform.bundle(), options(), &why);
+    ASSERT_TRUE(s) << why;
+    s->step();
+    std::vector<engine::SaveStore::Entry> other;
+    for (const engine::SaveStore::Entry& e : platform.store.entries())
+        if (e.key != "playerCoinsPlayer") other.push_back(e);
+    other.push_back({"playerCoinsPlayer", engine::ValueKind::Float, 0, 12345, ""});
+    platform.store.writeString("onlyInTheOldSave", "x");
+    int written = 0;
+    s->replaceSave(other, [&] {
+        ++written;
+        EXPECT_FLOAT_EQ(platform.store.readFloat("playerCoinsPlayer"), 12345)
+            << "written before the platform is told to keep it";
+    });
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(platform.store.hasKey("onlyInTheOldSave")) << "nothing of the old save stays";
+    ASSERT_TRUE(s->records());
+    EXPECT_FLOAT_EQ(s->records()->gameData().playerCoins(), 12345);
     s->step();
     EXPECT_TRUE(s->scene().find("GridSlot - (1)"));
 }

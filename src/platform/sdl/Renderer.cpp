@@ -735,54 +735,42 @@ TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
     return fontLru_.put(key, FontPtr(f)).get();
 }
 
-const Renderer::TextLayout& Renderer::layout(std::string_view text, bool bold, int pixelSize,
-                                             int wrapWidth) {
-    std::string key = std::string(text) + '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") +
-                      std::to_string(wrapWidth);
-    if (TextLayout* l = layoutLru_.get(key)) return *l;
+const engine::FittedText& Renderer::fit(const engine::Text& txt, float scale) {
+    return fit(txt.text, txt.fontSize, txt.fitFloor(), txt.rect().localRect(), txt.bold, txt.wrap,
+               scale);
+}
 
-    TextLayout out;
-    TTF_Font* f = font(pixelSize, bold, 0);
-    auto width = [&](const std::string& s) {
-        int w = 0, h = 0;
-        if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
-        return w;
-    };
-    auto add = [&](std::string s) {
-        out.widths.push_back(width(s));
-        out.lines.push_back(std::move(s));
-    };
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string para(text.substr(start, end - start));
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        if (wrapWidth <= 0 || width(para) <= wrapWidth) {
-            add(para);
-        } else {
-            // Greedy word wrap; a word longer than the line stays whole and overflows.
-            std::string line;
-            std::size_t i = 0;
-            while (i < para.size()) {
-                std::size_t j = para.find(' ', i);
-                if (j == std::string::npos) j = para.size();
-                std::string word = para.substr(i, j - i);
-                i = j + 1;
-                if (word.empty()) continue;
-                std::string candidate = line.empty() ? word : line + ' ' + word;
-                if (line.empty() || width(candidate) <= wrapWidth) {
-                    line = std::move(candidate);
-                } else {
-                    add(std::move(line));
-                    line = std::move(word);
-                }
-            }
-            add(std::move(line));
+const engine::FittedText& Renderer::fit(const std::string& text, float fontSize, float fitFloor,
+                                        const ERect& r, bool bold, bool wrap, float scale) {
+    const int px = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, 1024);
+    const int minPx = std::clamp(static_cast<int>(std::lround(fitFloor * scale)), 1, px);
+    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * scale)));
+    const int boxH = std::max(1, static_cast<int>(std::floor(r.h * scale)));
+    std::string key = text + '\x1f' + std::to_string(px) + '/' + std::to_string(minPx) +
+                      (bold ? "b" : "r") + (wrap ? "w" : "n") + std::to_string(boxW) + 'x' +
+                      std::to_string(boxH);
+    if (engine::FittedText* l = layoutLru_.get(key)) return *l;
+
+    struct Measure final : engine::TextMeasure {
+        Renderer& r;
+        explicit Measure(Renderer& rr) : r(rr) {}
+        float width(const std::string& s, int size, bool bold) override {
+            int w = 0, h = 0;
+            TTF_Font* f = r.font(size, bold, 0);
+            if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+            return static_cast<float>(w);
         }
-        start = end + 1;
-    }
-    return layoutLru_.put(key, std::move(out));
+        float lineSkip(int size, bool bold) override {
+            TTF_Font* f = r.font(size, bold, 0);
+            return f ? static_cast<float>(TTF_FontLineSkip(f)) : static_cast<float>(size);
+        }
+        float lineHeight(int size, bool bold) override {
+            TTF_Font* f = r.font(size, bold, 0);
+            return f ? static_cast<float>(TTF_FontHeight(f)) : static_cast<float>(size);
+        }
+    } measure(*this);
+    return layoutLru_.put(key, engine::fitText(text, px, minPx, static_cast<float>(boxW),
+                                               static_cast<float>(boxH), wrap, bold, measure));
 }
 
 Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, bool bold,
@@ -814,10 +802,11 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
 
     // Glyphs are rasterised at their size on the output so they stay crisp at any window size;
     // a texture pixel is then 1/scale local units.
-    int px = std::clamp(static_cast<int>(std::lround(c.fontSize * fit_.scale)), 1, 1024);
+    // The text shrinks to fit its rectangle (down to its floor) and wraps in even lines.
+    const engine::FittedText& lay =
+        fit(std::string(text), c.fontSize, c.fitFloor, r, c.bold, c.wrap, fit_.scale);
+    const int px = lay.px;
     float unit = 1.0f / fit_.scale;
-    int wrapWidth = c.wrap ? std::max(1, static_cast<int>(std::floor(r.w * fit_.scale))) : 0;
-    const TextLayout& lay = layout(text, c.bold, px, wrapWidth);
     TTF_Font* f = font(px, c.bold, 0);
     if (!f) return;
     float lineSkip = TTF_FontLineSkip(f) * unit;

@@ -29,6 +29,7 @@
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 #include "render/DrawList.h"
+#include "engine/TextFit.h"
 
 namespace sdl {
 
@@ -100,6 +101,10 @@ class Renderer {
     // width, default 0.22) and "_ShineStrength" (default 0.55) tune it.
     static constexpr const char* kShineLocation = render::kShineLocation;
 
+    // How `txt` is laid out when drawn at `scale` output pixels per canvas unit: its pixel size
+    // (shrunk to fit its rectangle, down to its floor) and its lines (see engine/TextFit.h).
+    const engine::FittedText& fit(const engine::Text& txt, float scale);
+
   private:
     struct TextureDeleter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
@@ -137,10 +142,6 @@ class Renderer {
     struct TextLine {
         TexturePtr tex;
         int w = 0, h = 0;
-    };
-    struct TextLayout {
-        std::vector<std::string> lines;
-        std::vector<int> widths;  // pixels
     };
 
     // A small least-recently-used map with a size bound.
@@ -197,7 +198,9 @@ class Renderer {
     }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
-    const TextLayout& layout(std::string_view text, bool bold, int pixelSize, int wrapWidth);
+    // `text` laid out at `scale` (see fit above).
+    const engine::FittedText& fit(const std::string& text, float fontSize, float fitFloor,
+                                  const engine::Rect& rect, bool bold, bool wrap, float scale);
     TextLine* textLine(const std::string& line, int pixelSize, bool bold, int outline);
 
     SDL_Renderer* sdl_;
@@ -221,7 +224,7 @@ class Renderer {
     std::set<std::string, std::less<>> missing_;
     Lru<FontPtr> fontLru_{kFontCacheLimit};
     Lru<TextLine> textLru_{kTextCacheLimit};
-    Lru<TextLayout> layoutLru_{kTextCacheLimit};
+    Lru<engine::FittedText> layoutLru_{kTextCacheLimit};
     std::vector<SDL_Vertex> verts_;  // reused between draws
     // Pictures made at run time, uploaded again whenever their serial moves on; an entry goes
     // with its picture.

@@ -29,7 +29,7 @@ enum Code : int {
     kBegin = 0,  // outW outH fitX fitY fitW fitH barRGB clearRGB
     kImage,      // sprite m[6] dx dy dw dh u0 v0 u1 v1 r g b a
     kRect,       // m[6] x y w h radius r g b a
-    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen
+    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen minSize
     kClip,       // x y w h (device pixels)
     kUnclip,
     kFillClip,  // m[6] polygons, then per polygon: n, n points
@@ -172,7 +172,7 @@ void CanvasRenderer::play(const render::DrawList& list, const render::Cmd& c) {
             putAffine(c.m);
             put({r.x, r.y, r.w, r.h, c.fontSize, float(c.bold), float(static_cast<int>(c.align)),
                  float(c.wrap), k.r, k.g, k.b, k.a, o.r, o.g, o.b, o.a, float(c.textAt),
-                 float(c.textLen)});
+                 float(c.textLen), c.fitFloor});
             break;
         }
         case render::Op::Particles:

@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "art/SoundLibrary.h"
+#include "content/GameScene.h"
 #include "engine/GameObject.h"
 #include "platform/web/BrowserSaveStore.h"
 #include "platform/web/CanvasRenderer.h"
 #include "platform/web/FetchWebClient.h"
 #include "platform/web/WebAudioDevice.h"
+#include "records/SaveCode.h"
+#include "services/QVUtilities.h"
 #include "session/Session.h"
 
 extern "C" {
@@ -30,6 +33,10 @@ void zp_claim();                    // library_zephyra.js: calls zephyra_start w
 void zp_notice(const char* text);   // shows a message over the page
 void zp_stopped(const char* text);  // the game is over in this tab: the message stays
 void zp_device_id(char* out33);     // kept in the page's storage
+char* zp_cloud_get(const char* key);  // the cloud save's own storage (malloc'd, "" if none)
+int zp_cloud_set(const char* key, const char* value);
+char* zp_cloud_url();  // the address's ?cloud=, "" without one
+char* zp_ask_code();   // the browser's prompt for a link code
 }
 
 namespace web {
@@ -67,6 +74,73 @@ struct Page {
 };
 
 Page* page = nullptr;
+
+// A malloc'd string from the page, taken over.
+std::string taken(char* p) {
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+// The save as a code, everything written to the page's storage first.
+std::string saveCode(Page& pg) {
+    pg.store->flush();
+    return records::SaveCode::encode(pg.store->entries());
+}
+
+// The cloud save's newer save put in place of the page's: checked as an import is, the save it
+// replaces kept in the page's storage first. The message for the player, and whether it was done.
+bool replaceSave(Page& pg, const std::string& code, std::string* message) {
+    const std::string unchanged = " Nothing was changed.";
+    std::string why;
+    auto entries = records::SaveCode::decode(code, &why);
+    if (!entries) {
+        *message = why + unchanged;
+        return false;
+    }
+    if (!Zephyra::GameRecords::HoldsAGame(*entries)) {
+        *message = records::SaveCode::kNoGame + unchanged;
+        return false;
+    }
+    session::Session& s = *pg.session;
+    std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
+        *entries, s.unitSpecs(), s.slotSpecs(), static_cast<int>(s.tables()->levels.size()));
+    if (!bad.empty()) {
+        *message = "It holds a value Zephyra cannot have (" + bad.front() + ")." + unchanged;
+        return false;
+    }
+    if (!zp_cloud_set("backup", saveCode(pg).c_str())) {
+        *message = "This browser's storage could not keep a backup of your game." + unchanged;
+        return false;
+    }
+    s.replaceSave(*entries, [&pg] { pg.store->flush(); });
+    *message = "The game you had is kept in this browser as a backup.";
+    return true;
+}
+
+// The page's cloud save: its state and token in the page's storage apart from the save's keys,
+// the service from the address's ?cloud= (else the setting), the link code from a prompt.
+std::unique_ptr<session::CloudSaveSync> makeCloudSave(Page& pg, session::Session& s) {
+    Page* p = &pg;
+    session::CloudSaveSync::Hooks h;
+    h.localCode = [p] { return saveCode(*p); };
+    h.replace = [p](const std::string& code, std::string* message) {
+        return replaceSave(*p, code, message);
+    };
+    h.backUp = [p]() -> std::optional<std::string> {
+        if (!zp_cloud_set("backup", saveCode(*p).c_str())) return std::nullopt;
+        return std::string("the page's backup");
+    };
+    h.clipboard = [] { return taken(zp_ask_code()); };
+    h.notice = [p](const std::string& m) { p->session->services().notice(m); };
+    // The player's answer to the privacy question: with it refused, nothing is sent.
+    h.consent = [p] { return p->store->readInt(Quorvane::QVUtilities::kUserConsent, 0) == 1; };
+    h.loadState = [] { return taken(zp_cloud_get("state")); };
+    h.storeState = [](const std::string& json) { return zp_cloud_set("state", json.c_str()) == 1; };
+    return std::make_unique<session::CloudSaveSync>(
+        p->web, s.clock(), std::string(), taken(zp_cloud_url()),
+        s.tables() ? s.tables()->services.cloudSaveUrl : std::string(), "browser", std::move(h));
+}
 
 void stop(const std::string& why) {
     if (page->stopped) return;
@@ -134,6 +208,7 @@ EMSCRIPTEN_KEEPALIVE void zephyra_start(int claimed, int skipTutorials) {
             return web::WebAudioDevice::makeClip(*c);
         return nullptr;
     };
+    p.makeCloud = [pg](session::Session& s) { return web::makeCloudSave(*pg, s); };
     session::Options o;
     o.seed = seed;
     o.start = engine::SystemClock().now();
