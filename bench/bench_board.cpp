@@ -64,6 +64,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::fflush(stdout);
     std::printf("RATIO frame_full_board_vs_budget %.4f\n", rep.time("BM_FullBoardFrame") / 1000.0 / 8333.0);
-    std::printf("RATIO frame_idle_main_vs_budget %.4f\n", rep.time("BM_IdleMainFrame") / 1000.0 / 8333.0);
+    std::printf("RATIO frame_idle_main_vs_budget %.6f\n", rep.time("BM_IdleMainFrame") / 1000.0 / 8333.0);
     return 0;
 }
