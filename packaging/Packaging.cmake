@@ -70,8 +70,22 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRA_MAINTAINER}")
-# Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary)
-# and the font, which the game looks up at run time instead of carrying a copy.
+# Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary),
+# the font, which the game looks up at run time instead of carrying a copy, and FFmpeg's
+# libraries, which the game opens when it first plays a video (so the binary does not name them):
+# the packages that hold the very files this build's headers belong to.
+set(zephyra_runtime_depends fonts-dejavu-core)
+foreach(lib ${FFMPEG_LINK_LIBRARIES})
+  get_filename_component(real ${lib} REALPATH)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE rc
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  if(NOT rc EQUAL 0 OR owner STREQUAL "")
+    message(FATAL_ERROR "no Debian package holds ${real}, which the package must depend on")
+  endif()
+  list(APPEND zephyra_runtime_depends ${owner})
+endforeach()
+list(JOIN zephyra_runtime_depends ", " zephyra_runtime_depends)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${zephyra_runtime_depends})
 include(CPack)
