@@ -71,11 +71,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRA_MAINTAINER}")
 # Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary),
-# the font, which the game looks up at run time instead of carrying a copy, and FFmpeg's
-# libraries, which the game opens when it first plays a video (so the binary does not name them):
-# the packages that hold the very files this build's headers belong to.
+# the font, which the game looks up at run time instead of carrying a copy, and the libraries the
+# game opens when it first needs them (FFmpeg's for a video, libcurl for a request, libnotify for
+# a notification; the binary does not name them): the packages that hold the very files this
+# build's headers belong to.
 set(zephyra_runtime_depends fonts-dejavu-core)
-foreach(lib ${FFMPEG_LINK_LIBRARIES})
+foreach(lib ${FFMPEG_LINK_LIBRARIES} ${CURL_LINK_LIBRARIES} ${NOTIFY_LINK_LIBRARIES})
   get_filename_component(real ${lib} REALPATH)
   execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE rc
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -85,6 +86,7 @@ foreach(lib ${FFMPEG_LINK_LIBRARIES})
   endif()
   list(APPEND zephyra_runtime_depends ${owner})
 endforeach()
+list(REMOVE_DUPLICATES zephyra_runtime_depends)
 list(JOIN zephyra_runtime_depends ", " zephyra_runtime_depends)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ${zephyra_runtime_depends})

@@ -4,18 +4,40 @@
 #include "ProgramTest.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
 class StartLoads : public ProgramTest {};
 
-TEST_F(StartLoads, AGameThatPlaysNoVideoNeverLoadsTheVideoLibraries) {
-    Outcome r = zephyra("wait 2\nassert active MainMenu\n", "", "LD_DEBUG=files");
-    ASSERT_EQ(r.code, 0) << r.out << r.err.substr(0, 2000);
-    ASSERT_NE(r.err.find("file=libsqlite3.so"), std::string::npos)
-        << "the loader's list of files is missing:\n" << r.err.substr(0, 2000);
-    for (const char* lib : {"libavformat.so", "libavcodec.so", "libswscale.so", "libavutil.so"})
-        EXPECT_EQ(r.err.find(std::string("file=") + lib), std::string::npos) << lib;
+// What the loader mapped in a run: whether each library is in its list.
+std::vector<bool> loaded(const std::string& loaderLog, const std::vector<std::string>& libs) {
+    std::vector<bool> out;
+    for (const std::string& lib : libs)
+        out.push_back(loaderLog.find("file=" + lib) != std::string::npos);
+    return out;
+}
+
+TEST_F(StartLoads, TheFirstFrameLoadsNeitherVideoNorNetworkNorNotifications) {
+    const std::vector<std::string> libs = {"libsqlite3.so", "libavformat.so", "libavcodec.so",
+                                           "libswscale.so", "libcurl.so",     "libnotify.so"};
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<bool> want;
+    };
+    const Case cases[] = {
+        // The hub asks the network for its settings after the first frame.
+        {"a first frame", "assert active MainMenu\n", {true, false, false, false, false, false}},
+        {"two seconds of play without a video", "wait 2\nassert active MainMenu\n",
+         {true, false, false, false, true, false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Outcome r = zephyra(k.script, "", "LD_DEBUG=files");
+        ASSERT_EQ(r.code, 0) << r.out << r.err.substr(0, 2000);
+        EXPECT_EQ(loaded(r.err, libs), k.want);
+    }
 }
 
 }  // namespace

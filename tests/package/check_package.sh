@@ -47,8 +47,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in fonts-dejavu-core libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsqlite3-0; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
-# FFmpeg's libraries are opened when a video first plays, so no tool reads them off the binary.
-for p in libavformat libavcodec libswscale libavutil; do
+# FFmpeg's libraries, libcurl and libnotify are opened when first used, so no tool reads them off
+# the binary.
+for p in libavformat libavcodec libswscale libavutil libcurl libnotify; do
     grep -qE "(^|, )$p[0-9]+( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 # Each dependency is a package of the archive, so a fresh machine can fetch it.

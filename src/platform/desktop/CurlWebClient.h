@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Services.h"
@@ -26,7 +27,10 @@ class CurlWebClient final : public engine::WebClient {
     struct Transfer;
 
   private:
+    // Opens libcurl on the first request; false (with the reason) when it cannot.
+    bool start(std::string* error);
     void finish(Transfer& t, int curlCode);
+    const void* api_ = nullptr;  // libcurl's functions, once opened
     void* multi_ = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };
