@@ -1,9 +1,10 @@
 #include "platform/sdl/SdlPictureDecoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
+
+#include "platform/sdl/SdlImageLibrary.h"
 
 namespace sdl {
 
@@ -14,10 +15,13 @@ std::shared_ptr<engine::Picture> SdlPictureDecoder::decode(const std::string& by
         return nullptr;
     };
     if (bytes.empty()) return fail("no bytes");
+    std::string why;
+    const SdlImage* img = sdlImage(&why);
+    if (!img) return fail(why);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-    if (!loaded) return fail(std::string("not a picture: ") + IMG_GetError());
+    SDL_Surface* loaded = img->load(rw, 1);
+    if (!loaded) return fail(std::string("not a picture: ") + SDL_GetError());
     if (loaded->w <= 0 || loaded->h <= 0 || loaded->w > kMaxSide || loaded->h > kMaxSide) {
         SDL_FreeSurface(loaded);
         return fail("the picture is larger than " + std::to_string(kMaxSide) + " pixels a side");
