@@ -73,14 +73,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRA_MAINTAINER}")
 # Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary),
 # the font, which the game looks up at run time instead of carrying a copy, and the libraries the
 # game opens when it first needs them (FFmpeg's for a video, libcurl for a request, libnotify for
-# a notification, SDL_image for a picture; the binary does not name them): the packages that hold the very files this
+# a notification, GIO to ask what opens a store address, SDL_image for a picture; the binary does
+# not name them): the packages that hold the very files this
 # build's headers belong to.
 set(zephyra_runtime_depends fonts-dejavu-core)
 foreach(lib ${FFMPEG_LINK_LIBRARIES} ${CURL_LINK_LIBRARIES} ${NOTIFY_LINK_LIBRARIES}
             ${SDL2_IMAGE_LINK_LIBRARIES})
   # (The lists name the libraries these link too; those come with their packages.)
   get_filename_component(base ${lib} NAME)
-  if(NOT base MATCHES "^lib(avformat|avcodec|swscale|avutil|curl|notify|SDL2_image)")
+  if(NOT base MATCHES "^lib(avformat|avcodec|swscale|avutil|curl|notify|gio-2\\.0|SDL2_image)")
     continue()
   endif()
   get_filename_component(real ${lib} REALPATH)

@@ -9,16 +9,19 @@ BUILD_DIR=${ZEPHYRA_BUILD_DIR:-$ROOT/build}
 RUNTIME_PACKAGES=(cmake ninja-build g++ pkg-config libsqlite3-dev libsdl2-dev libsdl2-ttf-dev
                   libsdl2-image-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
                   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-                  libcpp-httplib-dev fonts-dejavu-core libnotify-dev)
-# The notification tests run a private session bus with a capture server built on GIO.
-TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache)
-BENCH_PACKAGES=(libbenchmark-dev)
+                  libcpp-httplib-dev fonts-dejavu-core libnotify-dev libssl-dev libpq-dev)
+# The notification tests run a private session bus with a capture server built on GIO; the
+# window's focus test runs the game on a private X display (Xvfb) and talks to it with Xlib.
+# The save service's tests (and its benchmark) start a PostgreSQL of their own (initdb, pg_ctl).
+TEST_PACKAGES=(googletest libgtest-dev dbus-daemon libglib2.0-dev ccache xvfb libx11-dev postgresql)
+BENCH_PACKAGES=(libbenchmark-dev postgresql)
 # scripts/fuzz: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 # scripts/package: CPack's DEB tools (dpkg-shlibdeps), the man page maker, the validators.
 PACKAGE_PACKAGES=(dpkg-dev file help2man desktop-file-utils appstream)
-# scripts/web: Debian's emscripten (it runs on the machine's node), the text face the page serves.
-EMSCRIPTEN_PACKAGES=(emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core)
+# scripts/web: Debian's emscripten (it runs on the machine's node), the text face the page serves
+# and the tools that cut it down to WOFF2.
+EMSCRIPTEN_PACKAGES=(emscripten cmake ninja-build nlohmann-json3-dev fonts-dejavu-core fonttools python3-brotli)
 # scripts/test-web: the browser the page's tests drive (puppeteer-core downloads none).
 WEB_TEST_PACKAGES=(chromium)
 

@@ -1,10 +1,14 @@
 #include "app/GameSession.h"
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "app/BackupWorker.h"
+#include "app/CloudSaveSync.h"
+#include "app/CloudTool.h"
 #include "art/SoundLibrary.h"
 #include "content/AchievementTable.h"
 #include "content/BoardContent.h"
@@ -78,6 +82,10 @@ std::string deviceId(engine::FileStore& files, bool keep, uint64_t seed) {
 
 }  // namespace
 
+std::string promotionFolder(const std::string& saveDir) {
+    return (saveDir.empty() ? std::string(".") : saveDir) + "/promotions";
+}
+
 records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount) {
@@ -89,6 +97,19 @@ records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::U
     };
 }
 
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check) {
+    if (code.size() > records::SaveCode::kMaxLength) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.1f MB", code.size() / (1024.0 * 1024.0));
+        return std::string("it would be ") + size + " long, and an import takes at most " +
+               std::to_string(records::SaveCode::kMaxLength / (1024 * 1024)) + " MB";
+    }
+    if (!Zephyra::GameRecords::HoldsAGame(entries)) return "it holds no game";
+    return check ? check(entries) : std::string();
+}
+
 GameSession::GameSession(const Config& c)
     : config_(c), random_(c.seed), clock_(c.start, c.machineClock) {}
 
@@ -96,6 +117,8 @@ GameSession::~GameSession() {
     if (backupWorker_) backupWorker_->wait();
     if (houseAds_) houseAds_->setScene(nullptr);
     scene_.reset();  // the scene's teardown may still touch the services
+    // After the scene's last writes: the save as it stays is what goes up.
+    if (cloud_) cloud_->syncBeforeQuit([this](int ms) { waitForNetwork(ms); }, 3.0);
 }
 
 std::unique_ptr<GameSession> GameSession::create(const Config& config, std::string* error) {
@@ -135,12 +158,15 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     }
     g->files_ =
         std::make_unique<desktop::DiskFileStore>(config.saveDir.empty() ? "." : config.saveDir);
+    g->promotionFiles_ = std::make_unique<desktop::DiskFileStore>(promotionFolder(config.saveDir));
     engine::Services& sv = g->services_;
     sv.store = g->store_.get();
     sv.random = &g->random_;
     sv.clock = &g->clock_;
     sv.audio = config.audio ? config.audio : &g->silence_;
-    sv.files = g->files_.get();
+    // Only the promotion cache is open to the game's services: no name from a server can reach
+    // a file of the save folder itself.
+    sv.files = g->promotionFiles_.get();
     sv.notifier = config.notifier;
     if (config.ads) {
         sv.ads = config.ads;
@@ -181,6 +207,7 @@ std::unique_ptr<GameSession> GameSession::create(const Config& config, std::stri
     sv.notice = notice;
     sv.exportSave = [self] { self->copySaveCodeToClipboard(); };
     sv.importSave = [self] { self->importWaiting_ = true; };
+    g->startCloudSave();
     if (config.sceneBuilder) {
         g->builder_ = config.sceneBuilder;
         g->openScene();
@@ -230,11 +257,12 @@ std::string GameSession::buildRecords() {
     return {};
 }
 
-std::optional<std::string> GameSession::backUpNow(std::string* error) {
+std::optional<std::string> GameSession::backUpBeforeImport(std::string* error) {
     if (backupWorker_) backupWorker_->wait();
     const engine::DateTime now = clock_.now();
     std::optional<records::SaveBackups::Backup> made =
-        records::SaveBackups(config_.saveDir).make(*disk_, now, error);
+        records::SaveBackups(config_.saveDir)
+            .make(*disk_, now, error, records::SaveBackups::Kind::BeforeImport);
     if (!made) return std::nullopt;
     lastBackupTime_ = now;
     return made->name;
@@ -272,6 +300,8 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     std::optional<std::vector<engine::SaveStore::Entry>> entries =
         records::SaveCode::decode(code, &why);
     if (!entries) return {false, why + unchanged};
+    if (!Zephyra::GameRecords::HoldsAGame(*entries))
+        return {false, records::SaveCode::kNoGame + unchanged};
     if (tables_) {
         std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
             *entries, unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
@@ -281,7 +311,7 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
     }
     std::string backedUp;
     if (disk_) {
-        std::optional<std::string> made = backUpNow(&why);
+        std::optional<std::string> made = backUpBeforeImport(&why);
         if (!made)
             return {false, "Zephyra could not back up your save before the import (" + why + ")." +
                                unchanged};
@@ -313,13 +343,20 @@ GameSession::ImportResult GameSession::importSaveCode(std::string_view code) {
 
 void GameSession::copySaveCodeToClipboard() {
     const std::string code = exportSaveCode();
+    records::SqliteSaveStore::ValueCheck check;
+    if (tables_)
+        check = saveValueCheck(unitSpecs_, slotSpecs_, static_cast<int>(tables_->levels.size()));
+    if (std::string why = saveCodeRefusal(code, store_->entries(), check); !why.empty()) {
+        services_.notice("Your save cannot be made into a save code (" + why +
+                         "). Nothing was copied.");
+        return;
+    }
     if (config_.setClipboard)
         config_.setClipboard(code);
     else
         clipboard_ = code;
-    services_.notice(
-        "Your save code is on the clipboard. Keep it somewhere safe: importing it in Settings "
-        "brings this game back.");
+    // The Settings button says so on a card in the game; the terminal gets a line.
+    std::fprintf(stderr, "zephyra: the save code is on the clipboard\n");
 }
 
 void GameSession::importSaveCodeFromClipboard() {
@@ -392,6 +429,9 @@ void GameSession::step() {
         if (services_.video) services_.video->advance(kStep);
         scene_->step(kStep);
     }
+    if (services_.urls && services_.notice)
+        for (const std::string& url : services_.urls->takeUnopened())
+            services_.notice("Nothing on this system could open " + url);
     endFrame();
     // A button asked for it inside the frame; the scene it replaces has finished its step.
     if (importWaiting_) {
@@ -400,6 +440,34 @@ void GameSession::step() {
     }
     // A minute of steps is often enough to look: the clock only says when one is due.
     if (steps_ % 3600 == 0) backUpWhenDue();
+    // After the frame: a cloud save that replaces this one reopens the scene.
+    if (cloud_) cloud_->afterFrame();
+}
+
+void GameSession::startCloudSave() {
+    if (!disk_ || !services_.web || config_.sceneBuilder) return;
+    CloudSaveSync::Hooks h;
+    h.localCode = [this] { return exportSaveCode(); };
+    h.replace = [this](const std::string& code, std::string* message) {
+        ImportResult r = importSaveCode(code);
+        const std::string said = "Your save code was imported. ";
+        *message = r.message.rfind(said, 0) == 0 ? r.message.substr(said.size()) : r.message;
+        return r.imported;
+    };
+    h.backUp = [this]() -> std::optional<std::string> {
+        std::string why;
+        std::optional<std::string> made = backUpBeforeImport(&why);
+        if (!made) std::fprintf(stderr, "zephyra: %s\n", why.c_str());
+        return made;
+    };
+    h.clipboard = [this] { return config_.getClipboard ? config_.getClipboard() : clipboard_; };
+    h.notice = [this](const std::string& m) { services_.notice(m); };
+    // The player's answer to the privacy question: with it refused, nothing is sent.
+    h.consent = [this] { return store_->readInt(Quorvane::QVUtilities::kUserConsent, 0) == 1; };
+    cloud_ = std::make_unique<CloudSaveSync>(
+        *services_.web, clock_, config_.saveDir, config_.cloudUrl,
+        tables_ ? tables_->services.cloudSaveUrl : std::string(), cloudDeviceName(), std::move(h));
+    services_.cloud = cloud_.get();
 }
 
 void GameSession::endFrame() {
@@ -408,6 +476,20 @@ void GameSession::endFrame() {
 
 void GameSession::waitForNetwork(int ms) {
     if (auto* curl = dynamic_cast<desktop::CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
+    // Work off the frame (a picture decoded, a video probed, a file written) is given the same
+    // moment: a headless step takes next to no real time, and without it a script's few seconds
+    // of game would pass before a picture of a few milliseconds is read.
+    auto working = [this] {
+        auto* files = dynamic_cast<desktop::DiskFileStore*>(promotionFiles_.get());
+        auto* saveFiles = dynamic_cast<desktop::DiskFileStore*>(files_.get());
+        auto* pictures = dynamic_cast<sdl::SdlPictureDecoder*>(pictures_.get());
+        auto* video = dynamic_cast<desktop::FfmpegVideoPlayer*>(video_.get());
+        return (files && files->working()) || (saveFiles && saveFiles->working()) ||
+               (pictures && pictures->working()) || (video && video->working());
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (working() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void GameSession::setPaused(bool paused) {
@@ -416,6 +498,12 @@ void GameSession::setPaused(bool paused) {
     scene_->setApplicationPaused(paused);
     // After the scene heard of it: what it writes on the way out goes too.
     if (paused && disk_) disk_->flush();
+    // Going to the background syncs the cloud save (the requests leave at once).
+    if (paused && cloud_) {
+        cloud_->syncSoon();
+        cloud_->afterFrame();
+        cloud_->settle([this](int ms) { waitForNetwork(ms); }, 1.5);
+    }
 }
 
 void GameSession::pollNotifications() {

@@ -24,12 +24,24 @@ class HouseAdService;
 namespace app {
 
 class BackupWorker;
+class CloudSaveSync;
 
 // The game's check of a save's values against its tables (GameRecords::DamagedValues): what a
 // backup must pass to be restored, and a save code to be imported.
 records::SqliteSaveStore::ValueCheck saveValueCheck(const std::vector<Zephyra::UnitSpec>& units,
                                                     const std::vector<Zephyra::SlotSpec>& slots,
                                                     int levelCount);
+
+// The folder the promotion videos are kept in: a folder of its own below the save folder, so the
+// cache never holds (and never removes) one of the save's files.
+std::string promotionFolder(const std::string& saveDir);
+
+// Why an import would refuse `code`, the save code of `entries` (empty if it would take it): it
+// is longer than an import reads, holds no game, or holds a value `check` refuses. The game and
+// the save tools hand out no code they could not take back. A reason for the player.
+std::string saveCodeRefusal(const std::string& code,
+                            const std::vector<engine::SaveStore::Entry>& entries,
+                            const records::SqliteSaveStore::ValueCheck& check);
 
 // One run of the game: the platform services, the scene and the fixed-step clock. The window
 // and the headless runner both drive the game through this, one 1/60 s step at a time, so a
@@ -73,6 +85,8 @@ class GameSession final : public automation::ScriptTarget {
         // clipboard of its own (headless runs, tests).
         std::function<void(const std::string&)> setClipboard;
         std::function<std::string()> getClipboard;
+        // The cloud save service instead of the one cloud.json or data/services.json names.
+        std::string cloudUrl;
     };
 
     // Opens the save and loads the scene. Null with a message when the save cannot be used.
@@ -100,7 +114,8 @@ class GameSession final : public automation::ScriptTarget {
     void setPaused(bool paused) override;
     // Headless runs step far faster than real time; while a transfer of the game's own web
     // client is in flight, this lets up to `ms` of real time pass for it before the next step,
-    // so a script's waits give the network its time too.
+    // so a script's waits give the network its time too. Work of the platform's own threads
+    // (pictures, videos, files) is given up to the same time.
     void waitForNetwork(int ms);
     // Posts the notifications that are due by the wall clock. step() does it; a loop that stops
     // stepping while the application is in the background calls this instead.
@@ -115,7 +130,8 @@ class GameSession final : public automation::ScriptTarget {
     // Problems the player must hear of (a save that failed, say), oldest first.
     std::vector<std::string> takeNotices();
 
-    // The save as a save code (records::SaveCode), everything written first.
+    // The save as a save code (records::SaveCode), everything written first; unchecked (see
+    // saveCodeRefusal).
     std::string exportSaveCode();
     // Replaces the whole save with the one in `code`, after checking its version, checksum and
     // every value as the records' repair does, and backing up the save as it was; then opens
@@ -129,7 +145,7 @@ class GameSession final : public automation::ScriptTarget {
     ImportResult importSaveCode(std::string_view code);
     // What services().exportSave and importSave do (the Settings buttons): the save code to
     // the clipboard, and the clipboard's code into the save at the end of the step; each tells
-    // the player how it went through the notices.
+    // the player how it went through the notices. A code an import would refuse is not copied.
     void copySaveCodeToClipboard();
     void importSaveCodeFromClipboard();
     // The session's own clipboard when the config hands in none.
@@ -137,6 +153,8 @@ class GameSession final : public automation::ScriptTarget {
     // Waits for the backup the session is making (at the start, each hour) and returns its
     // file name; nothing if none was under way or it failed. Tests and the benchmark.
     std::optional<std::string> waitForBackup();
+    // The cloud save's sync (app/CloudSaveSync.h); null without a save file or a web client.
+    CloudSaveSync* cloudSave() { return cloud_.get(); }
 
   private:
     explicit GameSession(const Config& c);
@@ -151,7 +169,8 @@ class GameSession final : public automation::ScriptTarget {
     records::SqliteSaveStore* disk_ = nullptr;
     std::unique_ptr<Zephyra::GameRecords> records_;  // after the store: they write to it
     std::unique_ptr<content::GameTables> tables_;    // read once: every scene load uses them
-    std::unique_ptr<engine::FileStore> files_;
+    std::unique_ptr<engine::FileStore> files_;           // the save folder (the device id)
+    std::unique_ptr<engine::FileStore> promotionFiles_;  // downloaded promotions, and nothing else
     std::unique_ptr<houseads::HouseAdService> houseAds_;  // when the config hands in no ad service
     std::unique_ptr<engine::WebClient> web_;
     std::unique_ptr<engine::UrlOpener> urls_;
@@ -165,7 +184,8 @@ class GameSession final : public automation::ScriptTarget {
     size_t repairSave();
     void endFrame();
     std::string buildRecords();  // the problem, if the records cannot be made
-    std::optional<std::string> backUpNow(std::string* error);
+    // The game an import replaces, kept out of the backups' rotation for a week.
+    std::optional<std::string> backUpBeforeImport(std::string* error);
     void backUpInTheBackground();
     void backUpWhenDue();
     std::vector<Zephyra::UnitSpec> unitSpecs_;
@@ -175,6 +195,9 @@ class GameSession final : public automation::ScriptTarget {
     std::optional<engine::DateTime> lastBackupTime_;
     // After the store: it copies the save, and is done before the store closes.
     std::unique_ptr<BackupWorker> backupWorker_;
+    // Before the web client goes: its requests are the client's.
+    std::unique_ptr<CloudSaveSync> cloud_;
+    void startCloudSave();
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

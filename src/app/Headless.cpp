@@ -29,6 +29,7 @@ GameSession::Config sessionConfig(const Options& o) {
     c.headless = o.headless;
     c.eventLogPath = o.eventLog;
     c.adControlUrl = o.adControl;
+    c.cloudUrl = o.cloudUrl;
     c.logView = o.logView;
     return c;
 }

@@ -46,6 +46,14 @@ std::string usageText() {
            "  --export FILE          write the save as a save code to FILE\n"
            "  --import FILE          replace the save with the save code in FILE, after checking\n"
            "                         it (the save is backed up first)\n"
+           "  --cloud URL            the cloud save service (http:// or https:// base address)\n"
+           "                         instead of the one in data/services.json; also for a run\n"
+           "  --cloud-on             turn cloud save on for this save and upload it\n"
+           "  --cloud-link           print a code that links another device (valid 10 minutes)\n"
+           "  --cloud-join CODE      link this save to the account of CODE and take its save\n"
+           "                         (the save is backed up first)\n"
+           "  --cloud-status         say whether this save is linked, when it last synced and\n"
+           "                         which devices share it\n"
            "\n"
            "Script commands (one a line; '#' starts a comment; put a word with spaces in double\n"
            "quotes, with \\\" and \\\\ inside them):\n"
@@ -178,6 +186,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.exportFile) || o.exportFile.empty()) return fail("--export needs a file");
         } else if (a == "--import") {
             if (!value(o.importFile) || o.importFile.empty()) return fail("--import needs a file");
+        } else if (a == "--cloud") {
+            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+                return fail("--cloud needs an http:// or https:// address, got " + quoted(v));
+            o.cloudUrl = v.back() == '/' ? v : v + "/";
+        } else if (a == "--cloud-on") {
+            o.cloudOn = true;
+        } else if (a == "--cloud-link") {
+            o.cloudLink = true;
+        } else if (a == "--cloud-status") {
+            o.cloudStatus = true;
+        } else if (a == "--cloud-join") {
+            if (!value(o.cloudJoin) || o.cloudJoin.empty()) return fail("--cloud-join needs a code");
         } else {
             return fail("unknown option " + quoted(a) + " (see --help)");
         }

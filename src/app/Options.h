@@ -28,8 +28,14 @@ struct Options {
     bool listBackups = false;
     std::string restore;  // a backup's name, as --list-backups shows it
     std::string exportFile, importFile;
+    // Cloud save (app/CloudTool.h): the service's address (also for a run), and its tools.
+    std::string cloudUrl;
+    bool cloudOn = false, cloudLink = false, cloudStatus = false;
+    std::string cloudJoin;  // a link code
+    bool cloudTool() const { return cloudOn || cloudLink || cloudStatus || !cloudJoin.empty(); }
     bool saveTool() const {
-        return listBackups || !restore.empty() || !exportFile.empty() || !importFile.empty();
+        return listBackups || !restore.empty() || !exportFile.empty() || !importFile.empty() ||
+               cloudTool();
     }
 };
 

@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "app/Runner.h"
 #include "app/SaveTool.h"
 #include "economy/CurrencyShortHand.h"
+#include "services/QV.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,6 +24,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
+    // The service library's lines are coloured only on a terminal that shows colour.
+    const char* term = std::getenv("TERM");
+    Quorvane::QV::colourTerminal = isatty(STDERR_FILENO) && term && std::string(term) != "dumb" &&
+                                   !std::getenv("NO_COLOR");
     // Both modes show numbers in the player's own format.
     Zephyra::CurrencyShortHand::SetDecimalSeparator(app::deviceDecimalSeparator());
     if (options->saveTool()) return app::runSaveTool(*options);

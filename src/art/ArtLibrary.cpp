@@ -1657,6 +1657,37 @@ Bitmap drawAppIcon(int size) {
     return b;
 }
 
+Bitmap drawHomeScreenIcon(int size, bool maskable) {
+    if (size != 512 && size != 192)
+        throw std::invalid_argument("no home screen icon of " + std::to_string(size) +
+                                    " px (512 or 192)");
+    Bitmap b;
+    if (!maskable) {
+        b = drawAppIcon(512);
+    } else {
+        // The phone cuts its own shape out of the square (a circle, a squircle): the sky goes
+        // to every edge and the emblem stays inside the middle 80 % that every shape keeps.
+        b = makeBitmap(512, 512);
+        Canvas cv(b);
+        cv.fill(rectPath(0, 0, 512, 512),
+                Paint::linear({0, 0}, {0, 512},
+                              {{0.0f, rgb(0x2F86DA)}, {0.55f, rgb(0x7DC4F6)}, {1.0f, rgb(0xD9F0FF)}}));
+        Path cloud;
+        for (const Puff& p : std::vector<Puff>{
+                 {110, 480, 74}, {210, 450, 84}, {320, 462, 78}, {420, 480, 70}, {20, 510, 64}})
+            cloud.add(circlePath({p.x, p.y}, p.r));
+        cv.fill(cloud, withAlpha(kWhite, 0.9f));
+        drawScaled(b, drawLogo(), {256 - 256 * 0.62f, 256 - 256 * 0.62f + 6}, 0.62f);
+    }
+    if (size == 192) {
+        // 512 to 384 smoothly, then halved: averaged, as the small desktop icons are.
+        Bitmap mid = makeBitmap(384, 384);
+        drawScaled(mid, b, {0, 0}, 0.75f);
+        b = halve(mid);
+    }
+    return b;
+}
+
 ArtLibrary::ArtLibrary() : ArtLibrary(buildArt()) {}
 
 ArtLibrary::ArtLibrary(std::vector<std::pair<std::string, Bitmap>> sprites)

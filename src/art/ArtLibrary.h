@@ -49,6 +49,11 @@ Bitmap drawSprite(std::string_view name);
 // never shows it, so it is drawn only when asked for (at package build time).
 Bitmap drawAppIcon(int size);
 
+// The page's icons for a phone's home screen, 192 or 512 px (anything else throws
+// std::invalid_argument): the application icon, or with `maskable` a full-bleed square whose
+// emblem stays inside the middle 80 % (the part any shape the phone cuts keeps).
+Bitmap drawHomeScreenIcon(int size, bool maskable);
+
 // All sprites, looked up by name.
 class ArtLibrary {
   public:

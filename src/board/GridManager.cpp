@@ -9,6 +9,7 @@
 #include "board/DragableUnit.h"
 #include "board/UnitManager.h"
 #include "crates/BoxManager.h"
+#include "economy/Coin2XManager.h"
 #include "records/DataProvider.h"
 #include "services/QVUtilities.h"
 #include "ui/TutorialFlags.h"
@@ -177,7 +178,10 @@ void GridManager::PopulateGrid() {
     slots.clear();
     int open = std::min<int>(maxGridSlots(), static_cast<int>(gridSlots.size()));
     for (int i = 0; i < open; ++i) slots.push_back(gridSlots[static_cast<size_t>(i)]);
-    ReplaceUpdatedItems();
+    // The better-crates booster lifts the crate level only for its few minutes: the board's
+    // kites stay as they are when it loads meanwhile.
+    engine::SaveStore* store = services().store;
+    if (!store || !Coin2XManager::BatterCratesRunning(*store)) ReplaceUpdatedItems();
     for (auto& h : slots)
         if (Slot* s = h.get()) s->gameObject()->setActive(true);
 }

@@ -202,15 +202,20 @@ GameObject* buildAchievementUnlocked(engine::Scene& s, GameObject* canvas) {
     auto* ti = addImage(trophy, "ui/trophy");
     ti->preserveAspect = true;
     ti->raycastTarget = false;
-    GameObject* title = makeObject(s, "title_Text", container, {0.5f, 0}, {110, 130}, {600, 80});
+    GameObject* title = makeObject(s, "title_Text", container, {0.5f, 0}, {110, 95}, {600, 70});
     auto* tt = addText(title, "ACHIEVEMENT UNLOCKED!", 38, kTitleBlue);
     tt->bold = true;
-    GameObject* body = makeObject(s, "message_Text", container, {0.5f, 0}, {110, 225}, {580, 100});
-    addText(body, "Well done! A reward is waiting for you.", 36, kInk);
+    // The tier's own name, so the player knows what was reached.
+    GameObject* name = makeObject(s, "name_Text", container, {0.5f, 0}, {110, 170}, {600, 70});
+    auto* nt = addText(name, "", 42, kInk);
+    nt->bold = true;
+    GameObject* body = makeObject(s, "message_Text", container, {0.5f, 0}, {110, 250}, {580, 80});
+    addText(body, "A reward is waiting for you.", 34, kInk);
 
     auto* popup = panel->addComponent<Zephyra::Script_AchievementUnlocked>();
     popup->container = container;
     popup->overlay = overlay;
+    popup->name_Text = nt;
     return panel;
 }
 

@@ -86,7 +86,7 @@ void buildBoosterButtons(engine::Scene& s, GameObject* main) {
     GameObject* coin = icon(s, "Coin", b, {0, 0.5f}, {54, -2}, 82, "ui/coin");
     boldText(makeFull(s, "Text", coin), "2X", 34)->outline = Color::rgb(0x8a5a00, 0.9f);
     GameObject* time = makeObject(s, "timeText", b, {1, 0.5f}, {-92, -16}, {160, 44});
-    engine::Text* timeText = boldText(time, "00:00:00", 28);
+    engine::Text* timeText = boldText(time, Zephyra::Coin2XManager::kWatch2XLabel, 28);
     timeText->outline = Color{0, 0, 0, 0.35f};
     GameObject* track =
         pill(s, "timeBarBack", b, {1, 0.5f}, {-92, 24}, {150, 22}, Color::rgb(0x0b4d22, 0.75f));
@@ -159,14 +159,17 @@ void buildDoubleCoin(engine::Scene& s, GameObject* canvas) {
         makeObject(s, "coins2xAdButtonDisabled", card, {0.5f, 0}, {165, 920}, {430, 140});
     auto* ci = addImage(cover, "", Color::rgb(0x9aa6b8, 0.96f));
     ci->cornerRadius = 40;
-    boldText(makeObject(s, "Text", cover, {0.5f, 0.5f}, {0, -18}, {400, 56}), "FULL", 44);
-    addText(makeObject(s, "Note", cover, {0.5f, 0.5f}, {0, 28}, {400, 40}), "MORE AFTER 6 H LEFT",
-            26);
+    engine::Text* coverTitle =
+        boldText(makeObject(s, "Text", cover, {0.5f, 0.5f}, {0, -18}, {400, 56}), "FULL", 44);
+    engine::Text* coverNote = addText(
+        makeObject(s, "Note", cover, {0.5f, 0.5f}, {0, 28}, {400, 40}), "MORE AFTER 6 H LEFT", 26);
     cover->setActive(false);
 
     if (Zephyra::Coin2XManager* m = boosters(s)) {
         m->text_label_timer2x = left;
         m->coins2xAdButtonDisabled = cover;
+        m->coins2xCoverTitle = coverTitle;
+        m->coins2xCoverNote = coverNote;
     }
 }
 

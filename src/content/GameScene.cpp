@@ -26,14 +26,42 @@
 #include "economy/PlayerCoinsDisplay.h"
 #include "engine/Layout.h"
 #include "engine/Tween.h"
+#include "progression/ShopManager.h"
 #include "records/DataProvider.h"
 #include "services/QVNotificationsManager.h"
 #include "services/VideoAds.h"
+#include "services/VideoButtonWait.h"
 #include "ui/GUIManager.h"
 #include "ui/Screen.h"
 #include "ui/SettingsManager.h"
 
 namespace content {
+
+
+namespace {
+
+// The buttons that play a rewarded video wait for the run's first one (VideoButtonWait) rather
+// than answer "VIDEO NOT AVAILABLE" to a player who taps in the first seconds. The gift crate's
+// video button is left out: its own timer opens and closes it.
+void waitForTheFirstVideo(engine::GameObject* root) {
+    static const char* const kVideoButtons[] = {"DoubleCoins",         "WatchVideoToFillLand_Button",
+                                                "Button_UpgradeCrate", "Button_FasterCrates",
+                                                "FreeItem_Unit"};
+    std::vector<engine::GameObject*> todo{root};
+    while (!todo.empty()) {
+        engine::GameObject* o = todo.back();
+        todo.pop_back();
+        // The welcome-back offer's doubling and the crate panel's upgrade.
+        bool video = o->parent() && o->name() == "Button_Confirm" &&
+                     (o->parent()->name() == "doubleButton" ||
+                      o->parent()->name() == "upgrade_Button");
+        for (const char* n : kVideoButtons) video = video || o->name() == n;
+        if (video && o->getComponent<engine::Button>()) o->addComponent<Zephyra::VideoButtonWait>();
+        for (engine::GameObject* c : o->children()) todo.push_back(c);
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -164,13 +192,14 @@ std::optional<LoadedTables> loadGameTables(const std::string& dir, std::string* 
     auto achievements =
         layout ? loadAchievementTable(dir + "/achievements.json", &why) : std::nullopt;
     auto settings = achievements ? loadServiceSettings(dir + "/services.json", &why) : std::nullopt;
-    if (!settings) {
+    auto offers = settings ? loadOfferTable(dir + "/offers.json", &why) : std::nullopt;
+    if (!offers) {
         if (error) *error = why;
         return std::nullopt;
     }
     return LoadedTables{std::move(*units), std::move(*board),
                         GameTables{std::move(*levels), std::move(*layout), std::move(*achievements),
-                                   std::move(*settings)}};
+                                   std::move(*settings), std::move(*offers)}};
 }
 
 void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameTables& tables) {
@@ -229,6 +258,8 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildEffects(s, canvas, main);
 
     buildScreens(s, canvas, records, tables.achievements);
+    if (auto* shop = managers->getComponent<Zephyra::ShopManager>())
+        shop->videosPerDay = tables.offers.videosPerDay;
     // The settings page's links go to the studio's pages named in the service settings.
     if (auto* settings = managers->getComponent<Zephyra::SettingsManager>())
         applySocialPages(*settings, tables.services.socialPages);
@@ -236,6 +267,7 @@ void buildGameScene(engine::Scene& s, Zephyra::GameRecords& records, const GameT
     buildCrossPromoPlace(s, main);
     if (GameObject* store = canvas->find("Store")) buildCrossPromoPlace(s, store);
     buildTutorials(s, canvas, main);
+    waitForTheFirstVideo(canvas);
 
     // The video ad gateway is a root of its own: it is kept across reloads, and the copy that a
     // reload builds removes itself.

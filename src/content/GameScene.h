@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/LayoutTable.h"
+#include "content/OfferTable.h"
 #include "content/ServiceSettings.h"
 #include "engine/Scene.h"
 #include "progression/Achievement.h"
@@ -18,6 +19,7 @@ struct GameTables {
     LayoutTable layout;
     std::vector<Zephyra::AchievementSetSpec> achievements;
     ServiceSettings services;
+    OfferTable offers;
 };
 
 // Every data table of the game, read from `dir` and checked; a bad one gives its message

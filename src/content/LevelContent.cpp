@@ -17,6 +17,7 @@
 #include "engine/Particles.h"
 #include "engine/Tween.h"
 #include "progression/LevelManager.h"
+#include "progression/PlayTime.h"
 
 namespace content {
 
@@ -138,6 +139,7 @@ void buildLevelDisplay(engine::Scene& s, GameObject* topBar,
                        std::vector<Zephyra::PlayerLevel> levels) {
     GameObject* group = makeObject(s, "PlayerLevel", topBar, {0.5f, 0.5f}, {190, -30}, {380, 140});
     auto* lm = group->addComponent<LevelManager>(std::move(levels));
+    group->addComponent<Zephyra::PlayTime>();
 
     // The bar first, so the badge overlaps its left end.
     GameObject* back = makeObject(s, "LevelBar", group, {0, 0.5f}, {250, 14}, {236, 52});

@@ -46,7 +46,8 @@ std::optional<ServiceSettings> parseServiceSettings(std::string_view text, const
     if (!doc) return std::nullopt;
     if (!doc->is_object()) return fail("must be an object");
     if (std::string u = unknownField(
-            *doc, {"baseUrl", "gameBundle", "domain", "platform", "privacyPolicyUrl", "social"});
+            *doc, {"baseUrl", "gameBundle", "domain", "platform", "privacyPolicyUrl", "storeWebPage",
+                    "social", "cloudSaveUrl"});
         !u.empty())
         return fail(u);
     ServiceSettings s;
@@ -61,9 +62,18 @@ std::optional<ServiceSettings> parseServiceSettings(std::string_view text, const
                             {"gameBundle", &s.gameBundle},
                             {"domain", &s.domain},
                             {"platform", &s.platform},
-                            {"privacyPolicyUrl", &s.privacyPolicyUrl}})
-        if (std::string p = str(key, out, std::string_view(key) != "privacyPolicyUrl"); !p.empty())
+                            {"privacyPolicyUrl", &s.privacyPolicyUrl},
+                            {"storeWebPage", &s.storeWebPage},
+                            {"cloudSaveUrl", &s.cloudSaveUrl}})
+        if (std::string p = str(key, out,
+                                std::string_view(key) != "privacyPolicyUrl" &&
+                                    std::string_view(key) != "storeWebPage" &&
+                                    std::string_view(key) != "cloudSaveUrl");
+            !p.empty())
             return fail(p);
+    if (!s.cloudSaveUrl.empty() && (!webAddress(s.cloudSaveUrl) || s.cloudSaveUrl.back() != '/'))
+        return fail("cloudSaveUrl: \"" + s.cloudSaveUrl +
+                    "\" must be an http:// or https:// address ending in \"/\"");
     if (!webAddress(s.baseUrl) || s.baseUrl.back() != '/')
         return fail("baseUrl: \"" + s.baseUrl +
                     "\" must be an http:// or https:// address ending in \"/\"");
@@ -75,6 +85,11 @@ std::optional<ServiceSettings> parseServiceSettings(std::string_view text, const
         return fail("privacyPolicyUrl: \"" + s.privacyPolicyUrl + "\" must be an https:// address");
     if (!s.privacyPolicyUrl.empty() && !webAddress(s.privacyPolicyUrl))
         return fail("privacyPolicyUrl: \"" + s.privacyPolicyUrl + "\" is not an address");
+    if (!s.storeWebPage.empty() &&
+        (s.storeWebPage.substr(0, 8) != "https://" || !webAddress(s.storeWebPage) ||
+         s.storeWebPage.find("{package}") == std::string::npos))
+        return fail("storeWebPage: \"" + s.storeWebPage +
+                    "\" must be an https:// address with {package} where the package name goes");
     if (auto it = doc->find("social"); it != doc->end()) {
         if (!it->is_object()) return fail("social: must be an object of name: address");
         for (const auto& item : it->items()) {

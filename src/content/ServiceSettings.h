@@ -14,7 +14,11 @@ struct ServiceSettings {
     std::string domain;
     std::string platform = "Android";
     std::string privacyPolicyUrl;                    // https, or empty
+    // The store listing's web page, for a system that cannot open "market:" addresses: https,
+    // with "{package}" where the package name goes; or empty.
+    std::string storeWebPage;
     std::map<std::string, std::string> socialPages;  // name -> https address
+    std::string cloudSaveUrl;  // the save service's base address (it serves save/v1/); empty: none
     bool logView = false;  // the on-screen log view (development); set from the command line
 };
 

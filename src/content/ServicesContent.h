@@ -13,4 +13,9 @@ void buildServiceHub(engine::Scene& s, const ServiceSettings& settings);
 // has one; the unit store's page takes one too.
 engine::GameObject* buildCrossPromoPlace(engine::Scene& s, engine::GameObject* screen);
 
+// "Button_PrivacyPolicyLinkClicked": a link to the studio's privacy page, placed from the top
+// centre of `parent` (the consent card has one, the settings screen another).
+void addPrivacyPolicyLink(engine::Scene& s, engine::GameObject* parent, engine::Vec2 pos,
+                          float fontSize);
+
 }  // namespace content

@@ -5,6 +5,9 @@
 
 #include "content/Prefabs.h"
 #include "content/ScreenParts.h"
+#include "content/ServicesContent.h"
+#include "services/QVShareWithServerSwitch.h"
+#include "ui/CloudSaveScreens.h"
 #include "ui/SettingsManager.h"
 
 namespace content {
@@ -13,6 +16,7 @@ using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
 using Quorvane::UI::ScreenName;
+using Zephyra::CloudSaveScreens;
 using Zephyra::SettingsManager;
 
 namespace {
@@ -133,6 +137,116 @@ void socialButton(engine::Scene& s, GameObject* parent, const std::string& name,
     });
 }
 
+// "Share with our server": the player's answer to the consent question, to change at any time,
+// and the privacy page beside it. A card of its own, so the other settings stay as they were.
+void buildServerSharing(engine::Scene& s, GameObject* page, float y) {
+    GameObject* c = card(s, "PrivacyCard", page, y, 150);
+    // The note's place, below the caption, holds the link to the privacy page.
+    GameObject* row =
+        settingRow(s, "ShareWithServer", c, 75, "ui/lock", "SHARE WITH OUR SERVER", " ");
+    if (GameObject* caption = row->find("Caption"))
+        caption->getComponent<engine::Text>()->fontSize = 28;
+    engine::Toggle* t = toggleSwitch(s, row, "shareWithServerToggle");
+    auto* sw = t->gameObject()->addComponent<Quorvane::QVShareWithServerSwitch>();
+    sw->toggle = t;
+    addPrivacyPolicyLink(s, row, {-118, 109}, 28);
+}
+
+// The cloud save: its button in the save row, and the page it opens over Settings.
+void buildCloudSave(engine::Scene& s, GameObject* page, GameObject* saveRow) {
+    GameObject* managers = s.find("Managers");
+    if (!managers) return;
+    auto* c = managers->addComponent<CloudSaveScreens>();
+    auto cloud = [] { return CloudSaveScreens::instance.get(); };
+    engine::Button* open = makeButton(s, "Button_OpenCloudSave", saveRow, {0.5f, 0.5f}, {318, 0},
+                                      {310, 110}, "CLOUD SAVE", "ui/button/indigo");
+    if (auto* t = open->gameObject()->find("Text")) t->getComponent<engine::Text>()->fontSize = 30;
+    open->onClick.add([cloud] {
+        if (CloudSaveScreens* m = cloud()) m->Button_OpenCloudSave();
+    });
+
+    GameObject* panel = makeFull(s, "CloudSave", page);
+    addImage(panel, "", Color{0, 0, 0, 0.45f});  // nothing beneath is touched while it is up
+    c->cloudSavePanel = panel;
+    GameObject* box = card(s, "CloudSaveCard", panel, 360, 1320);
+    makeLabel(s, "cloudTitle_Text", box, 90, {860, 90}, "CLOUD SAVE", 64, kTitleBlue, true);
+    makeLabel(s, "cloudNote_Text", box, 175, {860, 80},
+              "One game on all your devices, kept by our save service.", 30, kMutedInk);
+    GameObject* onRow = settingRow(s, "CloudOnOff", box, 290, "ui/gear", "CLOUD SAVE",
+                                   "Off: this device leaves it");
+    engine::Toggle* toggle = toggleSwitch(s, onRow, "cloudSaveToggle");
+    toggle->onClick.add([cloud] {
+        if (CloudSaveScreens* m = cloud()) m->Button_ToggleCloudSave();
+    });
+    c->cloudSaveToggle = toggle;
+    divider(s, box, 375);
+    c->cloudStatus_Text = makeLabel(s, "cloudStatus_Text", box, 435, {860, 60},
+                                    "cloud save: off", 36, kInk, true);
+    engine::Button* link = makeAction(s, "Button_LinkDevice", box, {0, 545}, {560, 120},
+                                      "LINK A DEVICE", "ui/button", [cloud] {
+                                          if (CloudSaveScreens* m = cloud()) m->Button_LinkDevice();
+                                      });
+    c->linkButton = link->gameObject();
+    engine::Button* enter = makeAction(s, "Button_EnterCode", box, {0, 545}, {560, 120},
+                                       "ENTER A CODE", "ui/button/orange", [cloud] {
+                                           if (CloudSaveScreens* m = cloud()) m->Button_EnterCode();
+                                       });
+    c->enterButton = enter->gameObject();
+    c->linkCode_Text =
+        makeLabel(s, "linkCode_Text", box, 680, {860, 110}, "", 96, kTitleBlue, true);
+    c->linkCountdown_Text =
+        makeLabel(s, "linkCountdown_Text", box, 765, {860, 50}, "", 30, kMutedInk);
+    c->otherDevices_Text =
+        makeLabel(s, "otherDevices_Text", box, 850, {860, 50}, "", 32, kMutedInk, true);
+    for (int row = 0; row < CloudSaveScreens::kDeviceRows; ++row) {
+        GameObject* r = makeObject(s, "Device" + std::to_string(row + 1), box, {0.5f, 0},
+                                   {0, 930.0f + 100.0f * row}, {860, 90});
+        GameObject* n = makeObject(s, "deviceName_Text", r, {0, 0.5f}, {260, 0}, {500, 80});
+        c->deviceName_Text[row] = addText(n, "", 38, kInk, engine::Text::Align::MiddleLeft);
+        engine::Button* unlinkButton =
+            makeButton(s, "Button_UnlinkDevice", r, {1, 0.5f}, {-140, 0}, {260, 86}, "UNLINK",
+                       "ui/button/orange");
+        if (auto* t = unlinkButton->gameObject()->find("Text"))
+            t->getComponent<engine::Text>()->fontSize = 30;
+        unlinkButton->onClick.add([cloud, row] {
+            if (CloudSaveScreens* m = cloud()) m->Button_UnlinkDevice(row);
+        });
+        c->deviceRow[row] = r;
+    }
+    makeAction(s, "Button_CloseCloudSave", box, {0, 1230}, {360, 110}, "CLOSE", "ui/button/orange",
+               [cloud] {
+                   if (CloudSaveScreens* m = cloud()) m->Button_CloseCloudSave();
+               });
+
+    // Both saves changed since the last sync: the player sees both and chooses.
+    GameObject* ask = makeFull(s, "CloudConflict", page->parent());
+    addImage(ask, "", Color{0, 0, 0, 0.55f});
+    c->conflictPanel = ask;
+    GameObject* sheet = card(s, "CloudConflictCard", ask, 360, 1200);
+    makeLabel(s, "conflictTitle_Text", sheet, 95, {860, 90}, "TWO SAVES", 64, kTitleBlue, true);
+    makeLabel(s, "conflictNote_Text", sheet, 190, {860, 90},
+              "This device and another both played since they last met. Keep one; the other "
+              "is backed up first.",
+              30, kMutedInk);
+    for (bool mine : {true, false}) {
+        const float x = mine ? -225 : 225;
+        GameObject* column = makeObject(s, mine ? "ThisDevice" : "OtherDevice", sheet, {0.5f, 0},
+                                        {x, 620}, {420, 640});
+        rounded(column, Color::rgb(mine ? 0xe3effc : 0xfdebd9), 36);
+        engine::Text* t = makeLabel(s, mine ? "thisDevice_Text" : "otherDevice_Text", column, 320,
+                                    {380, 600}, "", 34, kInk, true);
+        (mine ? c->thisDevice_Text : c->otherDevice_Text) = t;
+        engine::Button* b = makeAction(
+            s, mine ? "Button_KeepThisDevice" : "Button_TakeTheOther", sheet, {x, 1060},
+            {420, 130}, mine ? "KEEP THIS DEVICE" : "TAKE THE OTHER",
+            mine ? "ui/button" : "ui/button/orange", [cloud, mine] {
+                if (CloudSaveScreens* m = cloud())
+                    mine ? m->Button_KeepThisDevice() : m->Button_TakeTheOther();
+            });
+        if (auto* bt = b->gameObject()->find("Text")) bt->getComponent<engine::Text>()->fontSize = 34;
+    }
+}
+
 }  // namespace
 
 void buildSettings(engine::Scene& s, GameObject* canvas) {
@@ -201,42 +315,47 @@ void buildSettings(engine::Scene& s, GameObject* canvas) {
     // The save code, to keep the game safe or take it to another machine.
     sectionTitle(s, page, 1215, "YOUR SAVE");
     GameObject* save = makeObject(s, "SaveCode", page, {0.5f, 0}, {0, 1305}, {960, 120});
-    socialButton(s, save, "Button_ExportSave", -235, "COPY SAVE CODE", "ui/button",
+    socialButton(s, save, "Button_ExportSave", -318, "COPY SAVE CODE", "ui/button",
                  &SettingsManager::Button_ExportSave);
-    socialButton(s, save, "Button_ImportSave", 235, "LOAD SAVE CODE", "ui/button/orange",
+    socialButton(s, save, "Button_ImportSave", 0, "LOAD SAVE CODE", "ui/button/orange",
                  &SettingsManager::Button_ImportSave);
     for (const char* name : {"Button_ExportSave", "Button_ImportSave"})
-        if (GameObject* b = save->find(name)) b->rect().sizeDelta = {440, 110};
+        if (GameObject* b = save->find(name)) {
+            b->rect().sizeDelta = {310, 110};
+            b->find("Text")->getComponent<engine::Text>()->fontSize = 30;
+        }
+    buildCloudSave(s, page, save);
 
-    // Maintenance: a small switch that shows two buttons for trying the game out.
-    GameObject* tools = card(s, "MaintenanceCard", page, 1400, 190);
+    // Maintenance: a small switch that shows three buttons for trying the game out.
+    buildServerSharing(s, page, 1400);
+    GameObject* tools = card(s, "MaintenanceCard", page, 1565, 150);
     GameObject* toolsRow =
-        settingRow(s, "Maintenance", tools, 95, "ui/gear", "MAINTENANCE", "Tools for testing");
+        settingRow(s, "Maintenance", tools, 75, "ui/gear", "MAINTENANCE", "Tools for testing");
     engine::Toggle* dt = toggleSwitch(s, toolsRow, "toggle_dummyButtons");
     dt->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_ToggleDummyButtons();
     });
     m->toggle_dummyButtons = dt;
     engine::Button* coins = makeButton(s, "dummyButton_AddVirtualCurrency", page, {0.5f, 0},
-                                       {-320, 1680}, {300, 120}, "+1M COINS", "ui/button");
+                                       {-320, 1780}, {300, 110}, "+1M COINS", "ui/button");
     coins->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AddVirtualCurrency();
     });
     m->dummyButton_AddVirtualCurrency = coins->gameObject();
-    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {0, 1680},
-                                       {300, 120}, "LEVEL UP", "ui/button/orange");
+    engine::Button* level = makeButton(s, "dummyButton_IncreaseLevel", page, {0.5f, 0}, {0, 1780},
+                                       {300, 110}, "LEVEL UP", "ui/button/orange");
     level->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_IncreaseLevel();
     });
     m->dummyButton_IncreaseLevel = level->gameObject();
-    engine::Button* counts = makeButton(s, "dummyButton_Achievements", page, {0.5f, 0}, {320, 1680},
-                                        {300, 120}, "TROPHIES", "ui/button/indigo");
+    engine::Button* counts = makeButton(s, "dummyButton_Achievements", page, {0.5f, 0}, {320, 1780},
+                                        {300, 110}, "TROPHIES", "ui/button/indigo");
     counts->onClick.add([] {
         if (SettingsManager* sm = settings()) sm->Button_AchievementCounts();
     });
     m->dummyButton_Achievements = counts->gameObject();
 
-    GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1840}, {900, 50});
+    GameObject* foot = makeObject(s, "Version_Text", page, {0.5f, 0}, {0, 1882}, {900, 44});
     addText(foot, "Zephyra by Quorvane", 30, Color::rgb(0x1d4e89, 0.8f));
 }
 

@@ -77,7 +77,10 @@ GameObject* pill(engine::Scene& s, const std::string& name, GameObject* parent, 
     auto* img = addImage(o, "", c);
     img->cornerRadius = size.y / 2;
     img->raycastTarget = false;
-    auto* t = addText(makeFull(s, "Text", o), text, fontSize);
+    // The words keep clear of the round ends.
+    GameObject* label =
+        makeObject(s, "Text", o, {0.5f, 0.5f}, {0, 0}, {size.x - size.y * 0.7f, size.y});
+    auto* t = addText(label, text, fontSize);
     t->bold = true;
     return o;
 }
@@ -115,6 +118,28 @@ engine::Button* action(engine::Scene& s, const std::string& name, GameObject* pa
     return b;
 }
 
+// A consumable offer's controls: its video button, the line under it of what is left today, and
+// the note that takes the button's place once the day's videos are used up.
+void videoOffer(engine::Scene& s, ShopManager* shop, const std::string& offer, GameObject* parent,
+                Vec2 anchor, Vec2 buttonPos, Vec2 buttonSize, Vec2 linePos,
+                const std::string& buttonName, std::function<void()> fn) {
+    engine::Button* b = action(s, buttonName, parent, anchor, buttonPos, buttonSize, "WATCH",
+                               "ui/button/blue", std::move(fn), "ui/play");
+    GameObject* left = pill(s, "LeftToday", parent, anchor, linePos, {280, 46}, kTitleBlue, "", 22);
+    GameObject* note = makeObject(s, "AllTakenToday", parent, anchor, buttonPos,
+                                  {buttonSize.x + 6, buttonSize.y + 10});
+    auto* img = addImage(note, "", Color::rgb(0xe3ecf7));
+    img->cornerRadius = 30;
+    line(s, "Text", note, {0.5f, 0.5f}, {0, -18}, {buttonSize.x, 44}, "ALL TAKEN", 28, kNoteInk,
+         true, engine::Text::Align::MiddleCenter);
+    line(s, "Note", note, {0.5f, 0.5f}, {0, 22}, {buttonSize.x, 36}, "MORE AFTER MIDNIGHT", 20,
+         kNoteInk, false, engine::Text::Align::MiddleCenter);
+    note->setActive(false);
+    if (shop)
+        shop->videoOfferViews.push_back(
+            {offer, b->gameObject(), left->find("Text")->getComponent<engine::Text>(), note});
+}
+
 struct Offer {
     GameObject* card;
     engine::Text* title;
@@ -138,7 +163,7 @@ Offer offerCard(engine::Scene& s, GameObject* list, const std::string& name,
     o.line2 = line(s, "Line2_Text", card, {0, 0.5f}, {470, 48}, {440, 50}, l2, 30, kNoteInk, false);
     action(s, button, card, {1, 0.5f}, {-150, -22}, {250, 120}, caption, "ui/button/orange",
            std::move(confirm));
-    freeTag(s, card, {1, 0.5f}, {-150, 80});
+    freeTag(s, card, {1, 0.5f}, {-165, 80}, 260);
     return o;
 }
 
@@ -166,7 +191,7 @@ void header(engine::Scene& s, GameObject* panel, const std::string& title) {
         ->outline = Color{0, 0, 0, 0.3f};
     makeBackButton(s, h, {0, 0.5f}, {140, 0}, {220, 120}, "BACK", "ui/button/orange");
     picture(s, "CoinIcon", h, {1, 0.5f}, {-250, 0}, 76, "ui/coin");
-    GameObject* coins = makeObject(s, "shopCoins_Text", h, {1, 0.5f}, {-105, 0}, {200, 80});
+    GameObject* coins = makeObject(s, "shopCoins_Text", h, {1, 0.5f}, {-115, 0}, {180, 80});
     auto* ct = addText(coins, "0", 46, Color::white(), engine::Text::Align::MiddleLeft);
     ct->bold = true;
     ct->outline = Color::rgb(0x1d4e89, 0.8f);
@@ -252,9 +277,9 @@ void landFills(engine::Scene& s, GameObject* list, ShopManager* shop) {
         line(s, "Unit_Text", pack, {0, 0.5f}, {290, -20}, {250, 40}, "FILLS", 30, kNoteInk, true,
              engine::Text::Align::MiddleCenter);
         const int packId = static_cast<int>(id);
-        action(s, "BuyLandFill", pack, {0.5f, 0.5f}, {0, 62}, {300, 96}, "GET", "ui/button/orange",
-               onShop([packId](ShopManager& m) { m.BuyLandFill(packId); }));
-        freeTag(s, pack, {0.5f, 0.5f}, {0, 136});
+        videoOffer(s, shop, id == 0 ? "LandFillsSmall" : "LandFillsLarge", pack, {0.5f, 0.5f},
+                   {0, 62}, {300, 96}, {0, 136}, "BuyLandFill",
+                   onShop([packId](ShopManager& m) { m.BuyLandFill(packId); }));
     }
 }
 
@@ -334,7 +359,7 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
     videoBoosts(s, list, shop);
 
     Offer better = offerCard(s, list, "betterCrates", "crate/normal/1", "BETTER CRATES",
-                             "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "BuyBetterCrates", "GET",
+                             "Level 1 --> 2", "DELIVERS LEVEL 2 KITES", "BuyBetterCrates", "GET",
                              onShop([](ShopManager& m) { m.BuyBetterCrates(); }));
     Offer faster =
         offerCard(s, list, "fasterCrates", "crate/normal/0", "FASTER CRATES",
@@ -423,16 +448,15 @@ void buildShop(engine::Scene& s, GameObject* canvas) {
         amount->outline = Color::rgb(0x8a5a00, 0.5f);
         line(s, "Note_Text", card, {0, 0.5f}, {500, 66}, {420, 44}, r.note, 28, kNoteInk, false);
         const bool mega = r.mega;
-        action(s, r.button, card, {1, 0.5f}, {-150, -22}, {250, 120}, "GET", "ui/button/orange",
-               [h, mega] {
-                   if (Zephyra::Script_CoinsShop* c = h.get()) {
-                       if (mega)
-                           c->Button_BuyMegaCoinsClicked();
-                       else
-                           c->Button_BuyInstantCoinsClicked();
-                   }
-               });
-        freeTag(s, card, {1, 0.5f}, {-150, 80});
+        videoOffer(s, shop, r.name, card, {1, 0.5f}, {-150, -22}, {270, 110}, {-150, 80}, r.button,
+                   [h, mega] {
+                       if (Zephyra::Script_CoinsShop* c = h.get()) {
+                           if (mega)
+                               c->Button_BuyMegaCoinsClicked();
+                           else
+                               c->Button_BuyInstantCoinsClicked();
+                       }
+                   });
         (mega ? cs->text_label_megaCoinsAmount : cs->text_label_instantCoinsAmount) = amount;
     }
 }

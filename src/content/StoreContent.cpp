@@ -73,9 +73,9 @@ engine::Button* makeIconCaptionButton(engine::Scene& s, const std::string& name,
     const float side = size.y * 0.62f;
     addPicture(s, "Icon", b->gameObject(), {0, 0.5f}, {side * 0.5f + 22, 0}, side, icon);
     if (GameObject* t = b->gameObject()->find("Text")) {
-        // The caption takes the room right of the picture.
-        t->rect().sizeDelta = {-(side + 30), 0};
-        t->rect().anchoredPosition = {(side + 30) * 0.5f, 0};
+        // The caption takes the room right of the picture, clear of the button's right end.
+        t->rect().sizeDelta = {-(side + 30) - 28, 0};
+        t->rect().anchoredPosition = {(side + 30) * 0.5f - 14, 0};
         t->getComponent<engine::Text>()->fontSize = size.y * 0.3f;
     }
     return b;
@@ -196,7 +196,7 @@ GameObject* buildStore(engine::Scene& s, GameObject* canvas, Zephyra::GameRecord
                "ui/button/orange")
         ->onClick.add(onStore([](UnitStore& st) { st.Button_CrossClicked(); }));
     addPicture(s, "CoinIcon", header, {1, 0.5f}, {-250, 0}, 76, "ui/coin");
-    GameObject* coins = makeObject(s, "storeCoins_Text", header, {1, 0.5f}, {-105, 0}, {200, 80});
+    GameObject* coins = makeObject(s, "storeCoins_Text", header, {1, 0.5f}, {-115, 0}, {180, 80});
     auto* ct = addText(coins, "0", 46, Color::white(), engine::Text::Align::MiddleLeft);
     ct->bold = true;
     ct->outline = Color::rgb(0x1d4e89, 0.8f);

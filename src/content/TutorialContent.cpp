@@ -222,9 +222,17 @@ void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main) {
                                           : std::vector<GameObject*>{};
         },
         "Buy a kite. It lands on your board in a crate.");
+    // Done only when a kite was bought; a refused buy (its notice is up) lets the tutorial go
+    // and wait for its conditions again.
     makeTapTarget(s, spot->focus.get(), "CompleteTask_TUT2", [rowOnSale] {
-        if (Zephyra::Item_UnitStore* row = rowOnSale()) row->BuyItem_Unit();
-        if (TutorialManager* t = tutorials()) t->CompleteTask_TUT2();
+        Zephyra::Item_UnitStore* row = rowOnSale();
+        const bool bought = row && row->BuyItem_Unit();
+        if (TutorialManager* t = tutorials()) {
+            if (bought)
+                t->CompleteTask_TUT2();
+            else
+                t->AbandonTask_TUT2();
+        }
     });
     makeHand(s, "hand", spot->focus.get(), {90, 70});
 
@@ -260,6 +268,12 @@ void buildTutorials(engine::Scene& s, GameObject* canvas, GameObject* main) {
     tm->storeButton = storeButton;
     tm->crateOverlay = pos;
     tm->newUnitHint = hint;
+    tm->Tut2_Ready = {nullptr, [rowOnSale] {
+                          Zephyra::Item_UnitStore* row = rowOnSale();
+                          Zephyra::GameData* g = Zephyra::DataProvider::CurrentGameData();
+                          return row && g && g->playerCoins() >= row->unit->price() &&
+                                 Zephyra::UnitStore::BoardHasRoom();
+                      }};
     tm->tut2PurchasePrice = [rowOnSale] {
         Zephyra::Item_UnitStore* row = rowOnSale();
         return row ? row->unit->price() : 0.0f;

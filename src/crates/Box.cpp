@@ -186,7 +186,7 @@ void Box::watchToUpgrade(int unitID, bool mystery) {
         gui->OpenScreenExplicitly(ScreenName::MessagePanel);
         if (engine::GameObject* top = gui->CURRENTPANEL())
             if (auto* mp = top->getComponent<Quorvane::UI::MessagePanel>())
-                mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, nullptr,
+                mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr, nullptr,
                                 false);
     }
     Quorvane::QVUtilities::Event("VideoNotAvailableGiftBoxUpgrade");

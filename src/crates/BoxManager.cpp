@@ -105,6 +105,10 @@ void BoxManager::showTapHand() {
     // The first tutorial points at the crate button with a hand of its own.
     if (TutorialManager* tut = TutorialManager::instance.get(); tut && tut->TUT_1_Inprogress)
         return;
+    // Nor over a step of the store tutorial, which has its own.
+    if (Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
+        gui && gui->pTutorial)
+        return;
     if (engine::GameObject* hand = boxTapHand.get()) hand->setActive(true);
 }
 

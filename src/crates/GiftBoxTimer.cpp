@@ -5,6 +5,7 @@
 
 #include "economy/CurrencyShortHand.h"
 #include "economy/StoreChangeIcon.h"
+#include "engine/SavedTime.h"
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
 
@@ -42,7 +43,8 @@ void GiftBoxTimer::CheckTimer() {
     targetDateTime = current;
     if (engine::SaveStore* store = services().store; store && store->hasKey(kGiftboxTime)) {
         std::string saved = store->readString(kGiftboxTime);
-        if (auto t = engine::DateTime::parse(saved)) {
+        if (auto t =
+                engine::readLocalTime(*store, kGiftboxTime, engine::utcOffsetSecondsAt(current))) {
             targetDateTime = *t;
         } else {
             // Only ResetTimer writes this key; text it cannot have written (a damaged save) must
@@ -63,9 +65,11 @@ void GiftBoxTimer::CheckTimer() {
 }
 
 void GiftBoxTimer::ResetTimer() {
-    targetDateTime = now().addSeconds(kGiftIntervalSeconds);
+    const engine::DateTime current = now();
+    targetDateTime = current.addSeconds(kGiftIntervalSeconds);
     if (engine::SaveStore* store = services().store)
-        store->writeString(kGiftboxTime, targetDateTime.toString());
+        engine::writeLocalTime(*store, kGiftboxTime, targetDateTime,
+                               engine::utcOffsetSecondsAt(current));
     giftAvailable = false;
     CheckTimer();
 }

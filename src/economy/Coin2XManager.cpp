@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include "board/GridManager.h"
 #include "crates/BoxManager.h"
@@ -51,7 +53,7 @@ void message(const std::string& title, const std::string& text) {
 }
 
 void videoNotAvailable() {
-    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !");
+    message("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!");
 }
 
 // Closes the welcome-back dialog if it is the top screen, and only then: an answer that arrives
@@ -66,43 +68,36 @@ void addCoins(float amount) {
     if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoins(g->playerCoins() + amount);
 }
 
-// What the welcome-back dialog offers: the earnings for the time paid, or the notice that the
-// clock went back.
-void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, double paid,
-                     float reward) {
-    // An offer still open from an earlier resume is paid before this one replaces it.
-    if (screen.closedAction) {
-        WelcomeBackScreen::Action earlier = std::move(screen.closedAction);
-        screen.closedAction = nullptr;
-        earlier();
-    }
+// The notice that the clock went back: nothing to pay.
+void fillClockWentBack(WelcomeBackScreen& screen, double wentBack) {
+    screen.ShowClockWentBack(wentBack, [] { closeWelcomeBack(); });
+}
 
-    if (wentBack > 0) {
-        screen.ShowClockWentBack(wentBack, [] { closeWelcomeBack(); });
-        return;
-    }
-
-    // One answer per offer: taking it, the doubled video reward and closing the dialog any
-    // other way all pay from the same offer, which pays once.
-    auto open = std::make_shared<bool>(true);
-    auto pay = [open](float amount) {
-        if (!*open) return false;
-        *open = false;
-        addCoins(amount);
+// What the welcome-back dialog offers: the earnings for the time paid. Every answer (taking
+// it, the doubled video reward, closing the dialog any other way) pays from the one offer,
+// which pays once and is then no longer saved.
+template <class Offer>
+void fillWelcomeBack(WelcomeBackScreen& screen, const std::shared_ptr<Offer>& offer,
+                     engine::SaveStore* store) {
+    auto pay = [offer, store](float factor) {
+        if (!offer->open) return false;
+        offer->open = false;
+        if (store) store->deleteKey(Coin2XManager::kAwayOffer);
+        addCoins(offer->coins * factor);
         return true;
     };
-    auto take = [pay, reward] {
-        pay(reward);
+    auto take = [pay] {
+        pay(1);
         closeWelcomeBack();
     };
-    auto doubled = [pay, reward] {
-        const float twice = reward * 2;
+    auto doubled = [pay, offer] {
+        const float twice = offer->coins * 2;
         char amount[64];
         std::snprintf(amount, sizeof amount, "%.2f", static_cast<double>(twice));
         Quorvane::QVUtilities::Event("DoubleRewardEarned", "AmmountEarned", amount);
-        if (!pay(twice)) return;
+        if (!pay(2)) return;
         closeWelcomeBack();
-        message("DOUBLED", "Ammount Earned : " + CurrencyShortHand::ToShortHandString(twice));
+        message("DOUBLED", "Amount Earned: " + CurrencyShortHand::ToShortHandString(twice));
     };
     auto dbl = [doubled] {
         Quorvane::QVUtilities::Event("DoubleRewardButtonClicked");
@@ -115,9 +110,9 @@ void fillWelcomeBack(WelcomeBackScreen& screen, double wentBack, double away, do
         videoNotAvailable();
         Quorvane::QVUtilities::Event("VideoNotAvailableDoubleReward");
     };
-    screen.ShowMessage(reward, dbl, take);
-    screen.ShowTimeAway(away, paid);
-    screen.closedAction = [pay, reward] { pay(reward); };
+    screen.ShowMessage(offer->coins, dbl, take);
+    screen.ShowTimeAway(offer->away, offer->paid);
+    screen.closedAction = [pay] { pay(1); };
 }
 
 }  // namespace
@@ -161,10 +156,56 @@ std::optional<engine::DateTime> Coin2XManager::savedTime(const char* key) const 
     if (!store || !store->hasKey(key)) return std::nullopt;
     const std::string text = store->readString(key);
     auto t = engine::DateTime::parse(text);
-    if (!t)
+    if (!t) {
         std::fprintf(stderr, "zephyra: saved %s \"%s\" is not a date-time; it counts as absent\n",
                      key, text.c_str());
+        return t;
+    }
+    // Written in another UTC offset (summer time began or ended, the device crossed zones):
+    // moved to the offset of now, so every span is a span of real time. Saves from before the
+    // offset was kept have the text alone.
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (store->hasKey(offsetKey)) {
+        const int32_t written = store->readInt(offsetKey);
+        if (std::abs(written) <= kMaxUtcOffsetSeconds) t = t->addSeconds(frameOffset_ - written);
+    }
     return t;
+}
+
+void Coin2XManager::writeTime(const char* key, const engine::DateTime& t, bool lazy) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (lazy)
+        store->writeStringLazily(key, t.toString());
+    else
+        store->writeString(key, t.toString());
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (!store->hasKey(offsetKey) || store->readInt(offsetKey) != frameOffset_)
+        store->writeInt(offsetKey, frameOffset_);
+}
+
+void Coin2XManager::deleteTime(const char* key) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    if (store->hasKey(key)) store->deleteKey(key);
+    const std::string offsetKey = std::string(key) + kUtcOffsetSuffix;
+    if (store->hasKey(offsetKey)) store->deleteKey(offsetKey);
+}
+
+// The times held in memory are local times of one UTC offset; when the device's offset
+// changes while the game runs (summer time), they move with it, so the clock's jump is no time
+// gained or lost.
+void Coin2XManager::followUtcOffset(const engine::DateTime& clock) {
+    const int offset = engine::utcOffsetSecondsAt(clock);
+    if (offset == frameOffset_) return;
+    const double shift = offset - frameOffset_;
+    currentDateTime = currentDateTime.addSeconds(shift);
+    targetDateTime = targetDateTime.addSeconds(shift);
+    frameOffset_ = offset;
+    // The saved 2X end is written again in the new offset, so it reads the same whether or not
+    // it had an offset beside it (an older save's has none).
+    if (engine::SaveStore* store = services().store; store && store->hasKey(kTargetTime2X))
+        writeTime(kTargetTime2X, targetDateTime);
 }
 
 bool Coin2XManager::savedFlag(const char* key) const {
@@ -191,9 +232,55 @@ double Coin2XManager::savedSeconds(const char* key) const {
 }
 
 void Coin2XManager::setMultiplier(int m) {
+    boosterMultiplier_ = m;
     engine::SaveStore* store = services().store;
-    if (store && store->hasKey(kCoinDoubling)) m = std::max(m, 2);
+    // The doubling is for good and the boosters go on top of it: 2X then pays 4 times the
+    // base rate and 4X 8 times.
+    if (store && HasCoinDoubling(*store)) m *= 2;
     if (GameData* g = DataProvider::CurrentGameData()) g->setPlayerCoinsMultiplier(m);
+}
+
+bool Coin2XManager::BatterCratesRunning(const engine::SaveStore& store) {
+    return equalsIgnoreCase(store.readString(kBatterCratesUpgrade, "false"), "true");
+}
+
+double Coin2XManager::BoostedSeconds(double paid, double fourXLeft, double twoXLeft) {
+    if (!(paid > 0)) return 0;
+    const double four = std::clamp(fourXLeft, 0.0, paid);
+    const double two = std::clamp(twoXLeft - four, 0.0, paid - four);
+    return 4 * four + 2 * two + (paid - four - two);
+}
+
+engine::DateTime Coin2XManager::seenNow() const {
+    const engine::DateTime t = now();
+    return t < currentDateTime ? currentDateTime : t;
+}
+
+// The store's 4X video is there while no coin booster runs, each crate video while its own
+// booster does not: however a booster ended (a tick, a resume after it ran out in the
+// background), its offer comes back.
+void Coin2XManager::refreshBoosterButtons() {
+    show(coins4xItemfreeAdButton, remainingSeconds <= 0 && !coin4xOverride);
+    refreshBoosterReasons();
+    if (!FasterCratesUpgrade) show(FasterCratesButton, true);
+    if (!BatterCratesUpgrade) {
+        // The shop offers the better-crates video on plain crates only.
+        GameData* g = DataProvider::CurrentGameData();
+        show(BatterCratesButton, !g || g->currentBoxLevel() == 0);
+    }
+}
+
+// Where a booster's video is missing, the place says why: the 2X video waits while 4X runs
+// (or while more than six hours are left), the store's 4X video while 2X runs.
+void Coin2XManager::refreshBoosterReasons() {
+    if (coin4xOverride) {
+        setText(coins2xCoverTitle, "4X RUNS");
+        setText(coins2xCoverNote, "2X WAITS UNTIL IT ENDS");
+    } else {
+        setText(coins2xCoverTitle, "FULL");
+        setText(coins2xCoverNote, "MORE AFTER 6 H LEFT");
+        if (remainingSeconds > 0) setText(text_label_coin4xItemTimer, "AFTER 2X");
+    }
 }
 
 // ---- The worker ----
@@ -213,12 +300,17 @@ engine::Routine Coin2XManager::checkUI() {
 }
 
 void Coin2XManager::tick() {
-    const engine::DateTime t = now();
+    // The latest time seen never moves back: while the clock is behind it (set back), each
+    // tick counts its own second, so the boosters run as long as they should and a later
+    // correction of the clock reads as no time away.
+    const engine::DateTime clock = now();
+    followUtcOffset(clock);
+    const engine::DateTime t = clock < currentDateTime ? currentDateTime.addSeconds(1) : clock;
     currentDateTime = t;
     engine::SaveStore* store = services().store;
     // The ticking clocks are written lazily: a few seconds of lag after a crash changes a
     // countdown by as much, while a write every second would wear the disk.
-    if (store) store->writeStringLazily(kCurrentTime2X, t.toString());
+    writeTime(kCurrentTime2X, t, true);
 
     // The 2X booster ends at a wall-clock time, so its time left is read off the clock rather
     // than counted in game seconds, which fall behind whenever frames are dropped. While 4X
@@ -226,7 +318,7 @@ void Coin2XManager::tick() {
     if (remainingSeconds > 0) {
         if (coin4xOverride) {
             targetDateTime = t.addSeconds(remainingSeconds);
-            if (store) store->writeStringLazily(kTargetTime2X, targetDateTime.toString());
+            writeTime(kTargetTime2X, targetDateTime, true);
         } else if (store && store->hasKey(kTargetTime2X)) {
             remainingSeconds = std::max(0.0, targetDateTime.secondsSince(t));
         }
@@ -244,11 +336,10 @@ void Coin2XManager::tick() {
             cratesOnly = true;
         }
     } else {
-        GameData* g = DataProvider::CurrentGameData();
-        if (g && g->playerCoinsMultiplier() == 2) {
+        if (boosterMultiplier_ == 2) {
             setMultiplier(1);
             show(coins4xItemfreeAdButton, true);
-            if (store && store->hasKey(kTargetTime2X)) store->deleteKey(kTargetTime2X);
+            deleteTime(kTargetTime2X);
         }
         show(Cash2X, false);
         cratesOnly = !coin4xOverride;
@@ -295,6 +386,7 @@ void Coin2XManager::tick() {
             stopFasterCrates();
         }
     }
+    refreshBoosterButtons();
 }
 
 void Coin2XManager::stop4X() {
@@ -340,7 +432,8 @@ void Coin2XManager::UpdateUI() {
     if (remainingSeconds <= kMax2XBeforeVideoSeconds) show(coins2xAdButtonDisabled, false);
     if (remainingSeconds <= 0) {
         if (engine::Image* bar = timeBar.get()) bar->fillAmount = 0;
-        setText(timeText, "00:00:00");
+        // The pill says what it offers rather than a clock at nought.
+        setText(timeText, kWatch2XLabel);
         setText(text_label_timer2x, "00:00:00");
     } else {
         if (engine::Image* bar = timeBar.get())
@@ -364,7 +457,7 @@ void Coin2XManager::UpdateUI() {
 // ---- Starting boosters ----
 
 void Coin2XManager::DoubleCoins() {
-    if (targetDateTime.secondsSince(now()) > kMax2XBeforeVideoSeconds) return;
+    if (targetDateTime.secondsSince(seenNow()) > kMax2XBeforeVideoSeconds) return;
     Quorvane::QVUtilities::Event("CoinDoublerButtonClicked");
     VideoAds* ads = VideoAds::instance.get();
     if (ads && ads->IsRewardVideoAvailable()) {
@@ -381,14 +474,13 @@ void Coin2XManager::DoubleCoins() {
 
 void Coin2XManager::addHour() {
     Quorvane::QVUtilities::Event("CoinDoublerEarned");
-    const engine::DateTime t = now();
+    const engine::DateTime t = seenNow();
     engine::DateTime base = savedTime(kTargetTime2X).value_or(t);
     // An end already past (the worker has not yet seen it) counts from now: a video always
     // buys a whole hour.
     if (base < t) base = t;
     targetDateTime = base.addSeconds(kHourSeconds);
-    if (engine::SaveStore* store = services().store)
-        store->writeString(kTargetTime2X, targetDateTime.toString());
+    writeTime(kTargetTime2X, targetDateTime);
     remainingSeconds = targetDateTime.secondsSince(t);
     if (remainingSeconds <= 0) {
         setMultiplier(1);
@@ -438,26 +530,24 @@ void Coin2XManager::EnableFasterCratesUpgrade() {
 
 void Coin2XManager::OnStart() {
     engine::SaveStore* store = services().store;
-    const engine::DateTime t = now();
+    const engine::DateTime clock = now();
+    frameOffset_ = engine::utcOffsetSecondsAt(clock);
+    const engine::DateTime lastSeen = savedTime(kCurrentTime2X).value_or(clock);
+    const double elapsed = clock.secondsSince(lastSeen);
+    // The latest time seen: a clock behind the last tick (set back) leaves it where it was,
+    // so the time it went back is neither time away nor booster time, and setting it right
+    // again later pays only what lies beyond.
+    const engine::DateTime t = elapsed < 0 ? lastSeen : clock;
     currentDateTime = targetDateTime = t;
-    if (auto last = savedTime(kCurrentTime2X)) currentDateTime = *last;
-    const double elapsed = t.secondsSince(currentDateTime);
 
     if (store && TutorialFlags::TUT_1_COMPLETE(*store)) startRoutine(CheckLandFill(elapsed));
 
     remainingSeconds = 0;
+    double twoXLeftOnLeaving = 0;
     if (auto end = savedTime(kTargetTime2X)) {
         targetDateTime = *end;
-        if (elapsed < 0) {
-            // The clock went back: the booster keeps the time it had left at the last tick
-            // instead of gaining the time the clock lost.
-            remainingSeconds = std::max(0.0, end->secondsSince(currentDateTime));
-            targetDateTime = t.addSeconds(remainingSeconds);
-            if (store && remainingSeconds > 0)
-                store->writeString(kTargetTime2X, targetDateTime.toString());
-        } else {
-            remainingSeconds = std::max(0.0, end->secondsSince(t));
-        }
+        twoXLeftOnLeaving = std::max(0.0, end->secondsSince(lastSeen));
+        remainingSeconds = std::max(0.0, end->secondsSince(t));
     }
 
     rewardSeconds = elapsed;
@@ -466,9 +556,11 @@ void Coin2XManager::OnStart() {
     coin4xOverride = savedFlag(kCoin4xOverride);
     // Time a clock set back took away is no time at all for the boosters' time left.
     const double passed = std::max(0.0, elapsed);
+    double fourXLeftOnLeaving = 0;
 
     if (coin4xOverride) {
         coins4xTime = savedSeconds(kRTym4X);
+        fourXLeftOnLeaving = std::max(0.0, coins4xTime);
         remainingSeconds4x = coins4xTime - passed;
         if (remainingSeconds4x < 0) stop4X();
     }
@@ -490,35 +582,49 @@ void Coin2XManager::OnStart() {
 
     // The time away is counted once: a restart straight after this one must not count it again
     // (nor the boosters' time that went by), so the tick time and the time left are saved now.
+    // An offer made for it is saved with it (see ShowEarnings).
     if (store) {
-        store->writeString(kCurrentTime2X, t.toString());
+        writeTime(kCurrentTime2X, t);
         if (coin4xOverride) writeSeconds(kRTym4X, remainingSeconds4x);
         if (BatterCratesUpgrade) writeSeconds(kRTymCrates, remainingSecondsBatterCrates);
         if (FasterCratesUpgrade) writeSeconds(kRTymFasterCrates, remainingSecondsFasterCrates);
     }
 
-    awaySeconds = std::max(0.0, elapsed);
+    awaySeconds = passed;
+    awayBoostedSeconds = 0;
     clockWentBackSeconds = 0;
-    const bool tutorialsDone = store && TutorialFlags::TUTCompleted(*store);
+    // The quit question promises earnings from the first minute: time away pays as soon as the
+    // board is the player's own (the first tutorial done), not only after the store tutorial.
+    const bool boardOwned = store && TutorialFlags::TUT_1_COMPLETE(*store);
+    // An offer saved by a run that ended with the dialog open is offered again.
+    const bool offerLeftOpen = store && store->hasKey(kAwayOffer) && !(offer_ && offer_->open);
+    bool showEarnings = offerLeftOpen;
     if (rewardSeconds < 0) {
         clockWentBackSeconds = -rewardSeconds;
         rewardSeconds = 0;
         // Said out loud rather than paid as nothing in silence; a clock that only wobbled
         // (a second's correction) is not worth a dialog.
-        if (clockWentBackSeconds > kMinAwaySeconds && tutorialsDone) startRoutine(ShowEarnings());
+        if (clockWentBackSeconds > kMinAwaySeconds) showEarnings = true;
     } else if (rewardSeconds > kMinAwaySeconds) {
         rewardSeconds = std::min(rewardSeconds, startRewardMaxHours * kHourSeconds);
-        if (tutorialsDone) startRoutine(ShowEarnings());
+        // Each stretch of the absence pays at the booster that ran during it.
+        awayBoostedSeconds = BoostedSeconds(rewardSeconds, fourXLeftOnLeaving, twoXLeftOnLeaving);
+        showEarnings = true;
+    } else if (rewardSeconds > 0 && boardOwned) {
+        // A short absence (another window in front for a minute) is paid too, without a dialog.
+        startRoutine(PayShortAbsence(rewardSeconds));
     }
+    if (showEarnings && boardOwned) startRoutine(ShowEarnings());
 
     // A running better-crates booster keeps its own time left: it is not tied to the 2X time.
     if (remainingSeconds > 0) {
         setMultiplier(2);
     } else {
-        if (store && store->hasKey(kTargetTime2X)) store->deleteKey(kTargetTime2X);
+        deleteTime(kTargetTime2X);
         targetDateTime = t;
         setMultiplier(1);
     }
+    refreshBoosterButtons();
     UpdateUI();
 }
 
@@ -535,20 +641,79 @@ engine::Routine Coin2XManager::CheckLandFill(double timeElapsed) {
     bm->FillLand(n);
 }
 
+std::shared_ptr<Coin2XManager::AwayOffer> Coin2XManager::openOffer() {
+    if (offer_ && offer_->open) return offer_;
+    offer_ = std::make_shared<AwayOffer>();
+    // One left by a run that ended with the dialog open.
+    if (engine::SaveStore* store = services().store; store && store->hasKey(kAwayOffer)) {
+        std::istringstream in(store->readString(kAwayOffer));
+        float coins = 0;
+        double away = 0, paid = 0;
+        if (in >> coins >> away >> paid && std::isfinite(coins) && coins >= 0 &&
+            std::isfinite(away) && std::isfinite(paid)) {
+            offer_->coins = coins;
+            offer_->away = std::max(0.0, away);
+            offer_->paid = std::clamp(paid, 0.0, offer_->away);
+        } else {
+            std::fprintf(stderr, "zephyra: saved %s \"%s\" is not an offer; it is dropped\n",
+                         kAwayOffer, store->readString(kAwayOffer).c_str());
+            store->deleteKey(kAwayOffer);
+        }
+    }
+    return offer_;
+}
+
+void Coin2XManager::saveOffer(const AwayOffer& offer) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    std::ostringstream out;
+    out.precision(9);
+    out << offer.coins << ' ' << offer.away << ' ' << offer.paid;
+    store->writeString(kAwayOffer, out.str());
+}
+
+engine::Routine Coin2XManager::PayShortAbsence(double seconds) {
+    // After the board's cells have loaded their kites (as the dialog's offer waits for them).
+    co_await engine::wait(0.05);
+    GridManager* grid = GridManager::instance.get();
+    if (grid) addCoins(static_cast<float>(seconds) * grid->CoinsPerSec());
+}
+
 engine::Routine Coin2XManager::ShowEarnings() {
     co_await engine::wait(0.05);
     GUIManager* gui = GUIManager::Instance.get();
     if (!gui) co_return;
-    // The offer is fixed now; the dialog may have to wait for one that is showing, and is
-    // filled when it opens.
+    // The offer is fixed and saved now; the dialog may have to wait for one that is showing,
+    // and is filled when it opens. An offer still open (the dialog not yet answered, a video
+    // for it playing) takes this absence on top, so its answer pays both.
     const double wentBack = clockWentBackSeconds;
-    const double away = awaySeconds;
-    const double paid = rewardSeconds;
     GridManager* grid = GridManager::instance.get();
-    const float reward = static_cast<float>(paid) * (grid ? grid->CoinsPerSec() : 0.0f);
+    // The board's rate without the booster of the moment: each stretch of the absence was
+    // weighted by its own.
+    const double baseRate = grid ? grid->CoinsPerSec() / std::max(1, boosterMultiplier_) : 0.0;
+    std::shared_ptr<AwayOffer> offer = openOffer();
+    if (awayBoostedSeconds > 0) {
+        offer->coins += static_cast<float>(awayBoostedSeconds * baseRate);
+        offer->away += awaySeconds;
+        offer->paid += rewardSeconds;
+    }
+    awayBoostedSeconds = awaySeconds = rewardSeconds = 0;
+    if (offer->coins > 0) {
+        saveOffer(*offer);
+    } else {
+        offer->open = false;
+        if (engine::SaveStore* store = services().store) store->deleteKey(kAwayOffer);
+        if (!(wentBack > 0)) co_return;
+        offer = nullptr;
+    }
+    engine::SaveStore* store = services().store;
     gui->OpenScreenExplicitly(ScreenName::WelcomeBack, [=](engine::GameObject* top) {
-        if (auto* screen = top ? top->getComponent<WelcomeBackScreen>() : nullptr)
-            fillWelcomeBack(*screen, wentBack, away, paid, reward);
+        auto* screen = top ? top->getComponent<WelcomeBackScreen>() : nullptr;
+        if (!screen) return;
+        if (offer)
+            fillWelcomeBack(*screen, offer, store);
+        else
+            fillClockWentBack(*screen, wentBack);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -6,6 +7,8 @@
 #include "engine/DateTime.h"
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
+#include "engine/SaveStore.h"
+#include "engine/SavedTime.h"
 
 namespace Zephyra {
 
@@ -18,6 +21,8 @@ namespace Zephyra {
 // multiplier, which every kite's payout and the coins-per-second tint follow.
 class Coin2XManager : public engine::Component {
   public:
+    // The 2X button's label while no 2X time runs.
+    static constexpr const char* kWatch2XLabel = "WATCH 2X";
     static inline engine::InstanceSlot<Coin2XManager> instance;
 
     // Saved keys. Date-times are local "YYYY-MM-DD HH:MM:SS" text; text that does not read as
@@ -33,6 +38,14 @@ class Coin2XManager : public engine::Component {
     // Present (1) once the shop's coin doubling is taken: every kite pays at least double for
     // good, whatever the coin boosters set.
     static constexpr const char* kCoinDoubling = "shopCoinDoubling";
+    // The welcome-back offer while it is open: "COINS AWAY PAID" (coins, then the seconds away
+    // and the seconds paid for). Written when the offer is made and deleted when it is paid, so
+    // a game ended with the dialog open offers it again at the next start.
+    static constexpr const char* kAwayOffer = "welcomeBackOffer";
+    // Beside each saved date-time, under its key and this suffix: the UTC offset in seconds it
+    // was written in ("currentTime2XUtcOffset"). Absent in older saves.
+    static constexpr const char* kUtcOffsetSuffix = engine::kUtcOffsetSuffix;
+    static constexpr int kMaxUtcOffsetSeconds = engine::kMaxUtcOffsetSeconds;
 
     // The length every booster but 2X falls back to, and its saved time left when absent.
     static constexpr double kBoosterSeconds = 180;
@@ -68,6 +81,9 @@ class Coin2XManager : public engine::Component {
     // and, when the clock had gone back, by how much.
     double awaySeconds = 0;
     double clockWentBackSeconds = 0;
+    // The paid part of the last absence weighted by the coin booster in force during each
+    // stretch of it (a second of 4X counts 4): the offer is this times the board's base rate.
+    double awayBoostedSeconds = 0;
 
     // What it drives; any of them may be missing from a scene.
     engine::Handle<engine::Text> timeText;            // the 2X button's countdown
@@ -78,6 +94,7 @@ class Coin2XManager : public engine::Component {
     engine::Handle<engine::Text> text_label_timer4x;  // 4X countdown on the main screen
     engine::Handle<engine::Text> text_label_coin4xItemTimer;     // 4X countdown in the store
     engine::Handle<engine::GameObject> coins2xAdButtonDisabled;  // covers the 2X video button
+    engine::Handle<engine::Text> coins2xCoverTitle, coins2xCoverNote;  // why it is covered
     engine::Handle<engine::GameObject> coins4xItemfreeAdButton;  // the store's 4X video button
     engine::Handle<engine::GameObject> BatterCratesButton;       // the shop's crate booster buttons
     engine::Handle<engine::GameObject> FasterCratesButton;
@@ -102,6 +119,21 @@ class Coin2XManager : public engine::Component {
     void AppUnpausedTask() { OnStart(); }
     // Refreshes the countdown texts and the 2X bar.
     void UpdateUI();
+    // The multiplier of the running coin booster alone (1, 2 or 4); the player's multiplier is
+    // this times 2 once the shop's coin doubling is taken.
+    int CoinBoosterMultiplier() const { return boosterMultiplier_; }
+    // Sets the player's multiplier again from the running booster and the doubling (the shop
+    // calls it when the doubling is taken).
+    void ApplyCoinMultiplier() { setMultiplier(boosterMultiplier_); }
+    static bool HasCoinDoubling(const engine::SaveStore& store) {
+        return store.hasKey(kCoinDoubling);
+    }
+    // The better-crates booster holds the crate level while it runs: a board loaded meanwhile
+    // must not raise its kites to that level.
+    static bool BatterCratesRunning(const engine::SaveStore& store);
+    // Seconds of an absence of `paid` seconds weighted by the coin booster in force: 4X for the
+    // first `fourXLeft` seconds, then 2X until `twoXLeft` seconds after leaving, then 1X.
+    static double BoostedSeconds(double paid, double fourXLeft, double twoXLeft);
 
     void awake() override;
     void start() override;
@@ -109,9 +141,25 @@ class Coin2XManager : public engine::Component {
     void onDestroy() override;
 
   private:
+    // The open welcome-back offer: every way of answering it pays from here, once.
+    struct AwayOffer {
+        float coins = 0;
+        double away = 0, paid = 0;
+        bool open = true;
+    };
+    int boosterMultiplier_ = 1;
+    int frameOffset_ = 0;  // the UTC offset the times in memory are local times of
+    std::shared_ptr<AwayOffer> offer_;
+    std::shared_ptr<AwayOffer> openOffer();
+    void saveOffer(const AwayOffer& offer);
+    void refreshBoosterButtons();
+    void refreshBoosterReasons();
+    engine::DateTime seenNow() const;
     engine::Routine Coin2XUpdateWorker();
     engine::Routine checkUI();
     engine::Routine ShowEarnings();
+    // Pays `seconds` of income at once, without the dialog (an absence of kMinAwaySeconds or less).
+    engine::Routine PayShortAbsence(double seconds);
     engine::Routine CheckLandFill(double timeElapsed);
     void tick();
     void addHour();
@@ -121,6 +169,9 @@ class Coin2XManager : public engine::Component {
     void setMultiplier(int m);
     engine::DateTime now() const;
     std::optional<engine::DateTime> savedTime(const char* key) const;
+    void writeTime(const char* key, const engine::DateTime& t, bool lazy = false);
+    void deleteTime(const char* key);
+    void followUtcOffset(const engine::DateTime& clock);
     bool savedFlag(const char* key) const;
     void writeFlag(const char* key, bool on);
     void writeSeconds(const char* key, double seconds, bool lazy = false);

@@ -49,7 +49,7 @@ void Item_UnitStore::SetNameAndImage() {
         show(default_Image, false);
         setText(itemName_Text, upper(unit->name));
         setText(itemIncome_Text,
-                CurrencyShortHand::ToShortHandString(unit->perSecondReward()) + " a second");
+                CurrencyShortHand::ToShortHandString(unit->perSecondReward()) + "/s");
         show(locked_Button, false);
         show(buy_Button, true);
         setText(price_Text, CurrencyShortHand::ToShortHandString(unit->price()));
@@ -93,17 +93,17 @@ void Item_UnitStore::update(float) {
     show(Price, true);
 }
 
-void Item_UnitStore::BuyItem_Unit() {
+bool Item_UnitStore::BuyItem_Unit() {
     GameData* g = DataProvider::CurrentGameData();
-    if (!unit || !g) return;
+    if (!unit || !g) return false;
     const float price = unit->price();
     if (price > g->playerCoins()) {
         if (SFXManager* sfx = SFXManager::instance.get()) sfx->PlaySound(SFXManager::kRefusalClip);
-        return;
+        return false;
     }
     if (!UnitStore::BoardHasRoom()) {
         UnitStore::ShowNotEnoughSpace();
-        return;
+        return false;
     }
     Quorvane::QVUtilities::Event("ItemPurchased", "ItemID", std::to_string(unit->id));
     BoxManager::instance->CreateUnitBox(unit, false);
@@ -112,6 +112,7 @@ void Item_UnitStore::BuyItem_Unit() {
     SetNameAndImage();
     SFXManager::Play(Sound::ItemPurchased);
     AchievementsManager::Count(AchievementType::BUY);
+    return true;
 }
 
 void Item_UnitStore::FreeItem_Unit() {

@@ -41,7 +41,8 @@ class Item_UnitStore final : public engine::Component {
     void SetNameAndImage();
     // Buys the kite for coins: refused with the refusal sound when the player has too few, and
     // with "NOT ENOUGH SPACE!" before anything is charged when the board is full.
-    void BuyItem_Unit();
+    // True when the kite was bought.
+    bool BuyItem_Unit();
     // Offers the kite for a video; the crate comes once the video has been watched.
     void FreeItem_Unit();
 

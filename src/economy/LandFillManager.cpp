@@ -48,15 +48,16 @@ void LandFillManager::FillLand() {
         return;
     }
     GridManager* grid = GridManager::instance.get();
-    if (!grid || !grid->hasFreeSlot()) return;  // a full board spends nothing
-    setTotalFills(TotalFills() - 1);
-    showCount();
-    if (BoxManager* boxes = BoxManager::instance.get()) boxes->Button_TestSpawn();
-    QVUtilities::Event("LandAutoFilled");
-    // The first time the last fill goes, the land-fill tutorial tells the player how to get
-    // more; it is marked shown as it opens, so it comes once.
+    if (grid && grid->hasFreeSlot()) {  // a full board spends nothing
+        setTotalFills(TotalFills() - 1);
+        showCount();
+        if (BoxManager* boxes = BoxManager::instance.get()) boxes->Button_TestSpawn();
+        QVUtilities::Event("LandAutoFilled");
+    }
+    // The first tap explains what FILL does and how to get more (a full board too, where the
+    // tap did nothing); it is marked shown as it opens, so it comes once.
     engine::SaveStore* store = services().store;
-    if (TotalFills() == 0 && gui && store && !store->hasKey(LevelManager::kAutoFillTutorialShown)) {
+    if (gui && store && !store->hasKey(LevelManager::kAutoFillTutorialShown)) {
         gui->OpenScreenExplicitly(ScreenName::LandFillTUT);
         store->writeInt(LevelManager::kAutoFillTutorialShown, 1);
     }
@@ -78,7 +79,7 @@ void LandFillManager::WatchVideoToFillLand() {
             gui->OpenScreenExplicitly(ScreenName::MessagePanel);
             if (engine::GameObject* top = gui->CURRENTPANEL())
                 if (auto* mp = top->getComponent<Quorvane::UI::MessagePanel>())
-                    mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr,
+                    mp->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr,
                                     nullptr, false);
         }
         QVUtilities::Event("VideoNotAvailableLandFill");

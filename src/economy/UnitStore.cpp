@@ -105,7 +105,7 @@ void UnitStore::Button_CrossClicked() {
     // wait on one or fail loudly.
     engine::AdService* service = services().ads;
     if (VideoAds* ads = VideoAds::instance.get(); ads && service && service->isReady(""))
-        ads->ShowInter();
+        ads->ShowInterAtBreak();
     if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
 }
 

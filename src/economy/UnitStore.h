@@ -39,7 +39,7 @@ class UnitStore final : public engine::Component {
     // The store's notices: the message dialog with an OK button.
     static void ShowNotice(const std::string& title, const std::string& message);
     static void ShowNotEnoughSpace() { ShowNotice("SORRY", "NOT ENOUGH SPACE!"); }
-    static void ShowVideoNotAvailable() { ShowNotice("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !"); }
+    static void ShowVideoNotAvailable() { ShowNotice("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!"); }
     // True when the board has a free cell and a crate spawner to fill it.
     static bool BoardHasRoom();
     // Whether the row of kite `index` is offered at all at crate level `crateLevel`: row 0 is

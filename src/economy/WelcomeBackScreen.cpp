@@ -18,7 +18,7 @@ void show(const engine::Handle<engine::GameObject>& h, bool on) {
 }  // namespace
 
 void WelcomeBackScreen::ShowMessage(float earned, Action _confirmedAction, Action _cancelAction) {
-    setText(coinText, "YOU EARNED : " + CurrencyShortHand::ToShortHandString(earned));
+    setText(coinText, "YOU EARNED: " + CurrencyShortHand::ToShortHandString(earned));
     setText(doubleCoinText, CurrencyShortHand::ToShortHandString(earned + earned));
     setText(cancelLabel, "TAKE");
     show(doubleButton, true);
@@ -32,7 +32,7 @@ void WelcomeBackScreen::ShowTimeAway(double away, double paid) {
 }
 
 void WelcomeBackScreen::ShowClockWentBack(double seconds, Action _cancelAction) {
-    setText(coinText, "YOU EARNED : 0");
+    setText(coinText, "YOU EARNED: 0");
     setText(awayText, ClockWentBackLine(seconds));
     setText(cancelLabel, "OK");
     show(doubleButton, false);
@@ -69,6 +69,11 @@ void WelcomeBackScreen::onDisable() {
 
 std::string WelcomeBackScreen::DurationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    // Past two days hours stop meaning much; past a year it is most likely a clock that
+    // jumped.
+    constexpr double kDay = 24 * 3600.0;
+    if (seconds > 366 * kDay) return "more than a year";
+    if (seconds >= 2 * kDay) return std::to_string(static_cast<int64_t>(seconds / kDay)) + " days";
     const auto total = static_cast<int64_t>(seconds);
     const int64_t h = total / 3600, m = total / 60 % 60, s = total % 60;
     auto part = [](int64_t v, const char* unit) { return std::to_string(v) + " " + unit; };
@@ -78,7 +83,8 @@ std::string WelcomeBackScreen::DurationText(double seconds) {
 }
 
 std::string WelcomeBackScreen::AwayLine(double away, double paid) {
-    if (paid < away)
+    // Seconds the line does not show are not worth "the most": 3 h 0 min 30 s reads as 3 h.
+    if (paid < away && DurationText(paid) != DurationText(away))
         return "Away " + DurationText(away) + " - paid for " + DurationText(paid) + ", the most";
     return "Away " + DurationText(away) + " - all of it paid";
 }

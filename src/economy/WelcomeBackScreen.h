@@ -15,7 +15,7 @@ class WelcomeBackScreen final : public engine::Component {
   public:
     using Action = std::function<void()>;
 
-    engine::Handle<engine::Text> coinText;            // "YOU EARNED : 1.25K"
+    engine::Handle<engine::Text> coinText;            // "YOU EARNED: 1.25K"
     engine::Handle<engine::Text> doubleCoinText;      // the doubled amount, on the video button
     engine::Handle<engine::Text> awayText;            // "Away 5 h 12 min - paid for 3 h, the most"
     engine::Handle<engine::GameObject> doubleButton;  // the video button's place
@@ -39,7 +39,7 @@ class WelcomeBackScreen final : public engine::Component {
 
     // "5 h 12 min", "3 h", "42 min 5 s", "1 min 41 s", "40 s": hours and minutes from an hour on,
     // minutes and seconds below; parts that are zero are left out, the seconds dropped from an
-    // hour on.
+    // hour on; "3 days" from two days on, "more than a year" beyond a year.
     static std::string DurationText(double seconds);
     static std::string AwayLine(double away, double paid);
     static std::string ClockWentBackLine(double seconds);

@@ -92,6 +92,36 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
     return t;
 }
 
+namespace {
+long offsetAtInstant(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_gmtoff;
+}
+}  // namespace
+
+// mktime() guesses an hour that occurs twice from whatever it was asked before, so the offset
+// is worked out here: the offsets in force a day before and a day after are the only
+// candidates, and one fits when the instant it gives reads back with that offset.
+int utcOffsetSecondsAt(const DateTime& local) {
+    std::tm tm{};
+    tm.tm_year = local.year - 1900;
+    tm.tm_mon = local.month - 1;
+    tm.tm_mday = local.day;
+    tm.tm_hour = local.hour;
+    tm.tm_min = local.minute;
+    tm.tm_sec = local.second;
+    const std::time_t asUtc = timegm(&tm);
+    if (asUtc == static_cast<std::time_t>(-1)) return 0;
+    const long before = offsetAtInstant(asUtc - 86400);
+    const long after = offsetAtInstant(asUtc + 86400);
+    // An hour that occurs twice (summer time ends) reads as its first pass; an hour the clock
+    // skipped (summer time begins) as the offset before the change.
+    if (offsetAtInstant(asUtc - before) == before) return static_cast<int>(before);
+    if (offsetAtInstant(asUtc - after) == after) return static_cast<int>(after);
+    return static_cast<int>(before);
+}
+
 DateTime SystemClock::now() const {
     auto now = std::chrono::system_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();

@@ -27,6 +27,11 @@ struct DateTime {
     static std::optional<DateTime> parse(std::string_view text);
 };
 
+// Seconds the device's time zone is ahead of UTC at the local date-time `local` (3600 for
+// central European winter time, 7200 in its summer), by the zone's rules (the TZ setting). An
+// hour that occurs twice reads as its first pass, one the clock skipped as the offset before.
+int utcOffsetSecondsAt(const DateTime& local);
+
 // The device's local date-time. Tests and scripted runs set it by hand.
 class WallClock {
 public:

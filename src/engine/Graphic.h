@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,11 @@ public:
     Align alignment = Align::MiddleCenter;
     bool bold = false;
     bool wrap = true;
+    // A text too long for its rectangle is drawn smaller, down to this size (0: kFitFloor of
+    // fontSize), as a best-fit label is; see engine/TextFit.h.
+    float minFontSize = 0;
+    static constexpr float kFitFloor = 0.6f;
+    float fitFloor() const { return minFontSize > 0 ? std::min(minFontSize, fontSize) : fontSize * kFitFloor; }
     // Outline for legibility over busy backgrounds (alpha 0: none).
     Color outline = Color::clear();
 

@@ -16,7 +16,9 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 
-// What the house adverts advertise: the game's own features, one per show in turn.
+// What the house adverts advertise: the game's own features, one per show in turn. Each kind of
+// advert (full-screen, rewarded) goes round the list on its own count, so a player who watches
+// videos between full-screen adverts still sees every feature of both.
 struct Feature {
     const char* title;
     const char* body;
@@ -29,6 +31,12 @@ constexpr Feature kFeatures[] = {
      "crate/gift"},
     {"MYSTERY CRATES", "Open a mystery crate, then upgrade its kite by watching a video.",
      "crate/mystery"},
+    {"TROPHIES TO WIN", "Merge, open crates and climb the levels: every trophy pays coins.",
+     "ui/trophy"},
+    {"THE KITE STORE", "Buy any kite you have found, and it lands on your board in a crate.",
+     "ui/shop"},
+    {"COINS WHILE AWAY", "Your kites keep earning for up to 3 hours while you are away.",
+     "ui/coin"},
 };
 constexpr int kFeatureCount = static_cast<int>(sizeof kFeatures / sizeof kFeatures[0]);
 
@@ -88,6 +96,12 @@ bool HouseAdService::isReady(const std::string& placement) const {
     auto it = placements_.find(placement);
     return initialized_ && it != placements_.end() && it->second.state == Placement::State::Ready &&
            !capped(placement);
+}
+
+bool HouseAdService::isLoading(const std::string& placement) const {
+    if (!initialized_) return true;  // the game starts the service in its first seconds
+    auto it = placements_.find(placement);
+    return it != placements_.end() && it->second.state == Placement::State::Loading;
 }
 
 bool HouseAdService::fullScreen(const std::string& placement) const {
@@ -171,7 +185,7 @@ void HouseAdService::show(const std::string& placement) {
     showing_ = placement;
     shownFor_ = 0;
     buildOverlay();
-    ++shows_;
+    ++showsOf_[placement];
     // The advert has the back key while it plays, as a phone's advert does: it must not close
     // the screen the reward is for, or open the quit dialog, beneath the advert.
     scene_->setBackKeyTaker([this] { return backKey(); });
@@ -233,7 +247,7 @@ void HouseAdService::hideBanner() {
 
 void HouseAdService::buildOverlay() {
     engine::Scene& s = *scene_;
-    const Feature& f = kFeatures[shows_ % kFeatureCount];
+    const Feature& f = kFeatures[showsOf_[showing_] % kFeatureCount];
 
     GameObject* root = s.createObject(kOverlay);
     root->rect().stretchToParent();

@@ -56,6 +56,7 @@ class HouseAdService final : public engine::AdService {
                     engine::AdListener* listener) override;
     bool isInitialized() const override { return initialized_; }
     bool isReady(const std::string& placement) const override;
+    bool isLoading(const std::string& placement) const override;
     void load(const std::string& placement) override;
     void show(const std::string& placement) override;
     void showBanner(const std::string& placement) override;
@@ -117,7 +118,7 @@ class HouseAdService final : public engine::AdService {
     bool playing_ = false;
     std::string showing_;
     double shownFor_ = 0;
-    int shows_ = 0;  // picks the next advert's feature
+    std::map<std::string, int> showsOf_;  // per placement: picks its next advert's feature
     engine::Handle<engine::GameObject> overlay_;
     OverlayParts parts_;
     engine::Handle<engine::GameObject> banner_;

@@ -113,6 +113,10 @@ void AchievementsManager::IncrementAchievementEvent(AchievementType type) {
 
 int AchievementsManager::GetRewardsAvailable() {
     int n = 0;
+    // A tier is announced only once its trophy button is on screen, where the player can go
+    // and claim it; until then it is counted and waits, unreported.
+    engine::GameObject* button = achievementsButton.get();
+    const bool announce = !button || button->activeSelf();
     for (int pos : kVisitOrder) {
         if (pos >= static_cast<int>(achievementSets.size())) continue;
         AchievementSet& set = achievementSets[static_cast<size_t>(pos)];
@@ -121,7 +125,7 @@ int AchievementsManager::GetRewardsAvailable() {
         Achievement& tier = set.ACHIEVEMENTS[static_cast<size_t>(i)];
         if (!IsAchievementProgressCompleted(tier)) continue;
         ++n;
-        if (tier.isREPORTED()) continue;
+        if (tier.isREPORTED() || !announce) continue;
         tier.setIsREPORTED(true);
         // A popup already on top is not opened again: tiers reached meanwhile are marked
         // without one of their own.
@@ -191,6 +195,7 @@ engine::Routine AchievementsManager::CreateAchievementItems(float p_waitTime) {
     const std::vector<engine::GameObject*> old = root->children();
     for (engine::GameObject* o : old) scene().destroy(o);
 
+    std::vector<engine::GameObject*> claimableItems;
     for (size_t k = 0; k < achievementSets.size(); ++k) {
         AchievementSet& set = achievementSets[k];
         if (set.ACHIEVEMENTS.empty()) continue;
@@ -222,8 +227,7 @@ engine::Routine AchievementsManager::CreateAchievementItems(float p_waitTime) {
         setSprite(item, "Star2", i >= 2 ? starGold : starGrey);
         setSprite(item, "Star3", starGrey);
         // The amount is fixed now: a later rise in income changes it only at the next build.
-        GridManager* grid = GridManager::instance.get();
-        const float r = (grid ? grid->CoinsPerSec() : 0.0f) * t.REWARD();
+        const float r = RewardIncomePerSecond() * t.REWARD();
         if (button) {
             for (engine::GameObject* c : button->children()) c->setActive(true);
             if (engine::GameObject* amount = button->child(2))
@@ -236,9 +240,27 @@ engine::Routine AchievementsManager::CreateAchievementItems(float p_waitTime) {
                 });
             }
         }
-        if (face)
-            face->sprite = IsAchievementProgressCompleted(t) ? rewardClaim : rewardNotAvailble;
+        const bool claimable = IsAchievementProgressCompleted(t);
+        if (face) face->sprite = claimable ? rewardClaim : rewardNotAvailble;
+        if (claimable) claimableItems.push_back(item);
     }
+    // What can be claimed now comes first (in the list's own order), never below the fold.
+    int at = 0;
+    for (engine::GameObject* item : claimableItems) item->setSiblingIndex(at++);
+}
+
+float AchievementsManager::RewardIncomePerSecond() {
+    GridManager* grid = GridManager::instance.get();
+    const float board = grid ? grid->CoinsPerSec() : 0.0f;
+    if (board > 0) return board;
+    // A board that earns nothing (every kite sold or merged into crates) still gets a reward
+    // worth its minutes: the income of the best kite the player ever made.
+    DataProvider* data = DataProvider::instance.get();
+    GameData* g = DataProvider::CurrentGameData();
+    if (!data || !g || data->units.empty()) return 0;
+    const size_t best = static_cast<size_t>(
+        std::clamp<int>(g->highestUnitUnlocked(), 0, static_cast<int>(data->units.size()) - 1));
+    return data->units[best].perSecondReward();
 }
 
 void AchievementsManager::AchivementsManagerWorker() {

@@ -91,6 +91,9 @@ class AchievementsManager final : public engine::Component {
     // The click on an unfinished set's reward button, bound to the set, its tier and the amount
     // fixed when the list was built.
     void Claim(size_t set, int tier, float reward);
+    // What a second of reward is worth: the board's income, or the best kite's income while
+    // the board earns nothing, so a claim never pays 0.
+    static float RewardIncomePerSecond();
     void showBadge(int n);
     void incrementTimes(AchievementType type, int times);
     engine::GameObject* badge() const;

@@ -1,4 +1,5 @@
 #include "progression/LevelManager.h"
+#include "progression/PlayTime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -117,7 +118,13 @@ void LevelManager::UpgradeLevel() {
 }
 
 void LevelManager::DoLevelCompleteAction() {
-    if (currentLevel().levelNo != kRateLevelNo) return;
+    // The rating question is for a player who has come back: from kRateLevelNo on, on a later
+    // day than the first, and once.
+    engine::SaveStore* store = services().store;
+    if (currentLevel().levelNo < kRateLevelNo || PlayTime::Day() < kRateFromDay || !store ||
+        store->hasKey(kAskedToRate))
+        return;
+    store->writeInt(kAskedToRate, 1);
     // Above the level-up dialog opened just before.
     if (GUIManager* gui = GUIManager::Instance.get()) gui->OpenScreenExplicitly(ScreenName::RateUs);
     Quorvane::QVUtilities::Event("AskedToRate");
@@ -145,8 +152,8 @@ void LevelManager::AnimateLevelNo() {
 }
 
 void LevelManager::Button_ConfirmClickedFromLevelUp() {
-    if (currentLevel().levelNo >= kInterstitialLevelNo)
-        if (VideoAds* ads = VideoAds::instance.get()) ads->ShowInter();
+    // No advert follows the good news: the full-screen advert waits for a break of the game's
+    // own choosing (VideoAds::ShowInterAtBreak).
     if (GUIManager* gui = GUIManager::Instance.get()) gui->Back();
     RetireLandFillTutorial();
 }

@@ -19,12 +19,13 @@ public:
     static constexpr const char* kAutoFillTutorialShown = "AutoFillTutorialShown";
     // The level number whose full bar reads "MAX".
     static constexpr int kTopLevelNo = 35;
-    // The level number that asks the player to rate the game.
-    static constexpr int kRateLevelNo = 3;
+    // The rating question comes once, with a level-up from this level number on, on this day
+    // of play or later (PlayTime::Day); "AskedToRate" is written when it has come.
+    static constexpr int kRateLevelNo = 6;
+    static constexpr int kRateFromDay = 2;
+    static constexpr const char* kAskedToRate = "AskedToRate";
     // From this level number on, the land-fill tutorial is retired.
     static constexpr int kLandFillTutorialLevelNo = 9;
-    // From this level number on, closing the level-up dialog shows an interstitial.
-    static constexpr int kInterstitialLevelNo = 2;
     // The level number at which the starter pack is nudged once its bar is past half.
     static constexpr int kStarterPackLevelNo = 5;
 

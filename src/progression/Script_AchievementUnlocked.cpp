@@ -24,7 +24,9 @@ void replay(engine::GameObject* o) {
 
 }  // namespace
 
-void Script_AchievementUnlocked::SetAchivementName(const std::string&) {}
+void Script_AchievementUnlocked::SetAchivementName(const std::string& name) {
+    if (engine::Text* t = name_Text.get()) t->text = name;
+}
 
 void Script_AchievementUnlocked::onEnable() {
     replay(container.get());

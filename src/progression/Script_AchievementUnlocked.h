@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Graphic.h"
 #include "engine/Routine.h"
 
 namespace Zephyra {
@@ -15,8 +16,10 @@ class Script_AchievementUnlocked final : public engine::Component {
     // Carries the two position tweens (in, out) and the two alpha tweens (in, out).
     engine::Handle<engine::GameObject> container;
     engine::Handle<engine::GameObject> overlay;
+    // Shows the tier's name (optional).
+    engine::Handle<engine::Text> name_Text;
 
-    // Receives the tier's NAME. The popup announces achievements in general and names none.
+    // Receives the tier's NAME and shows it.
     void SetAchivementName(const std::string& name);
 
     void onEnable() override;

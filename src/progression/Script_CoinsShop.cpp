@@ -14,6 +14,7 @@ void Script_CoinsShop::UpdateCoinsShopUI() {
         t->text = CurrencyShortHand::ToShortHandString(ShopManager::InstantCoinsAmount());
     if (engine::Text* t = text_label_megaCoinsAmount.get())
         t->text = CurrencyShortHand::ToShortHandString(ShopManager::MegaCoinsAmount());
+    if (ShopManager* shop = ShopManager::instance.get()) shop->UpdateVideoOffers();
 }
 
 void Script_CoinsShop::Button_BuyInstantCoinsClicked() {

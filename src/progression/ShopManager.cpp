@@ -1,6 +1,7 @@
 #include "progression/ShopManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "board/GridManager.h"
@@ -145,7 +146,7 @@ void ShopManager::UpdateShop() {
                 img->sprite = crateSprites[static_cast<size_t>(b + 1)];
         setText(betterCrate_Disc,
                 "Level " + std::to_string(b + 1) + " --> " + std::to_string(b + 2));
-        setText(betterCrate_LongDescription, "DELIVERS LEVEL " + std::to_string(b + 2) + " TOYS");
+        setText(betterCrate_LongDescription, "DELIVERS LEVEL " + std::to_string(b + 2) + " KITES");
     }
 
     const bool faster = g->boxIAPMultiplier() != 1;
@@ -165,6 +166,7 @@ void ShopManager::UpdateShop() {
     if (boosters && !boosting) show(boosters->BatterCratesButton, b == 0);
     show(betterCratesVideoNote, !boosting && b != 0);
 
+    UpdateVideoOffers();
     UpdateStarterPackUI();
     if (ready_ && !firstTime_StarterPackSHOWN() && StarterPackDue()) ShowStarterPackFirstTime();
     StarterPackManager* sp = StarterPackManager::instance.get();
@@ -233,13 +235,17 @@ void ShopManager::BuyMegaPack() {
 }
 
 void ShopManager::BuyCoins() {
-    GrantInstantCoins();
-    ShowGranted(CurrencyShortHand::ToShortHandString(instantCoinsToBuy) + " coins added.");
+    WatchForOffer("InstantCoins", [](ShopManager& shop) {
+        shop.GrantInstantCoins();
+        return CurrencyShortHand::ToShortHandString(shop.instantCoinsToBuy) + " coins added.";
+    });
 }
 
 void ShopManager::BuyMegaCoins() {
-    GrantMegaCoins();
-    ShowGranted(CurrencyShortHand::ToShortHandString(megaCoinsToBuy) + " coins added.");
+    WatchForOffer("MegaCoins", [](ShopManager& shop) {
+        shop.GrantMegaCoins();
+        return CurrencyShortHand::ToShortHandString(shop.megaCoinsToBuy) + " coins added.";
+    });
 }
 
 void ShopManager::Button_MoreMystry() {
@@ -271,7 +277,9 @@ void ShopManager::Button_MoreCoins() {
     // doubling under them (see Coin2XManager::kCoinDoubling).
     if (engine::SaveStore* store = services().store)
         store->writeInt(Coin2XManager::kCoinDoubling, 1);
-    if (GameData* g = DataProvider::CurrentGameData())
+    if (Coin2XManager* boosters = Coin2XManager::instance.get())
+        boosters->ApplyCoinMultiplier();
+    else if (GameData* g = DataProvider::CurrentGameData())
         g->setPlayerCoinsMultiplier(std::max(g->playerCoinsMultiplier(), 2));
     offerTaken("CoinDoubling");
     UpdateShop();
@@ -293,11 +301,94 @@ void ShopManager::Button_RemoveAdsClicked() {
 }
 
 void ShopManager::BuyLandFill(int id) {
-    if (id < 0 || id >= static_cast<int>(landFillPacks.size())) return;
-    const int fills = landFillPacks[static_cast<size_t>(id)];
-    if (LandFillManager* lf = LandFillManager::Instance.get()) lf->AddLandFills(fills);
-    offerTaken("LandFills" + std::to_string(fills));
-    ShowGranted(std::to_string(fills) + " land fills added.");
+    if (id < 0 || id > 1 || id >= static_cast<int>(landFillPacks.size())) return;
+    WatchForOffer(id == 0 ? "LandFillsSmall" : "LandFillsLarge", [id](ShopManager& shop) {
+        const int fills = shop.landFillPacks[static_cast<size_t>(id)];
+        if (LandFillManager* lf = LandFillManager::Instance.get()) lf->AddLandFills(fills);
+        offerTaken("LandFills" + std::to_string(fills));
+        return std::to_string(fills) + " land fills added.";
+    });
+}
+
+// ---- Consumables, watched for ----
+
+std::string ShopManager::today() const {
+    engine::WallClock* clock = services().clock;
+    return clock ? clock->now().toString().substr(0, 10) : std::string();
+}
+
+int ShopManager::VideosPerDay(const std::string& offer) const {
+    for (const auto& [name, n] : videosPerDay)
+        if (name == offer) return n;
+    return 0;
+}
+
+int ShopManager::VideosLeftToday(const std::string& offer) const {
+    int watched = 0;
+    engine::SaveStore* store = services().store;
+    const std::string key = kVideoOfferPrefix + offer;
+    if (store && store->hasKey(key)) {
+        // "YYYY-MM-DD N"; anything else (or another day) counts as none watched today.
+        const std::string saved = store->readString(key);
+        int n = 0;
+        char rest = 0;
+        if (saved.size() > 11 && saved.compare(0, 10, today()) == 0 && saved[10] == ' ' &&
+            std::sscanf(saved.c_str() + 11, "%d%c", &n, &rest) == 1 && n > 0)
+            watched = n;
+    }
+    return std::max(0, VideosPerDay(offer) - watched);
+}
+
+std::string ShopManager::VideosLeftText(const std::string& offer) const {
+    const int left = VideosLeftToday(offer);
+    if (left <= 0) return "NONE LEFT TODAY";
+    return std::to_string(left) + " OF " + std::to_string(VideosPerDay(offer)) + " LEFT TODAY";
+}
+
+void ShopManager::countVideo(const std::string& offer) {
+    engine::SaveStore* store = services().store;
+    if (!store) return;
+    const int watched = VideosPerDay(offer) - VideosLeftToday(offer) + 1;
+    store->writeString(kVideoOfferPrefix + offer, today() + " " + std::to_string(watched));
+}
+
+void ShopManager::UpdateVideoOffers() {
+    for (const VideoOfferView& v : videoOfferViews) {
+        const bool left = VideosLeftToday(v.offer) > 0;
+        show(v.button, left);
+        show(v.usedUp, !left);
+        setText(v.left, VideosLeftText(v.offer));
+    }
+}
+
+void ShopManager::WatchForOffer(const std::string& offer,
+                                std::function<std::string(ShopManager&)> grant) {
+    if (VideosLeftToday(offer) <= 0) {
+        UpdateVideoOffers();
+        showMessage("NONE LEFT TODAY", "MORE AFTER MIDNIGHT", "", nullptr, false);
+        return;
+    }
+    VideoAds* ads = VideoAds::instance.get();
+    if (!ads || !ads->IsRewardVideoAvailable()) {
+        ShowVideoNotAvailable();
+        QVUtilities::Event("VideoNotAvailable" + offer);
+        return;
+    }
+    // The reward belongs to the offer the video was started for, whenever it comes (after a
+    // pause, on another day): it counts on the day it is paid.
+    ads->OnAdRewardedCallBack = [offer, grant] {
+        ShopManager* shop = ShopManager::instance.get();
+        if (!shop) return;
+        shop->countVideo(offer);
+        const std::string words = grant(*shop);
+        shop->UpdateVideoOffers();
+        const int left = shop->VideosLeftToday(offer);
+        showMessage(
+            "THANK YOU!",
+            words + "\n" + (left > 0 ? std::to_string(left) + " MORE TODAY" : "NO MORE TODAY"), "",
+            nullptr, false);
+    };
+    ads->ShowRewardVideo();
 }
 
 // ---- Rewarded-video boosts ----
@@ -335,7 +426,7 @@ void ShopManager::Button_UpgradeCrate() {
 }
 
 void ShopManager::ShowVideoNotAvailable() {
-    showMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, false);
+    showMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr, false);
 }
 
 void ShopManager::ShowGranted(const std::string& message) {
@@ -401,14 +492,13 @@ void ShopManager::GrantMegaPack() {
 }
 
 void ShopManager::GrantInstantCoins() {
-    RemoveAdsWorker();  // its refresh prices the pack at this moment
+    UpdateShop();  // prices the pack at this moment
     if (GameData* g = DataProvider::CurrentGameData())
         g->setPlayerCoins(g->playerCoins() + instantCoinsToBuy);
     offerTaken("InstantCoins");
 }
 
 void ShopManager::GrantMegaCoins() {
-    RemoveAdsWorker();
     megaCoinsToBuy = MegaCoinsAmount();
     if (GameData* g = DataProvider::CurrentGameData())
         g->setPlayerCoins(g->playerCoins() + megaCoinsToBuy);

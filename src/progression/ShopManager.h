@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -10,10 +12,13 @@ namespace Zephyra {
 
 // The shop's offers: the starter and mega packs, two coin packs, better, faster and more mystery
 // crates, coin doubling, packs of land fills and switching adverts off. This edition has no
-// payment service: an offer is granted the moment the player confirms it, and every grant but
-// the land fills also switches adverts off for good. Two buttons give a timed crate booster
-// for a rewarded video. UpdateShop() brings the offers' panels and texts in line with the save,
-// and shows the starter pack the first time the player qualifies for it.
+// payment service. The one-off offers (the packs, the crate upgrades, coin doubling, adverts
+// off) are granted the moment the player confirms them, and switch adverts off for good. The
+// consumable ones (the coin packs and the land-fill packs) are watched for: each asks for a
+// rewarded video and can be had a few times a day, as data/offers.json says; they leave the
+// adverts as they are. Two buttons give a timed crate booster for a rewarded video. UpdateShop()
+// brings the offers' panels and texts in line with the save, and shows the starter pack the first
+// time the player qualifies for it.
 class ShopManager final : public engine::Component {
   public:
     static inline engine::InstanceSlot<ShopManager> instance;
@@ -58,6 +63,32 @@ class ShopManager final : public engine::Component {
     // Fills in each land-fill pack, by pack id.
     std::vector<int> landFillPacks = {5, 15};
 
+    // The consumable offers, each watched for a few times a day (see videosPerDay): the two coin
+    // packs and the two land-fill packs (landFillPacks[0] and [1]).
+    static constexpr const char* kVideoOffers[] = {"InstantCoins", "MegaCoins", "LandFillsSmall",
+                                                   "LandFillsLarge"};
+    // Saved under this and the offer's name ("videoOfferMegaCoins"): "YYYY-MM-DD N", the local
+    // day of the offer's last video and how many were watched for it that day. A new day (local
+    // midnight) starts again from none.
+    static constexpr const char* kVideoOfferPrefix = "videoOffer";
+    // Videos a day for each consumable offer (data/offers.json); an offer not listed has none.
+    std::vector<std::pair<std::string, int>> videosPerDay;
+    int VideosPerDay(const std::string& offer) const;
+    int VideosLeftToday(const std::string& offer) const;
+    // What a consumable's card says of its day: "2 OF 3 LEFT TODAY", "NONE LEFT TODAY".
+    std::string VideosLeftText(const std::string& offer) const;
+    // A consumable's card: its video button, the line of what is left today, and the note that
+    // takes the button's place once the day's videos are used up.
+    struct VideoOfferView {
+        std::string offer;
+        engine::Handle<engine::GameObject> button;
+        engine::Handle<engine::Text> left;
+        engine::Handle<engine::GameObject> usedUp;
+    };
+    std::vector<VideoOfferView> videoOfferViews;
+    // Brings the consumables' cards in line with the day's videos.
+    void UpdateVideoOffers();
+
     // Coins of the two coin packs, worked out by UpdateShop.
     float instantCoinsToBuy = 0;
     float megaCoinsToBuy = 0;
@@ -92,7 +123,7 @@ class ShopManager final : public engine::Component {
     // Asks first; the question's confirm runs Button_RemoveAdsClicked.
     void Button_RemoveAds();
     void Button_RemoveAdsClicked();
-    // Pack id: an index of landFillPacks; any other id grants nothing.
+    // Pack id: 0 or 1, an index of landFillPacks; any other id grants nothing.
     void BuyLandFill(int id);
 
     // Rewarded-video boosts.
@@ -114,6 +145,12 @@ class ShopManager final : public engine::Component {
     void onDestroy() override;
 
   private:
+    // Asks for a rewarded video for a consumable offer while the day has one left; its reward
+    // counts the video and runs `grant` (on the shop of the moment), whose words the thank-you
+    // card shows.
+    void WatchForOffer(const std::string& offer, std::function<std::string(ShopManager&)> grant);
+    void countVideo(const std::string& offer);
+    std::string today() const;
     void RemoveAdsWorker();
     // After a grant that sets the crate level: the level now is the player's for good, so a
     // better-crates booster still running ends without taking it back down.

@@ -1,6 +1,7 @@
 #include "progression/StarterPackManager.h"
 
 #include "economy/CurrencyShortHand.h"
+#include "engine/SavedTime.h"
 #include "engine/Scene.h"
 #include "progression/ShopManager.h"
 #include "services/QVUtilities.h"
@@ -57,17 +58,19 @@ void StarterPackManager::setStarterPackBought(bool v) {
 }
 
 void StarterPackManager::SaveStarterPackEndTime() {
-    targetDateTime = now().addSeconds(hoursToShowFor * 3600);
+    const engine::DateTime t = now();
+    targetDateTime = t.addSeconds(hoursToShowFor * 3600);
     if (engine::SaveStore* store = services().store)
-        store->writeString(kStarterPackTime, targetDateTime.toString());
+        engine::writeLocalTime(*store, kStarterPackTime, targetDateTime,
+                               engine::utcOffsetSecondsAt(t));
 }
 
 void StarterPackManager::UpdateStarterPack() {
     const engine::DateTime t = now();
     engine::SaveStore* store = services().store;
     std::optional<engine::DateTime> saved;
-    if (store && store->hasKey(kStarterPackTime))
-        saved = engine::DateTime::parse(store->readString(kStarterPackTime, ""));
+    if (store)
+        saved = engine::readLocalTime(*store, kStarterPackTime, engine::utcOffsetSecondsAt(t));
     // A saved end that does not read as a time is treated as none: the offer gets its full time
     // rather than vanishing or running for ever.
     targetDateTime = saved ? *saved : t.addSeconds(hoursToShowFor * 3600);

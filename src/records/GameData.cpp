@@ -1,5 +1,7 @@
 #include "records/GameData.h"
 
+#include "records/MemorySaveStore.h"
+
 #include <utility>
 
 namespace Zephyra {
@@ -17,6 +19,17 @@ GameData::GameData(engine::SaveStore& store, std::string name)
       kCurrentPlayerLevelIndex_("currentPlayerLevelIndex" + name_),
       kPlayerLevelValue_("playerLevelValue" + name_),
       kMaxGridSlots_("maxGridSlots" + name_) {}
+
+std::vector<std::string> GameData::keys(const std::string& name) {
+    // The constructor forms the keys, so these are the ones the game uses.
+    records::MemorySaveStore unused;
+    const GameData record(unused, name);
+    return {record.kPlayerCoins_,      record.kPlayerCoinsMultiplier_,
+            record.kCurrentBoxLevel_,  record.kHighestUnitUnlocked_,
+            record.kBoxIAPMultiplier_, record.kGiftProbMultiplier_,
+            record.kRemoveAds_,        record.kCurrentPlayerLevelIndex_,
+            record.kPlayerLevelValue_, record.kMaxGridSlots_};
+}
 
 float GameData::playerCoins() const {
     return store_->readFloat(kPlayerCoins_, _playerCoins);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/SaveStore.h"
 
@@ -18,6 +19,8 @@ class GameData {
     explicit GameData(engine::SaveStore& store, std::string name = kRecordName);
 
     const std::string& name() const { return name_; }
+    // Every key the record's properties are saved under, for the record called `name`.
+    static std::vector<std::string> keys(const std::string& name = kRecordName);
 
     float playerCoins() const;
     void setPlayerCoins(float v);

@@ -86,8 +86,8 @@ std::vector<std::string> GameRecords::RepairSavedValues(int levelCount) {
     const std::string& player = gameData_.name();
     if (!floatFits("playerCoins" + player, 0.0f)) drop("playerCoins" + player);
     const std::pair<const char*, std::function<bool(int32_t)>> playerInts[] = {
-        // The coin boosters and the shop set 2 or 4; the offers set 2 and 1.
-        {"playerCoinsMultiplier", oneOf({1, 2, 4})},
+        // The coin boosters set 2 or 4, twice that with the shop's coin doubling.
+        {"playerCoinsMultiplier", oneOf({1, 2, 4, 8})},
         {"currentBoxLevel", inRange(0, unitCount - 1)},
         {"highestUnitUnlocked", inRange(0, unitCount - 1)},
         {"boxIAPMultiplier", oneOf({1, 2})},
@@ -143,6 +143,13 @@ std::vector<std::string> GameRecords::DamagedValues(
     std::unique_ptr<GameRecords> records = create(scratch, units, slots, {}, &problem);
     if (!records) return {problem};
     return records->RepairSavedValues(levelCount);
+}
+
+bool GameRecords::HoldsAGame(const std::vector<engine::SaveStore::Entry>& entries) {
+    const std::vector<std::string> keys = GameData::keys();
+    return std::any_of(entries.begin(), entries.end(), [&](const engine::SaveStore::Entry& e) {
+        return std::find(keys.begin(), keys.end(), e.key) != keys.end();
+    });
 }
 
 std::unique_ptr<GameRecords> GameRecords::create(engine::SaveStore& store,

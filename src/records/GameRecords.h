@@ -60,6 +60,10 @@ class GameRecords {
         const std::vector<engine::SaveStore::Entry>& entries, const std::vector<UnitSpec>& units,
         const std::vector<SlotSpec>& slots, int levelCount);
 
+    // Whether `entries` hold any of the player record's keys: every game the game saved does (a
+    // new game saves its coin multiplier at once); a store without one holds no game to import.
+    static bool HoldsAGame(const std::vector<engine::SaveStore::Entry>& entries);
+
   private:
     GameRecords(engine::SaveStore& store, const std::vector<UnitSpec>& units,
                 const std::vector<SlotSpec>& slots, std::vector<std::string> sprites);

@@ -36,14 +36,51 @@ int number(const std::string& s, size_t from, size_t count) {
     return std::stoi(s.substr(from, count));
 }
 
-// "zephyra-YYYYMMDD-HHMMSS[-N].save" to its time; nothing for any other name.
-std::optional<engine::DateTime> timeOf(const std::string& name) {
+struct KindName {
+    SaveBackups::Kind kind;
+    const char* tail;  // before kSuffix
+};
+constexpr KindName kKindNames[] = {
+    {SaveBackups::Kind::BeforeImport, "-before-import"},
+    {SaveBackups::Kind::BeforeRestore, "-before-restore"},
+};
+
+std::string tailOf(SaveBackups::Kind kind) {
+    for (const KindName& k : kKindNames)
+        if (k.kind == kind) return k.tail;
+    return {};
+}
+
+// The first and last moment a name can hold ("%04d" of the year).
+const engine::DateTime kFirstNamed{1, 1, 1};
+const engine::DateTime kLastNamed{9999, 12, 31, 23, 59, 59};
+
+engine::DateTime nameable(engine::DateTime t) {
+    if (t < kFirstNamed) return kFirstNamed;
+    if (kLastNamed < t) return kLastNamed;
+    return t;
+}
+
+// "zephyra-YYYYMMDD-HHMMSS[-N][-before-import|-before-restore].save" to what it names; nothing
+// for any other name.
+std::optional<SaveBackups::Backup> parseName(const std::string& name) {
     const std::string prefix = kPrefix, suffix = kSuffix;
     if (name.size() < prefix.size() + 15 + suffix.size()) return std::nullopt;
     if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return std::nullopt;
-    const std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (!digits(mid, 0, 8) || mid[8] != '-' || !digits(mid, 9, 6)) return std::nullopt;
+    std::string mid = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    SaveBackups::Kind kind = SaveBackups::Kind::Rolling;
+    for (const KindName& k : kKindNames) {
+        const std::string tail = k.tail;
+        if (mid.size() > tail.size() &&
+            mid.compare(mid.size() - tail.size(), tail.size(), tail) == 0) {
+            kind = k.kind;
+            mid.resize(mid.size() - tail.size());
+            break;
+        }
+    }
+    if (!digits(mid, 0, 8) || mid.size() < 15 || mid[8] != '-' || !digits(mid, 9, 6))
+        return std::nullopt;
     if (mid.size() != 15 && (mid.size() < 17 || mid[15] != '-' || mid[16] == '0' ||
                              !digits(mid, 16, mid.size() - 16) || mid.size() > 20))
         return std::nullopt;
@@ -51,7 +88,10 @@ std::optional<engine::DateTime> timeOf(const std::string& name) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", number(mid, 0, 4),
                   number(mid, 4, 2), number(mid, 6, 2), number(mid, 9, 2), number(mid, 11, 2),
                   number(mid, 13, 2));
-    return engine::DateTime::parse(text);  // checks every field's range
+    std::optional<engine::DateTime> time = engine::DateTime::parse(text);  // checks the ranges
+    if (!time) return std::nullopt;
+    const int sequence = mid.size() == 15 ? 1 : number(mid, 16, mid.size() - 16);
+    return SaveBackups::Backup{name, *time, kind, sequence};
 }
 
 void removeWithSides(const std::string& path) {
@@ -75,12 +115,12 @@ std::vector<SaveBackups::Backup> SaveBackups::list() const {
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string name = it->path().filename().string();
-        if (auto t = timeOf(name)) found.push_back(Backup{std::move(name), *t});
+        if (std::optional<Backup> b = parseName(name)) found.push_back(std::move(*b));
     }
     std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
         if (!(a.time == b.time)) return b.time < a.time;
-        // Within one second the later one has the longer name or the larger N.
-        return a.name.size() != b.name.size() ? a.name.size() > b.name.size() : a.name > b.name;
+        // Within one second the later one has the larger N.
+        return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
     });
     return found;
 }
@@ -91,7 +131,7 @@ std::optional<SaveBackups::Backup> SaveBackups::find(const std::string& name) co
     return std::nullopt;
 }
 
-std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime& now,
+std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime& now, Kind kind,
                                                           std::string* error) const {
     std::error_code ec;
     fs::create_directories(folder_, ec);
@@ -104,17 +144,39 @@ std::optional<SaveBackups::Backup> SaveBackups::newBackup(const engine::DateTime
     engine::DateTime when = now;
     const std::vector<Backup> all = list();
     if (!all.empty() && !(all.front().time < now)) when = all.front().time.addSeconds(1);
+    // A clock past the year 9999 (or before the year 1) names it by the last (first) second a
+    // name holds; the N keeps such names apart and in order.
+    when = nameable(when);
     const std::string base = kPrefix + stamp(when);
-    std::string name = base + kSuffix;
-    for (int n = 2; fs::exists(folder_ + "/" + name, ec); ++n)
-        name = base + "-" + std::to_string(n) + kSuffix;
-    return Backup{name, *timeOf(name)};
+    // One N per second across the kinds, so the N orders every backup of that second.
+    auto taken = [&](const std::string& stem) {
+        if (fs::exists(folder_ + "/" + stem + kSuffix, ec)) return true;
+        for (const KindName& k : kKindNames)
+            if (fs::exists(folder_ + "/" + stem + k.tail + kSuffix, ec)) return true;
+        return false;
+    };
+    // Past every N that second has had: at the end of time the lower ones may have been pruned
+    // already, and a name freed that way would make the newest backup the oldest.
+    int n = 1;
+    for (const Backup& b : all)
+        if (b.time == when) n = std::max(n, b.sequence + 1);
+    auto stemOf = [&](int sequence) {
+        return sequence == 1 ? base : base + "-" + std::to_string(sequence);
+    };
+    std::string stem = stemOf(n);
+    while (taken(stem)) stem = stemOf(++n);
+    std::optional<Backup> made = parseName(stem + tailOf(kind) + kSuffix);
+    if (!made) {
+        if (error) *error = "no backup name is left for " + when.toString();
+        return std::nullopt;
+    }
+    return made;
 }
 
 std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
                                                      const engine::DateTime& now,
-                                                     std::string* error) {
-    std::optional<Backup> made = newBackup(now, error);
+                                                     std::string* error, Kind kind) {
+    std::optional<Backup> made = newBackup(now, kind, error);
     if (!made || !store.backupTo(path(*made), error)) return std::nullopt;
     prune(made->time < now ? now : made->time);
     return made;
@@ -122,23 +184,67 @@ std::optional<SaveBackups::Backup> SaveBackups::make(SqliteSaveStore& store,
 
 std::optional<SaveBackups::Backup> SaveBackups::keep(const std::string& file,
                                                      const engine::DateTime& now,
-                                                     std::string* error) {
-    std::optional<Backup> made = newBackup(now, error);
+                                                     std::string* error, Kind kind) {
+    std::optional<Backup> made = newBackup(now, kind, error);
     if (!made || !copyDatabase(file, path(*made), error)) return std::nullopt;
     return made;
 }
 
+bool SaveBackups::keptApart(const Backup& b, const engine::DateTime& now) {
+    return b.kind != Kind::Rolling && now.secondsSince(b.time) < kKeptApartSeconds;
+}
+
+engine::DateTime SaveBackups::keptApartUntil(const Backup& b) {
+    return b.time.addSeconds(kKeptApartSeconds);
+}
+
+std::string SaveBackups::describe(Kind kind) {
+    switch (kind) {
+        case Kind::BeforeImport:
+            return "the game before an import";
+        case Kind::BeforeRestore:
+            return "the game before a restore";
+        case Kind::Rolling:
+            break;
+    }
+    return {};
+}
+
+void SaveBackups::removePartialCopies() const {
+    std::error_code ec;
+    std::vector<std::string> partial;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.rfind(".part");
+        if (at == std::string::npos || !parseName(name.substr(0, at))) continue;
+        const std::string side = name.substr(at + 5);
+        if (side.empty() || side == "-journal" || side == "-wal" || side == "-shm")
+            partial.push_back(it->path().string());
+    }
+    for (const std::string& file : partial) fs::remove(file, ec);
+}
+
 void SaveBackups::prune(const engine::DateTime& now) const {
+    // The only writer of this folder holds the save's lock and is here: a ".part" is never one
+    // being written, only one a kill or a full disk cut short.
+    removePartialCopies();
     const std::vector<Backup> all = list();
     std::set<std::string> keep;
-    for (size_t n = 0; n < all.size() && n < static_cast<size_t>(kNewestKept); ++n)
-        keep.insert(all[n].name);
+    std::vector<const Backup*> rotation;  // newest first
+    for (const Backup& b : all) {
+        if (keptApart(b, now))
+            keep.insert(b.name);
+        else
+            rotation.push_back(&b);
+    }
+    for (size_t n = 0; n < rotation.size() && n < static_cast<size_t>(kNewestKept); ++n)
+        keep.insert(rotation[n]->name);
     const int64_t today = dayNumber(now);
     std::set<int64_t> daysSeen;
-    for (const Backup& b : all) {  // newest first: the first of each day is its newest
-        const int64_t day = dayNumber(b.time);
+    for (const Backup* b : rotation) {  // newest first: the first of each day is its newest
+        const int64_t day = dayNumber(b->time);
         if (day > today - kDaysKept && day <= today && daysSeen.insert(day).second)
-            keep.insert(b.name);
+            keep.insert(b->name);
     }
     for (const Backup& b : all)
         if (!keep.count(b.name)) removeWithSides(path(b));
@@ -170,6 +276,14 @@ bool SaveBackups::writeCopy(sqlite3* source, const std::string& to, std::string*
     if (sqlite3_close(dest) != SQLITE_OK && rc == SQLITE_OK) {
         rc = SQLITE_ERROR;
         why = "cannot close the copy";
+    }
+    // The backup API copies pages as they are: a damaged page of the save comes along, and
+    // such a copy must not take a backup's name (nor push a good one out of the rotation).
+    std::string problem;
+    if (rc == SQLITE_OK &&
+        SqliteSaveStore::inspectFile(part, &problem) == SqliteSaveStore::FileState::Damaged) {
+        rc = SQLITE_CORRUPT;
+        why = "what it copied is damaged (" + problem + ")";
     }
     std::error_code ec;
     if (rc == SQLITE_OK) {

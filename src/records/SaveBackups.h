@@ -14,11 +14,16 @@ class SqliteSaveStore;
 // The rolling copies of a save, in the folder "backups" beside it. Each is a whole SQLite
 // database made with SQLite's online backup API from the open save (a file copy of a live WAL
 // database can catch it half written), named by the wall-clock time it was made:
-// "zephyra-YYYYMMDD-HHMMSS.save" ("-N" added when two fall in one second).
+// "zephyra-YYYYMMDD-HHMMSS.save" ("-N" added when two fall in one second; times outside the
+// years 1 to 9999 are named by the nearest time inside them).
 //
 // What is kept: the kNewestKept newest, and the newest of each of the last kDaysKept days
-// (today included); everything older goes when a backup is made. The caller holds the save's
-// lock (SaveLock, or an open SqliteSaveStore) while it uses this.
+// (today included); everything older goes when a backup is made, and so do the partial copies
+// ("<name>.part") a backup cut short leaves. The copy of the game a player replaced by an import
+// or a restore is named "...-before-import.save" or "...-before-restore.save" and stays out of
+// that rotation for kKeptApartSeconds (the player may only notice days later that they want it
+// back); after that it counts as an ordinary backup. The caller holds the save's lock
+// (SaveLock, or an open SqliteSaveStore) while it uses this.
 class SaveBackups {
   public:
     static constexpr const char* kFolderName = "backups";
@@ -26,10 +31,20 @@ class SaveBackups {
     static constexpr int kDaysKept = 7;
     // A running game makes one when its newest is this old.
     static constexpr double kIntervalSeconds = 3600;
+    static constexpr double kKeptApartSeconds = kDaysKept * 24.0 * 3600;
+
+    // Why a backup was made.
+    enum class Kind {
+        Rolling,        // the schedule
+        BeforeImport,   // the game a save code replaced
+        BeforeRestore,  // the game a restored backup replaced
+    };
 
     struct Backup {
         std::string name;  // file name in folder(); what --restore takes
         engine::DateTime time;
+        Kind kind = Kind::Rolling;
+        int sequence = 1;  // the N of the name (1 without one): the order within one second
     };
 
     // `saveFolder` is the folder holding the save file.
@@ -48,14 +63,22 @@ class SaveBackups {
     // prunes. Nothing (with *error set) if it could not be made; a half-made file never
     // carries a backup's name.
     std::optional<Backup> make(SqliteSaveStore& store, const engine::DateTime& now,
-                               std::string* error);
+                               std::string* error, Kind kind = Kind::Rolling);
     // Backs up the save file at `file`, named as make() names them, through a connection of its
     // own (the game may be writing the save meanwhile: the copy is one committed moment of it);
     // no pruning.
     std::optional<Backup> keep(const std::string& file, const engine::DateTime& now,
-                               std::string* error);
-    // Deletes the backups the schedule no longer keeps at `now`.
+                               std::string* error, Kind kind = Kind::Rolling);
+    // Deletes the backups the schedule no longer keeps at `now`, and partial copies.
     void prune(const engine::DateTime& now) const;
+
+    // Whether `b` is still kept out of the rotation at `now`.
+    static bool keptApart(const Backup& b, const engine::DateTime& now);
+    // Until when a copy made before an import or a restore is kept apart.
+    static engine::DateTime keptApartUntil(const Backup& b);
+    // What a kept-apart copy holds, for the player ("the game before an import"); empty for
+    // an ordinary backup.
+    static std::string describe(Kind kind);
 
     // Copies the database at `from` to the file `to` (replacing it) with the backup API.
     static bool copyDatabase(const std::string& from, const std::string& to, std::string* error);
@@ -67,7 +90,10 @@ class SaveBackups {
   private:
     // A name for a backup made at `now` that no file has yet, the folder made; nothing if it
     // cannot be made.
-    std::optional<Backup> newBackup(const engine::DateTime& now, std::string* error) const;
+    std::optional<Backup> newBackup(const engine::DateTime& now, Kind kind,
+                                    std::string* error) const;
+    // Removes "<backup name>.part" files (and their logs) a copy cut short left.
+    void removePartialCopies() const;
     std::string folder_;
 };
 

@@ -33,6 +33,9 @@ class SaveCode {
     static constexpr const char* kDamaged =
         "This save code is damaged or incomplete (copy all of it, from \"ZEPH\" to its last "
         "character).";
+    // What an import says of a whole code with no game in it (Zephyra::GameRecords::HoldsAGame).
+    static constexpr const char* kNoGame =
+        "This save code holds no game: it has none of the player's values.";
 };
 
 }  // namespace records

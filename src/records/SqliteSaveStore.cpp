@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -72,6 +73,11 @@ bool isCorruption(int rc) {
 }
 
 std::string errorText(sqlite3* db, int rc) {
+    // A full disk met while mapping the log's index is only a "disk I/O error" to SQLite.
+    if (db && (rc & 0xff) == SQLITE_IOERR) {
+        const int why = sqlite3_system_errno(db);
+        if (why == ENOSPC || why == EDQUOT) return "the disk is full";
+    }
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text.empty() ? std::string(sqlite3_errstr(rc)) : text;
 }
@@ -122,6 +128,32 @@ bool looksLikeDatabase(const std::string& path) {
     return got == 0 || (got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0);
 }
 
+// "YYYYMMDD-HHMMSS[-N]" of a set-aside save's name to its time; nothing for anything else (its
+// side files, "...-wal", included).
+std::optional<engine::DateTime> asideTime(const std::string& stamp) {
+    auto digitsAt = [&](size_t from, size_t count) {
+        if (from + count > stamp.size()) return false;
+        for (size_t n = from; n < from + count; ++n)
+            if (stamp[n] < '0' || stamp[n] > '9') return false;
+        return true;
+    };
+    if (stamp.size() < 15 || !digitsAt(0, 8) || stamp[8] != '-' || !digitsAt(9, 6))
+        return std::nullopt;
+    if (stamp.size() > 15 &&
+        (stamp[15] != '-' || stamp.size() == 16 || !digitsAt(16, stamp.size() - 16)))
+        return std::nullopt;
+    const std::string text = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" +
+                             stamp.substr(6, 2) + " " + stamp.substr(9, 2) + ":" +
+                             stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
+    return engine::DateTime::parse(text);
+}
+
+void removeWithSides(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    for (const char* side : kSideSuffixes) fs::remove(path + side, ec);
+}
+
 bool exists(const std::string& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
@@ -167,11 +199,15 @@ SqliteSaveStore::~SqliteSaveStore() {
 }
 
 bool SqliteSaveStore::openDatabase(std::string& error) {
+    // A copy a restore was putting in place when it was cut short (killed, or by a full disk)
+    // is of a backup that is still there: on a disk that ran full it is room the save needs.
+    for (const std::string& copy : {path_ + kRestoringSuffix, path_ + kRestoringSuffix + ".part"})
+        removeWithSides(copy);
     std::string reason;
     OpenResult result = tryOpen(reason);
     if (result == OpenResult::Ok) {
         state_ = values_.empty() ? OpenState::Empty : OpenState::Checked;
-        return true;
+        return state_ == OpenState::Checked || restoreIntoEmptySave(error);
     }
     if (result == OpenResult::Failed) {
         error = reason;
@@ -180,33 +216,48 @@ bool SqliteSaveStore::openDatabase(std::string& error) {
     }
     closeDatabase();
     values_.clear();
-    std::string aside;
-    if (!moveAside(aside, error)) return false;
-    std::string restoredFrom;
-    std::string retryReason;
-    result = OpenResult::Failed;
-    if (std::optional<std::string> from = restoreNewestGoodBackup()) {
-        restoredFrom = *from;
-        result = tryOpen(retryReason);
-        if (result != OpenResult::Ok) {
-            // The copy checked good a moment ago; start fresh rather than not at all.
-            closeDatabase();
-            values_.clear();
-            std::error_code ec;
-            fs::remove(path_, ec);
-            restoredFrom.clear();
-        }
+    return replaceDamagedSave(reason, error);
+}
+
+bool SqliteSaveStore::replaceDamagedSave(const std::string& reason, std::string& error) {
+    const std::string restoring = path_ + kRestoringSuffix;
+    std::string copyError;
+    std::optional<std::string> restoredFrom = copyNewestGoodBackup(restoring, copyError);
+    if (!restoredFrom && !copyError.empty()) {
+        // Starting fresh now would put a new game where the next start, with room again,
+        // would no longer look for the backup.
+        error = "Your save " + path_ + " could not be read (" + reason +
+                "), and Zephyra could not put your backup in its place (" + copyError +
+                "). Nothing was changed: make room on the disk and start Zephyra again.";
+        return false;
     }
-    if (restoredFrom.empty()) result = tryOpen(retryReason);
+    std::string aside;
+    if (!moveAside(aside, error)) {
+        removeWithSides(restoring);
+        return false;
+    }
+    if (restoredFrom && !putInPlace(restoring, path_, &error)) return false;
+    std::string retryReason;
+    OpenResult result = tryOpen(retryReason);
+    if (restoredFrom && result == OpenResult::Corrupt) {
+        // The copy checked good a moment ago; start fresh rather than not at all.
+        closeDatabase();
+        values_.clear();
+        removeWithSides(path_);
+        restoredFrom.reset();
+        result = tryOpen(retryReason);
+    }
     if (result != OpenResult::Ok) {
-        error = "Cannot start a fresh save at " + path_ + ": " + retryReason;
+        error =
+            (restoredFrom ? "Cannot open the restored save " : "Cannot start a fresh save at ") +
+            path_ + ": " + retryReason;
         closeDatabase();
         return false;
     }
-    if (!restoredFrom.empty()) {
+    if (restoredFrom) {
         state_ = OpenState::Restored;
         notice("Your save could not be read (" + reason +
-               "), so Zephyra restored your backup from " + restoredFrom +
+               "), so Zephyra restored your backup from " + *restoredFrom +
                ". The damaged file was kept as " + aside + ".");
         return true;
     }
@@ -216,38 +267,139 @@ bool SqliteSaveStore::openDatabase(std::string& error) {
     return true;
 }
 
-std::optional<std::string> SqliteSaveStore::restoreNewestGoodBackup() {
+bool SqliteSaveStore::restoreIntoEmptySave(std::string& error) {
+    const std::optional<std::string> aside = recentlySetAside();
+    if (!aside) return true;
+    const std::string restoring = path_ + kRestoringSuffix;
+    std::string copyError;
+    const std::optional<std::string> restoredFrom = copyNewestGoodBackup(restoring, copyError);
+    if (!restoredFrom) {
+        if (copyError.empty()) return true;  // no backup: the empty save is all there is
+        error = "Your save " + path_ + " is empty beside the damaged one kept as " + *aside +
+                ", and Zephyra could not put your backup in its place (" + copyError +
+                "). Nothing was changed: make room on the disk and start Zephyra again.";
+        closeDatabase();
+        return false;
+    }
+    closeDatabase();
+    values_.clear();
+    std::string why;
+    if (!putInPlace(restoring, path_, &error)) return false;
+    if (tryOpen(why) != OpenResult::Ok) {
+        error = "Cannot open the restored save " + path_ + ": " + why;
+        closeDatabase();
+        return false;
+    }
+    state_ = OpenState::Restored;
+    notice("Your save was empty beside the damaged one kept as " + *aside +
+           ", so Zephyra restored your backup from " + *restoredFrom + ".");
+    return true;
+}
+
+std::optional<std::string> SqliteSaveStore::recentlySetAside() const {
+    const fs::path save(path_);
+    const std::string prefix = save.filename().string() + ".corrupt-";
+    const engine::DateTime now = engine::SystemClock().now();
+    std::optional<engine::DateTime> newest;
+    std::string found;
+    std::error_code ec;
+    for (fs::directory_iterator it(save.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::optional<engine::DateTime> when = asideTime(name.substr(prefix.size()));
+        if (!when || now.secondsSince(*when) >= SaveBackups::kDaysKept * 24.0 * 3600) continue;
+        if (!newest || *newest < *when) {
+            newest = when;
+            found = it->path().string();
+        }
+    }
+    if (!newest) return std::nullopt;
+    return found;
+}
+
+std::optional<std::string> SqliteSaveStore::copyNewestGoodBackup(const std::string& to,
+                                                                 std::string& copyError) const {
+    copyError.clear();
     SaveBackups backups(fs::path(path_).parent_path().string());
     for (const SaveBackups::Backup& b : backups.list()) {
         // A backup that is itself damaged (or that the game would refuse) is passed over for
-        // the next older one.
+        // the next older one; one that is good but cannot be copied is not, as an older one
+        // would quietly lose what the newer one holds.
         if (!checkFile(backups.path(b), nullptr, check_).empty()) continue;
-        if (SaveBackups::copyDatabase(backups.path(b), path_, nullptr)) return b.time.toString();
+        if (SaveBackups::copyDatabase(backups.path(b), to, &copyError)) return b.time.toString();
+        if (copyError.empty()) copyError = "the copy failed";
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
+bool SqliteSaveStore::putInPlace(const std::string& copy, const std::string& path,
+                                 std::string* error) {
+    std::error_code ec;
+    for (const char* side : kSideSuffixes) fs::remove(path + side, ec);
+    ec.clear();
+    fs::rename(copy, path, ec);
+    if (ec) {
+        if (error)
+            *error = "Cannot put the restored save " + copy + " in place of " + path + ": " +
+                     ec.message();
+        return false;
+    }
+    return true;
+}
+
 std::string SqliteSaveStore::checkFile(const std::string& path, std::vector<Entry>* entries,
                                        const ValueCheck& check) {
-    if (!looksLikeDatabase(path)) return "it is not a save file";
+    std::string problem;
+    inspectFile(path, &problem, entries, check);
+    return problem;
+}
+
+SqliteSaveStore::FileState SqliteSaveStore::inspectFile(const std::string& path,
+                                                        std::string* problemOut,
+                                                        std::vector<Entry>* entries,
+                                                        const ValueCheck& check) {
+    std::string scratch;
+    std::string& problem = problemOut ? *problemOut : scratch;
+    problem.clear();
+    if (!looksLikeDatabase(path)) {
+        problem = "it is not a save file";
+        return FileState::Damaged;
+    }
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return "it is missing";
+    if (!fs::is_regular_file(path, ec)) {
+        problem = "it is missing";
+        return FileState::Unusable;
+    }
     sqlite3* db = nullptr;
     // Read-only: checking a file never changes it.
     int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::string problem;
     std::vector<Entry> loaded;
     int version = 0;
+    FileState state = FileState::Good;
     if (rc != SQLITE_OK) {
         problem = errorText(db, rc);
-    } else if (checkDatabase(db, path, &version, &loaded, problem) == OpenResult::Ok) {
-        if (version == 0) problem = "it is empty";
+        state = isCorruption(rc) ? FileState::Damaged : FileState::Unusable;
+    } else {
+        OpenResult result = checkDatabase(db, path, &version, &loaded, problem);
+        if (result == OpenResult::Corrupt) {
+            state = FileState::Damaged;
+        } else if (result == OpenResult::Failed) {
+            state = FileState::Unusable;
+        } else if (version == 0) {
+            problem = "it is empty";
+            state = FileState::Empty;
+        }
     }
     sqlite3_close(db);
-    if (problem.empty() && check) problem = check(loaded);
-    if (problem.empty() && entries) *entries = std::move(loaded);
-    return problem;
+    if (state == FileState::Good && check) {
+        problem = check(loaded);
+        if (!problem.empty()) state = FileState::Refused;
+    }
+    if (state == FileState::Good && entries) *entries = std::move(loaded);
+    return state;
 }
 
 SqliteSaveStore::OpenResult SqliteSaveStore::checkDatabase(sqlite3* db, const std::string& path,
@@ -417,8 +569,15 @@ SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
 }
 
 bool SqliteSaveStore::moveAside(std::string& asidePath, std::string& error) {
+    return setAside(path_, &asidePath, &error);
+}
+
+bool SqliteSaveStore::setAside(const std::string& path, std::string* asideOut,
+                               std::string* errorOut) {
+    std::string asidePath, scratch;
+    std::string& error = errorOut ? *errorOut : scratch;
     // We hold the save's lock, so nobody else can take the name between the check and rename.
-    const std::string base = path_ + ".corrupt-" + timestampNow();
+    const std::string base = path + ".corrupt-" + timestampNow();
     auto taken = [](const std::string& candidate) {
         if (exists(candidate)) return true;
         for (const char* side : kSideSuffixes) {
@@ -428,19 +587,20 @@ bool SqliteSaveStore::moveAside(std::string& asidePath, std::string& error) {
     };
     asidePath = base;
     for (int n = 2; taken(asidePath); ++n) asidePath = base + "-" + std::to_string(n);
+    if (asideOut) *asideOut = asidePath;
 
     std::error_code ec;
-    fs::rename(path_, asidePath, ec);
+    fs::rename(path, asidePath, ec);
     if (ec) {
-        error = "The save " + path_ + " cannot be read and cannot be moved aside (" + ec.message() +
+        error = "The save " + path + " cannot be read and cannot be moved aside (" + ec.message() +
                 "); it was left as it is.";
         return false;
     }
     for (const char* side : kSideSuffixes) {
-        if (!exists(path_ + side)) continue;
-        fs::rename(path_ + side, asidePath + side, ec);
+        if (!exists(path + side)) continue;
+        fs::rename(path + side, asidePath + side, ec);
         if (ec) {
-            error = "The save " + path_ + " cannot be read and its file " + path_ + side +
+            error = "The save " + path + " cannot be read and its file " + path + side +
                     " cannot be moved aside (" + ec.message() + "); the save was kept as " +
                     asidePath + ".";
             return false;

@@ -90,6 +90,27 @@ class SqliteSaveStore final : public engine::SaveStore {
     static std::string checkFile(const std::string& path, std::vector<Entry>* entries,
                                  const ValueCheck& check = {});
 
+    // What checkFile() found, by what open() would do with such a file.
+    enum class FileState {
+        Good,      // a save with something in it that passes every check
+        Empty,     // a database with no save in it yet
+        Damaged,   // what open() sets aside: not SQLite, a damaged page, a value of no kind
+        Refused,   // a good file whose values `check` refuses
+        Unusable,  // what open() refuses untouched: a newer version, a file it cannot read
+    };
+    // checkFile() with the kind of problem; *problem (if given) gets its text.
+    static FileState inspectFile(const std::string& path, std::string* problem,
+                                 std::vector<Entry>* entries = nullptr,
+                                 const ValueCheck& check = {});
+    // Moves the save file at `path` and its side files to "<path>.corrupt-YYYYMMDD-HHMMSS[-N]"
+    // (a name no file has); *asidePath gets it. The caller holds the save's lock.
+    static bool setAside(const std::string& path, std::string* asidePath, std::string* error);
+    // Puts the complete copy at `copy` in place of the save at `path`: the save's side files
+    // go (they would be replayed into the copy), then the copy is renamed over it.
+    static bool putInPlace(const std::string& copy, const std::string& path, std::string* error);
+    // Beside the save file while a backup is copied for it: only a whole copy is renamed in.
+    static constexpr const char* kRestoringSuffix = ".restoring";
+
     // Writes whatever could not be written before, then closes the file and lets go of the
     // save, so another copy may open it.
     ~SqliteSaveStore() override;
@@ -161,8 +182,19 @@ class SqliteSaveStore final : public engine::SaveStore {
     OpenResult tryOpen(std::string& error);
     static OpenResult checkDatabase(sqlite3* db, const std::string& path, int* version,
                                     std::vector<Entry>* entries, std::string& error);
-    // The time of the backup put in place of the save, if one was.
-    std::optional<std::string> restoreNewestGoodBackup();
+    // An unreadable save: the newest good backup is copied beside it, and only once that copy is
+    // whole is the save set aside and the copy put in its place; with no good backup the save is
+    // set aside and a fresh one started. A copy that fails (a full disk) changes nothing.
+    bool replaceDamagedSave(const std::string& reason, std::string& error);
+    // An empty save beside one set aside lately is what a start cut short (killed, or on a full
+    // disk, by an older version) left: the newest good backup takes its place.
+    bool restoreIntoEmptySave(std::string& error);
+    // The newest save set aside in the last SaveBackups::kDaysKept days, if there is one.
+    std::optional<std::string> recentlySetAside() const;
+    // Copies the newest backup that passes checkFile() to `to`. Its time, or nothing: with
+    // *copyError set if there was one and it could not be copied, empty if there was none.
+    std::optional<std::string> copyNewestGoodBackup(const std::string& to,
+                                                    std::string& copyError) const;
     bool moveAside(std::string& asidePath, std::string& error);
     void closeDatabase();
 

@@ -9,6 +9,7 @@
 #include "crates/BoxManager.h"
 #include "crates/GiftBoxTimer.h"
 #include "economy/Coin2XManager.h"
+#include "engine/SavedTime.h"
 #include "engine/Scene.h"
 #include "progression/LevelManager.h"
 #include "records/DataProvider.h"
@@ -19,9 +20,10 @@ namespace Zephyra {
 
 namespace {
 
-std::optional<engine::DateTime> savedTime(const engine::SaveStore& s, const char* key) {
-    if (!s.hasKey(key)) return std::nullopt;
-    return engine::DateTime::parse(s.readString(key));
+// A saved time as a local time of now's UTC offset (it may have been written in another).
+std::optional<engine::DateTime> savedTime(const engine::SaveStore& s, const char* key,
+                                          const engine::DateTime& now) {
+    return engine::readLocalTime(s, key, engine::utcOffsetSecondsAt(now));
 }
 
 bool savedFlag(const engine::SaveStore& s, const char* key) {
@@ -87,7 +89,8 @@ std::vector<engine::LocalNotification> QVNotificationsManager::Predict(
     if (!store) return out;
     // The time away that the game works out when it comes back starts at the booster worker's
     // last tick, not at the moment of the pause; every moment below is counted from there.
-    const engine::DateTime from = savedTime(*store, Coin2XManager::kCurrentTime2X).value_or(now);
+    const engine::DateTime from =
+        savedTime(*store, Coin2XManager::kCurrentTime2X, now).value_or(now);
     auto add = [&](Kind kind, double afterSeconds, std::string title, std::string body) {
         const engine::DateTime at = from.addSeconds(afterSeconds);
         if (now < at) out.push_back(make(kind, at, std::move(title), std::move(body)));
@@ -128,13 +131,13 @@ std::vector<engine::LocalNotification> QVNotificationsManager::Predict(
 
     // The free gift, from the level that has it; a gift already waiting is no news.
     if (LevelManager::CurrentLevelNo() >= GiftBoxTimer::kFirstLevelNo)
-        if (auto at = savedTime(*store, GiftBoxTimer::kGiftboxTime); at && now < *at)
+        if (auto at = savedTime(*store, GiftBoxTimer::kGiftboxTime, now); at && now < *at)
             out.push_back(make(FreeGiftReady, *at, "Your free gift is ready",
                                "A free crate of " + THEME_TEXT + " is waiting in the store."));
 
     // The boosters' ends. The 2X end is a saved wall-clock time; the others are the seconds
     // they had left at the last tick.
-    if (auto end = savedTime(*store, Coin2XManager::kTargetTime2X); end && now < *end)
+    if (auto end = savedTime(*store, Coin2XManager::kTargetTime2X, now); end && now < *end)
         out.push_back(make(Coins2XEnded, *end, "2X " + CURRENCY_TEXT + " has ended",
                            "Watch a video for another hour of double " + CURRENCY_TEXT + "."));
     if (savedFlag(*store, Coin2XManager::kCoin4xOverride))

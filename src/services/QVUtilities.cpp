@@ -131,7 +131,9 @@ engine::Routine QVUtilities::InitializeQVUtilitiesHeavyFunctions(bool p_wait) {
     if (game_) game_->InitializeGame();
     initialized_ = true;
     if (!gameBundle.empty()) {
-        startRoutine(SelectAdNetwork());
+        // The request goes out only with the player's yes; the game's own adverts start
+        // either way, after the fallback's wait.
+        if (USERCONSENT()) askAdControl();
         startRoutine(StartAdNetworkAfterDelay());
     } else {
         QV::LogError("Game Bundle Not Set");
@@ -225,8 +227,21 @@ void QVUtilities::HideMessagePopUp() {
     setShown(qvMessagePanel, false);
 }
 
-void QVUtilities::openUrl(const std::string& url) {
-    if (engine::UrlOpener* u = services().urls) u->open(url);
+bool QVUtilities::openUrl(const std::string& url) {
+    engine::UrlOpener* u = services().urls;
+    return u && u->open(url);
+}
+
+void QVUtilities::openStorePage(const std::string& package) {
+    if (openUrl(kStorePage + package)) return;
+    // A desktop has no program for store addresses: the listing's web page shows the same.
+    if (const std::size_t at = storeWebPage.find("{package}"); at != std::string::npos) {
+        std::string web = storeWebPage;
+        web.replace(at, 9, package);
+        if (openUrl(web)) return;
+    }
+    if (services().notice)
+        services().notice("The store page could not be opened: nothing on this system opens it.");
 }
 
 void QVUtilities::Button_PrivacyPolicyLinkClicked() {
@@ -238,6 +253,30 @@ void QVUtilities::Button_PrivacyPolicyLinkClicked() {
 void QVUtilities::Button_SocialLinkClicked(const std::string& page) {
     if (auto it = socialPages.find(page); it != socialPages.end() && !it->second.empty())
         openUrl(it->second);
+}
+
+// ---------------------------------------------------------------- sharing with our server
+
+void QVUtilities::askAdControl() {
+    if (adControlAsked_ || gameBundle.empty()) return;
+    adControlAsked_ = true;
+    startRoutine(SelectAdNetwork());
+}
+
+void QVUtilities::SetShareWithServer(bool on) {
+    setUSERCONSENT(on);
+    if (on) {
+        // A yes given later takes effect at once: this run asks the server as a first start
+        // would (once a run, as always).
+        if (initialized_) askAdControl();
+        return;
+    }
+    // A no stops what the server's answer brought: no promotion shows or is fetched any more.
+    Games.clear();
+    setShown(bannerCanvas, false);
+    setShown(crossPromoVideoHolder, false);
+    for (auto& h : customVideoCrossPromoObjects) setShown(h, false);
+    if (engine::VideoPlayer* v = services().video) v->stop();
 }
 
 // ---------------------------------------------------------------- ad control
@@ -258,7 +297,8 @@ engine::Routine QVUtilities::SelectAdNetwork() {
     // co_await expression twice, which would let go of the response twice.
     std::function<bool()> answered = [r] { return r->done; };
     co_await engine::until(std::move(answered));
-    if (!r->ok) std::fprintf(stderr, "zephyra: ad control: %s\n", r->error.c_str());
+    if (!r->ok)
+        std::fprintf(stderr, "zephyra: ad control: %s\n", QV::Printable(r->error, 300).c_str());
     const std::string text = r->ok ? r->body : std::string();
     QV::Log("Xml Text = " + text);
     if (text.empty()) co_return;
@@ -267,7 +307,8 @@ engine::Routine QVUtilities::SelectAdNetwork() {
 
 void QVUtilities::applyAnswer(const QVAdControlAnswer& a) {
     if (!a.stoppedAt.empty())
-        std::fprintf(stderr, "zephyra: ad control answer: %s\n", a.stoppedAt.c_str());
+        std::fprintf(stderr, "zephyra: ad control answer: %s\n",
+                     QV::Printable(a.stoppedAt, 300).c_str());
     if (!a.interstitialRate) return;
     INTERSTITIALRATE = *a.interstitialRate;
     if (!a.showCrossPromo) return;
@@ -358,7 +399,7 @@ void QVUtilities::RateGame(bool p_rateControlled) {
 }
 
 void QVUtilities::ShowRateGameDialogue() {
-    openUrl(kStorePage + services().appInfo.packageId);
+    openStorePage(services().appInfo.packageId);
 }
 
 // ---------------------------------------------------------------- cross promotion
@@ -369,6 +410,7 @@ void QVUtilities::FetchImages(CrossPromoAdType p_cpat, bool p_isCons) {
 }
 
 engine::Routine QVUtilities::FetchSingleImage(Param p) {
+    if (!USERCONSENT()) co_return;  // nothing is fetched from our server without the player's yes
     engine::WebClient* web = services().web;
     engine::FileStore* files = services().files;
     const bool video = fetchedGameCrossPromoAdType == CrossPromoAdType::Video;
@@ -376,13 +418,20 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     if (!isPlainFileName(name)) {
         // A name from the server decides a file in the cache: only plain names are taken.
         std::fprintf(stderr, "zephyra: cross promotion: refused the file name \"%s\"\n",
-                     name.substr(0, 120).c_str());
+                     QV::Printable(name, 120).c_str());
         QV::LogError("Refused file name " + name);
         co_return;
     }
-    if (video && files && files->exists(name)) {
-        SetVideoOnCanvas(*p.game, p.isConsistent);
-        co_return;
+    engine::VideoPlayer* player = services().video;
+    if (video && files && player && files->exists(name)) {
+        // Read and probed off the frame.
+        std::shared_ptr<engine::VideoPlayer::PendingOpen> opened =
+            player->openLater(files->path(name));
+        std::function<bool()> ready = [opened] { return opened->done.load(); };
+        co_await engine::until(std::move(ready));
+        SetVideoOnCanvas(*p.game, p.isConsistent, opened.get());
+        // A kept file that does not play is fetched again (and replaced) below.
+        if (videoOpened_) co_return;
     }
     if (!web) co_return;
     engine::WebRequest rq;
@@ -396,23 +445,39 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     co_await engine::until(std::move(answered));
     if (!r->ok || r->body.empty()) {
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(),
-                     r->ok ? "empty answer" : r->error.c_str());
+                     r->ok ? "empty answer" : QV::Printable(r->error, 300).c_str());
         co_return;
     }
     if (video) {
-        // Written beside and renamed by the file store: the cache never holds half a video.
-        if (!files || !files->write(name, r->body)) {
-            std::fprintf(stderr, "zephyra: cross promotion: cannot keep %s\n", name.c_str());
+        if (!files || !player) co_return;
+        // Written beside and renamed by the file store, off the frame: the cache never holds
+        // half a video, and tens of megabytes cost the game no frame.
+        std::shared_ptr<engine::PendingTask> kept = files->writeLater(name, std::move(r->body));
+        std::function<bool()> written = [kept] { return kept->done.load(); };
+        co_await engine::until(std::move(written));
+        if (!kept->ok) {
+            std::fprintf(stderr, "zephyra: cross promotion: cannot keep %s: %s\n", name.c_str(),
+                         QV::Printable(kept->error, 300).c_str());
             co_return;
         }
-        SetVideoOnCanvas(*p.game, p.isConsistent);
+        writtenThisRun_.insert(name);
+        std::shared_ptr<engine::VideoPlayer::PendingOpen> opened =
+            player->openLater(files->path(name));
+        std::function<bool()> ready = [opened] { return opened->done.load(); };
+        co_await engine::until(std::move(ready));
+        SetVideoOnCanvas(*p.game, p.isConsistent, opened.get());
         co_return;
     }
     engine::PictureDecoder* decoder = services().pictures;
-    std::string why = "no picture decoder";
-    std::shared_ptr<engine::Picture> pic = decoder ? decoder->decode(r->body, &why) : nullptr;
+    if (!decoder) co_return;
+    // Decoded off the frame: the game goes on while the picture is read.
+    std::shared_ptr<engine::PendingPicture> pending = decoder->decodeLater(std::move(r->body));
+    std::function<bool()> decoded = [pending] { return pending->done.load(); };
+    co_await engine::until(std::move(decoded));
+    std::shared_ptr<engine::Picture> pic = pending->picture;
     if (!pic) {
-        std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(), why.c_str());
+        std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", name.c_str(),
+                     QV::Printable(pending->error, 300).c_str());
         co_return;
     }
     p.game->Image = pic;
@@ -421,20 +486,27 @@ engine::Routine QVUtilities::FetchSingleImage(Param p) {
     startRoutine(SetBannerOnCanvas(p.game, p.crossPromoAdType, p.isConsistent));
 }
 
-void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons) {
+void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons,
+                                   engine::VideoPlayer::PendingOpen* opened) {
     engine::GameObject* holder = crossPromoVideoHolder.get();
     if (!holder) return;
     engine::VideoPlayer* player = services().video;
     engine::FileStore* files = services().files;
     std::string why = "no video player";
-    if (!player || !files || !player->open(files->path(p_game.videoName), &why)) {
-        // A file that does not play is no video: it leaves the cache and nothing is shown.
+    videoOpened_ = false;
+    const bool plays = player && files &&
+                       (opened ? player->finishOpen(*opened, &why)
+                               : player->open(files->path(p_game.videoName), &why));
+    if (!plays) {
+        // A file that does not play is no video: nothing is shown, and one this run downloaded
+        // leaves the cache. Nothing else is removed, whatever the server names.
         std::fprintf(stderr, "zephyra: cross promotion: %s: %s\n", p_game.videoName.c_str(),
-                     why.c_str());
-        if (files) files->remove(p_game.videoName);
+                     QV::Printable(why, 300).c_str());
+        if (files && writtenThisRun_.count(p_game.videoName)) files->remove(p_game.videoName);
         return;
     }
-    if (engine::Text* t = labelUnder(holder, "Text_Label_Name")) t->text = p_game.Name;
+    videoOpened_ = true;
+    if (engine::Text* t = labelUnder(holder, "Text_Label_Name")) t->text = QV::ShortName(p_game.Name);
     showVideoFrame();
     if (p_isCons) ShowCrossPromo();
     for (auto& h : customVideoCrossPromoObjects) {
@@ -442,7 +514,7 @@ void QVUtilities::SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons) 
         if (!o) continue;
         player->play();
         engine::GameObject* first = o->childCount() > 0 ? o->child(0) : nullptr;
-        if (engine::Text* t = labelUnder(first, "Text_Label_Name")) t->text = p_game.Name;
+        if (engine::Text* t = labelUnder(first, "Text_Label_Name")) t->text = QV::ShortName(p_game.Name);
         o->setActive(true);
     }
 }
@@ -466,7 +538,7 @@ engine::Routine QVUtilities::SetBannerOnCanvas(std::shared_ptr<CrossPromoGame> g
 }
 
 void QVUtilities::ShowCrossPromo() {
-    if (closedByPlayer_) return;
+    if (closedByPlayer_ || !USERCONSENT()) return;
     if (fetchedGameCrossPromoAdType == CrossPromoAdType::Video) {
         if (engine::GameObject* h = crossPromoVideoHolder.get()) {
             h->setActive(true);
@@ -512,10 +584,10 @@ void QVUtilities::ItemClicked() {
     const std::string& bundle = Games.front()->Bundle;
     if (!plainPackage(bundle)) {
         std::fprintf(stderr, "zephyra: cross promotion: refused the package \"%s\"\n",
-                     bundle.substr(0, 160).c_str());
+                     QV::Printable(bundle, 160).c_str());
         return;
     }
-    openUrl(kStorePage + bundle);
+    openStorePage(bundle);
 }
 
 void QVUtilities::showVideoFrame() {
@@ -529,13 +601,40 @@ void QVUtilities::showVideoFrame() {
 void QVUtilities::update(float) {
     // The player updates its frame in place; a holder shown for the first time takes it up.
     if (crossPromoVideoHolder && crossPromoVideoHolder->activeInHierarchy()) showVideoFrame();
+    coverPromotions(promotionCovered());
+}
+
+bool QVUtilities::promotionCovered() const {
+    // The places the promotions take are free only on the main screen: a full-screen page or a
+    // dialog over it has its own buttons there.
+    const UI::GUIManager* gui = UI::GUIManager::Instance.get();
+    if (!gui) return false;
+    if (gui->CURRENTSCREENNAME() != UI::ScreenName::MainMenu || gui->isExitingNow) return true;
+    if (const engine::GameObject* info = gui->itemInformationScreen.get();
+        info && info->activeInHierarchy())
+        return true;
+    for (const auto& c : {consentPopUpPortrait, consentPopUpLandscape})
+        if (c && c->activeInHierarchy()) return true;
+    return false;
+}
+
+void QVUtilities::coverPromotions(bool covered) {
+    // Hidden and out of the pointer's way, without touching whether each is shown: the
+    // promotion comes back as it was when the main screen does.
+    for (const char* name : {"QVCrossPromoBannerCanvas", "QVCrossPromoVideoCanvas"})
+        if (engine::GameObject* o = gameObject()->find(name);
+            auto* g = o ? o->getComponent<engine::CanvasGroup>() : nullptr) {
+            g->alpha = covered ? 0.0f : 1.0f;
+            g->blocksRaycasts = !covered;
+            g->interactable = !covered;
+        }
 }
 
 // ---------------------------------------------------------------- ad-network callbacks
 
 namespace {
 void line(const std::string& s) {
-    std::fprintf(stderr, "%s\n", s.c_str());
+    std::fprintf(stderr, "%s\n", QV::Printable(s, 1000).c_str());
 }
 }  // namespace
 

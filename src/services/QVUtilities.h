@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/Controls.h"
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
+#include "engine/Services.h"
 #include "services/QVAdControlAnswer.h"
 #include "services/QVCrossPromo.h"
 #include "services/QVGame.h"
@@ -41,6 +43,9 @@ class QVUtilities final : public engine::Component {
     std::string baseUrl;  // ends in "/"
     std::string platform = "Android";
     std::string privacyPolicyUrl;
+    // The store listing's web page ("{package}" stands for the package name), opened where the
+    // system has nothing for "market:" addresses; empty: none.
+    std::string storeWebPage;
     std::map<std::string, std::string> socialPages;  // "facebook" -> its address, ...
     AppOrientation orientation = AppOrientation::portrait;
 
@@ -89,6 +94,9 @@ class QVUtilities final : public engine::Component {
     void ShowMessagePopUp(const std::string& p_title, const std::string& p_message);
     void HideMessagePopUp();
     void Button_PrivacyPolicyLinkClicked();
+    // The player's "Share with our server" switch in Settings: the consent answer, changed
+    // later. Yes asks the control server now if this run has not; no hides the promotion.
+    void SetShareWithServer(bool on);
     // Opens one of the studio's social pages by its name in the settings; nothing for others.
     void Button_SocialLinkClicked(const std::string& page);
     QVGame* game() { return game_.get(); }
@@ -111,7 +119,10 @@ class QVUtilities final : public engine::Component {
 
     // ---- Cross promotion ----
     void FetchImages(CrossPromoAdType p_cpat, bool p_isCons);
-    void SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons);
+    // With `opened`, the file is the one that open has prepared (off the frame); without, the
+    // player opens the video's file here.
+    void SetVideoOnCanvas(const CrossPromoGame& p_game, bool p_isCons,
+                          engine::VideoPlayer::PendingOpen* opened = nullptr);
     void ShowCrossPromo();
     void HideCrossPromo();
     void ItemClicked();
@@ -153,6 +164,7 @@ class QVUtilities final : public engine::Component {
   private:
     engine::Routine InitializeQVUtilitiesHeavyFunctions(bool p_wait);
     engine::Routine SelectAdNetwork();
+    void askAdControl();  // starts SelectAdNetwork, once a run
     engine::Routine StartAdNetworkAfterDelay();
     engine::Routine FetchSingleImage(Param p);
     engine::Routine SetBannerOnCanvas(std::shared_ptr<CrossPromoGame> game, CrossPromoAdType p_cpat,
@@ -160,15 +172,25 @@ class QVUtilities final : public engine::Component {
     engine::Routine SoundRoutine(bool on);
     void report(const std::string& kind, const std::string& name,
                 const std::vector<std::pair<std::string, std::string>>& params);
-    void openUrl(const std::string& url);
+    bool openUrl(const std::string& url);
+    // The store page of `package`: the "market:" address, else the listing's web page; the
+    // player is told when neither opens.
+    void openStorePage(const std::string& package);
     engine::GameObject* videoTarget() const;
     void showVideoFrame();
+    // A full-screen page, a dialog or the consent question is over the main screen.
+    bool promotionCovered() const;
+    void coverPromotions(bool covered);
 
     std::unique_ptr<QVGame> game_;
     bool initialized_ = false;
     bool heldBackKey_ = false;
     bool closedByPlayer_ = false;  // the screen manager's back key is held for the consent question
     int openPlaces_ = 0;
+    bool adControlAsked_ = false;
+    // The promotion files this run downloaded: the only ones it may remove again.
+    std::set<std::string> writtenThisRun_;
+    bool videoOpened_ = false;  // the last SetVideoOnCanvas found a video that plays
 };
 
 }  // namespace Quorvane

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/Scene.h"
+#include "progression/PlayTime.h"
 #include "records/DataProvider.h"
+#include "ui/GUIManager.h"
 
 namespace Zephyra {
 
@@ -59,6 +61,28 @@ void VideoAds::ShowInter() {
     // on how often they may come) is simply not shown.
     if (!initialized() || adsRemoved() || !service()->isReady("")) return;
     service()->show("");
+}
+
+bool VideoAds::RewardVideoLoading() const {
+    engine::AdService* ads = service();
+    return ads && !IsRewardVideoAvailable() && runSeconds_ < kFirstLoadSeconds &&
+           ads->isLoading(RewardPlacementId);
+}
+
+void VideoAds::update(float) {
+    runSeconds_ += scene().time().unscaledDeltaTime;
+    Quorvane::UI::GUIManager* gui = Quorvane::UI::GUIManager::Instance.get();
+    if (!gui || !gui->CURRENTPANEL()) return;
+    const Quorvane::UI::ScreenName top = gui->CURRENTSCREENNAME();
+    if (top == Quorvane::UI::ScreenName::LevelUp || top == Quorvane::UI::ScreenName::NewUnit)
+        lastCardAt_ = PlayTime::Seconds();
+}
+
+void VideoAds::ShowInterAtBreak() {
+    const double played = PlayTime::Seconds();
+    if (played < kFirstAdvertAfterPlaySeconds) return;
+    if (lastCardAt_ >= 0 && played - lastCardAt_ < kQuietAfterCardSeconds) return;
+    ShowInter();
 }
 
 void VideoAds::ShowBanner() {

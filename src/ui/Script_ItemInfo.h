@@ -11,13 +11,15 @@ namespace Zephyra {
 
 class Unit;
 
-// The small kite information popup shown while a kite is held still: name, coins per payout,
-// store price (or "LOCKED") and picture, placed above the kite.
+// The small kite information popup shown while a kite is held still: name, income per second,
+// store price ("LOCKED" above the best kite found, kNotSold for one the store does not offer)
+// and picture, placed above the kite.
 class Script_ItemInfo final : public engine::Component {
 public:
     // How far above the kite the information panel sits (canvas units; the canvas is y-down,
     // so "above" is a smaller y).
     static constexpr float kAboveKite = 250;
+    static constexpr const char* kNotSold = "NOT SOLD";
 
     engine::Handle<engine::Text> text_label_itemName;
     engine::Handle<engine::Text> text_label_coinsPerSecond;

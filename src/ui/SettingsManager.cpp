@@ -170,7 +170,18 @@ void SettingsManager::Button_AchievementCounts() {
 
 void SettingsManager::Button_ExportSave() {
     SFXManager::Play(Sound::ButtonTap);
-    if (const auto& f = services().exportSave) f();
+    const auto& f = services().exportSave;
+    if (!f) return;
+    f();
+    // Said in the game, where the player is looking.
+    using Quorvane::UI::GUIManager;
+    using Quorvane::UI::ScreenName;
+    if (GUIManager* gui = GUIManager::Instance.get())
+        gui->OpenScreenExplicitly(ScreenName::MessagePanel, [](engine::GameObject* panel) {
+            if (auto* mp = panel ? panel->getComponent<Quorvane::UI::MessagePanel>() : nullptr)
+                mp->ShowMessage(kSaveCodeCopiedTitle, kSaveCodeCopiedMessage, "", nullptr,
+                                nullptr, false);
+        });
 }
 
 void SettingsManager::Button_ImportSave() {

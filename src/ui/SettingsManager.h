@@ -66,7 +66,11 @@ class SettingsManager final : public engine::Component {
     // The maintenance buttons.
     // The save code: copied to the clipboard, or, after the player confirms, the game on the
     // clipboard's code put in place of this one (backed up first).
+    // Copies the save code and says so on a card.
     void Button_ExportSave();
+    static constexpr const char* kSaveCodeCopiedTitle = "SAVE CODE COPIED";
+    static constexpr const char* kSaveCodeCopiedMessage =
+        "IT IS ON YOUR CLIPBOARD. KEEP IT SOMEWHERE SAFE: LOAD SAVE CODE BRINGS THIS GAME BACK.";
     void Button_ImportSave();
     void Button_AddVirtualCurrency();
     void Button_IncreaseLevel();

@@ -95,6 +95,11 @@ void TutorialManager::layNewBoard() {
 
 void TutorialManager::showPanel(const engine::Handle<engine::GameObject>& panel, bool on) {
     if (engine::GameObject* p = panel.get()) p->setActive(on);
+    // A step points with its own hand: the crate button's hint steps aside (it would stand
+    // still while game time is held).
+    if (on)
+        if (BoxManager* boxes = BoxManager::instance.get())
+            if (engine::GameObject* hand = boxes->boxTapHand.get()) hand->setActive(false);
 }
 
 void TutorialManager::setHold(bool on) {
@@ -161,6 +166,11 @@ engine::Routine TutorialManager::TUT_1_Routine() {
         return static_cast<size_t>(TUT1_PID) < Tut1_Part.size() &&
                Tut1_Part[static_cast<size_t>(TUT1_PID)];
     };
+    // The start's logo has its moment first: the first step is not drawn under it.
+    co_await engine::until([this] {
+        engine::GameObject* logo = gameLogoAnimation.get();
+        return !logo || !logo->activeInHierarchy();
+    });
     for (size_t i = 0; i + 1 < Tut1_Panel.size(); ++i) {
         aimCrateOverlay();  // only its own panel shows the overlay
         showPanel(Tut1_Panel[static_cast<size_t>(TUT1_PID)], true);
@@ -189,34 +199,54 @@ engine::Routine TutorialManager::TUT_1_Routine() {
     startRoutine(TUT_2_Routine());
 }
 
+bool TutorialManager::tut2CanBegin() const {
+    GameData* g = DataProvider::CurrentGameData();
+    GridManager* grid = GridManager::instance.get();
+    GUIManager* gui = GUIManager::Instance.get();
+    return g && g->playerCoins() >= tut2CoinsNeeded() && grid && grid->hasFreeSlot() && gui &&
+           gui->CURRENTSCREENNAME() == ScreenName::MainMenu;
+}
+
+void TutorialManager::AbandonTask_TUT2() {
+    if (TUT_2_Inprogress) tut2Abandoned_ = true;
+}
+
 engine::Routine TutorialManager::TUT_2_Routine() {
     // The wait for the coins can last a good while of ordinary play: the back key keeps working
-    // (dialogs, the quit question) until the tutorial's own panels take the screen.
+    // (dialogs, the quit question) until the tutorial's own panels take the screen. The three
+    // conditions are tested together: crates may fill the board while another page is up after
+    // the coins came, and a buy step over a full board could only be refused.
     TUT_2_Inprogress = true;
-    TUT2_PID = 0;
-    co_await engine::until([this] {
-        GameData* g = DataProvider::CurrentGameData();
-        return g && g->playerCoins() >= tut2CoinsNeeded();
-    });
-    co_await engine::until([] {
-        GridManager* grid = GridManager::instance.get();
-        return grid && grid->hasFreeSlot();
-    });
-    co_await engine::until([] {
-        GUIManager* gui = GUIManager::Instance.get();
-        return gui && gui->CURRENTSCREENNAME() == ScreenName::MainMenu;
-    });
-    auto done = [this] {
-        return static_cast<size_t>(TUT2_PID) < Tut2_Part.size() &&
-               Tut2_Part[static_cast<size_t>(TUT2_PID)];
-    };
-    setHold(true);
-    for (size_t i = 0; i < Tut2_Panel.size(); ++i) {
-        showPanel(Tut2_Panel[static_cast<size_t>(TUT2_PID)], true);
-        setTimeScale(0);
-        co_await engine::until(done);
-        showPanel(Tut2_Panel[static_cast<size_t>(TUT2_PID)], false);
-        ++TUT2_PID;
+    for (;;) {
+        co_await engine::until([this] { return tut2CanBegin(); });
+        TUT2_PID = 0;
+        Tut2_Part.assign(std::max(Tut2_Part.size(), Tut2_Panel.size()), false);
+        tut2Abandoned_ = false;
+        auto done = [this] {
+            return tut2Abandoned_ || (static_cast<size_t>(TUT2_PID) < Tut2_Part.size() &&
+                                      Tut2_Part[static_cast<size_t>(TUT2_PID)]);
+        };
+        setHold(true);
+        bool finished = true;
+        for (size_t i = 0; i < Tut2_Panel.size(); ++i) {
+            const size_t at = static_cast<size_t>(TUT2_PID);
+            if (at < Tut2_Ready.size() && Tut2_Ready[at] && !Tut2_Ready[at]()) {
+                finished = false;
+                break;
+            }
+            showPanel(Tut2_Panel[at], true);
+            setTimeScale(0);
+            co_await engine::until(done);
+            showPanel(Tut2_Panel[at], false);
+            if (tut2Abandoned_) {
+                finished = false;
+                break;
+            }
+            ++TUT2_PID;
+        }
+        if (finished) break;
+        setTimeScale(1);
+        setHold(false);
     }
     setTUT_2_COMPLETE(true);
     Quorvane::QVUtilities::Event("Tutorial2Completed");

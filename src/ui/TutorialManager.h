@@ -47,6 +47,10 @@ class TutorialManager final : public engine::Component {
     // waits for it, so the step never asks for a kite the player cannot pay for. Null or 0:
     // nothing beyond kTut2Coins.
     std::function<float()> tut2PurchasePrice;
+    // Per panel of tutorial 2, what must still hold as it is about to show (its task can be
+    // done); null or missing: nothing. A panel whose condition fails ends the run of panels and
+    // the tutorial waits for its conditions again, from the first panel.
+    std::vector<std::function<bool()>> Tut2_Ready;
 
     bool TUT_1_COMPLETE() const;
     bool TUT_2_COMPLETE() const;
@@ -58,6 +62,9 @@ class TutorialManager final : public engine::Component {
     // also shows the store button. Neither checks that its tutorial runs.
     void CompleteTask_TUT1();
     void CompleteTask_TUT2();
+    // The current panel's task of tutorial 2 could not be done (the buy was refused): the panel
+    // goes, game time runs again and the tutorial waits for its conditions from the start.
+    void AbandonTask_TUT2();
     // Ends the new-kite step of tutorial 1 (nothing once tutorial 1 is complete).
     void CloseNewUnitDLG();
 
@@ -82,6 +89,9 @@ class TutorialManager final : public engine::Component {
     void setHold(bool on);
     void setTimeScale(float s);
     bool resetDone_ = false;
+    bool tut2Abandoned_ = false;
+    // Coins for the purchase, a free cell and the main screen on top, all at once.
+    bool tut2CanBegin() const;
 };
 
 }  // namespace Zephyra

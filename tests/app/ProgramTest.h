@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+
+#include "engine/Picture.h"
+#include "platform/sdl/SdlPictureDecoder.h"
 
 // key -> value text (numbers as printed, strings without quotes) from "dump store".
 inline std::map<std::string, std::string> parseStore(const std::string& out) {
@@ -63,15 +68,45 @@ protected:
         return r;
     }
 
-    // The screenshot `name` the run wrote is a real PNG; with ZEPHYRA_KEEP_SHOTS=DIR it is also
+    // The screenshot `name` the run wrote is a picture of the game: a PNG that decodes to a
+    // portrait frame with more than a few colours in it (a black or single-colour frame, which a
+    // renderer that drew nothing would give, fails). With ZEPHYRA_KEEP_SHOTS=DIR it is also
     // copied there for a person to look at.
     void expectShot(const std::string& name) {
-        std::string png = slurp(dir / name);
-        ASSERT_GT(png.size(), 1000u) << name;
-        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+        std::shared_ptr<engine::Picture> pic = decodeShot(name);
+        ASSERT_TRUE(pic) << name;
+        EXPECT_GT(pic->h, pic->w) << name << ": the game is portrait";
+        std::set<std::uint32_t> colours;
+        for (int y = 0; y < pic->h; y += 16)
+            for (int x = 0; x < pic->w; x += 16) colours.insert(pixel(*pic, x, y));
+        EXPECT_GT(colours.size(), 16u) << name << ": hardly anything is drawn";
         if (const char* keep = std::getenv("ZEPHYRA_KEEP_SHOTS"))
             std::filesystem::copy_file(dir / name, std::filesystem::path(keep) / name,
                                        std::filesystem::copy_options::overwrite_existing);
+    }
+    // Two shots of different screens look different: in at least a tenth of the frame's
+    // sampled pixels.
+    void expectShotsDiffer(const std::string& a, const std::string& b) {
+        std::shared_ptr<engine::Picture> pa = decodeShot(a), pb = decodeShot(b);
+        ASSERT_TRUE(pa && pb) << a << ", " << b;
+        ASSERT_EQ(pa->w, pb->w);
+        ASSERT_EQ(pa->h, pb->h);
+        int samples = 0, differ = 0;
+        for (int y = 0; y < pa->h; y += 8)
+            for (int x = 0; x < pa->w; x += 8, ++samples)
+                if (pixel(*pa, x, y) != pixel(*pb, x, y)) ++differ;
+        EXPECT_GT(differ * 10, samples) << a << " and " << b << " show nearly the same";
+    }
+    std::shared_ptr<engine::Picture> decodeShot(const std::string& name) {
+        std::string why;
+        // A screenshot is a full frame, larger than the pictures a promotion may bring.
+        auto pic = sdl::SdlPictureDecoder(4096, 4096).decode(slurp(dir / name), &why);
+        EXPECT_TRUE(pic) << name << ": " << why;
+        return pic;
+    }
+    static std::uint32_t pixel(const engine::Picture& p, int x, int y) {
+        const std::uint8_t* c = &p.rgba[(static_cast<std::size_t>(y) * p.w + x) * 4];
+        return std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | c[2];
     }
 
     static std::string slurp(const std::filesystem::path& p) {

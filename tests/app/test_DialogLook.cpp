@@ -56,7 +56,7 @@ TEST(DialogLook, RaysLargerThanTheScreenDrawAsRays) {
         {ScreenName::MessagePanel,
          [](GUIManager& g) {
              g.CURRENTPANEL()->getComponent<Quorvane::UI::MessagePanel>()->ShowMessage(
-                 "DOUBLED", "Ammount Earned : 2.00K", "", nullptr, nullptr, true);
+                 "DOUBLED", "Amount Earned: 2.00K", "", nullptr, nullptr, true);
          }},
     };
     for (const Case& c : cases) {

@@ -337,3 +337,24 @@ TEST_F(EndToEnd, ARecordingsHeaderGivesACommandThatReplaysIt) {
     cmd = "cd '" + dir.string() + "' && '" + ZEPHYRA_BIN + "' " + replay + " >out.txt 2>err.txt";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << replay << "\n" << slurp(dir / "err.txt");
 }
+
+// The service library's lines reach the terminal without markup: yellow on a terminal that
+// shows colour (a pseudo-terminal, as a person's shell gives), plain text in a file.
+TEST_F(EndToEnd, ServiceLinesAreColouredOnlyOnATerminal) {
+    Outcome plain = zephyra("wait 1\n");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_NE(plain.err.find("QVINFO - \""), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find("<color"), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << "no escapes in a file";
+
+    std::ofstream(dir / "s.txt") << "wait 1\n";
+    const std::string inner = "'" + std::string(ZEPHYRA_BIN) +
+                              "' --headless --save-dir save2 --seed 7 --skip-tutorials "
+                              "--script s.txt";
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && env -u NO_COLOR TERM=xterm script -qec \"" + inner + "\" /dev/null >tty.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string tty = slurp(dir / "tty.txt");
+    EXPECT_NE(tty.find("\x1b[33mQVINFO - \""), std::string::npos) << tty;
+    EXPECT_EQ(tty.find("<color"), std::string::npos) << tty;
+}

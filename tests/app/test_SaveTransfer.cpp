@@ -1,12 +1,17 @@
 // Backups, restores, save codes and the save tools, on real save files with the real game.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -181,7 +186,7 @@ TEST_F(SaveTransferTest, ExportThenImportGivesBackExactlyTheSameStore) {
     ASSERT_TRUE(result.imported) << result.message;
     EXPECT_EQ(result.message,
               "Your save code was imported. The game you had was backed up first as "
-              "zephyra-20261222-100101.save.");
+              "zephyra-20261222-100101-before-import.save.");
     expectSame(session->store().entries(), exported);
     steps(5);
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer") >= 1234.5f, true);
@@ -214,6 +219,13 @@ TEST_F(SaveTransferTest, ACodeThatIsCutEditedForeignNewerOrImpossibleChangesNoth
             if (e.key == "playerCoinsPlayer") e.f = -50.0f;
         impossible = SaveCode::encode(entries);
     }
+    std::string noPlayer;
+    {
+        std::vector<Entry> entries = session->store().entries();
+        std::erase_if(entries, [](const Entry& e) { return e.key.ends_with("Player"); });
+        ASSERT_GT(entries.size(), 10u);
+        noPlayer = SaveCode::encode(entries);
+    }
     struct Case {
         const char* name;
         std::string code;
@@ -233,6 +245,12 @@ TEST_F(SaveTransferTest, ACodeThatIsCutEditedForeignNewerOrImpossibleChangesNoth
          "Nothing was changed."},
         {"a value the game cannot have", impossible,
          "This save code holds a value Zephyra cannot have (playerCoinsPlayer). Nothing was "
+         "changed."},
+        {"empty", SaveCode::encode({}),
+         "This save code holds no game: it has none of the player's values. Nothing was "
+         "changed."},
+        {"settings and a board but no player", noPlayer,
+         "This save code holds no game: it has none of the player's values. Nothing was "
          "changed."},
     };
     const std::vector<std::string> backupsBefore = backupNames();
@@ -254,9 +272,7 @@ TEST_F(SaveTransferTest, TheSettingsButtonsCopyTheCodeAndImportItAfterTheFrame) 
     session->takeNotices();
     session->services().exportSave();
     EXPECT_EQ(session->ownClipboard().rfind("ZEPH1:", 0), 0u);
-    EXPECT_EQ(session->takeNotices(),
-              std::vector<std::string>{"Your save code is on the clipboard. Keep it somewhere "
-                                       "safe: importing it in Settings brings this game back."});
+    EXPECT_TRUE(session->takeNotices().empty()) << "said on a card in the game, not in a box";
     session->store().writeFloat("playerCoinsPlayer", 3.0f);
     session->services().importSave();
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer"), 3.0f) << "not inside the frame";
@@ -327,16 +343,305 @@ TEST_F(SaveTransferTest, TheSaveToolsRefuseWhileTheGameHasTheSaveOpen) {
     ToolRun restored =
         zephyra(parent, "--restore zephyra-20261222-100100.save --now '2026-12-23 09:00:00'");
     EXPECT_EQ(restored.code, 0) << restored.err;
-    EXPECT_EQ(restored.out,
-              "Restored the backup zephyra-20261222-100100.save from 2026-12-22 10:01:00.\n"
-              "The save you had was backed up first as zephyra-20261223-090000.save.\n");
+    EXPECT_EQ(
+        restored.out,
+        "Restored the backup zephyra-20261222-100100.save from 2026-12-22 10:01:00.\n"
+        "The save you had was backed up first as zephyra-20261223-090000-before-restore.save.\n");
     ToolRun imported = zephyra(parent, "--import code.txt --now '2026-12-23 09:30:00'");
     EXPECT_EQ(imported.code, 0) << imported.err;
-    EXPECT_EQ(imported.out,
-              "Imported the save code from code.txt.\n"
-              "The save you had was backed up first as zephyra-20261223-093000.save.\n");
+    EXPECT_EQ(
+        imported.out,
+        "Imported the save code from code.txt.\n"
+        "The save you had was backed up first as zephyra-20261223-093000-before-import.save.\n");
     start("2026-12-23 10:00:00");
     EXPECT_EQ(session->store().readFloat("playerCoinsPlayer") >= 1234.5f, true);
+}
+
+TEST_F(SaveTransferTest, TheGameBeforeAnImportOutlastsTheRotationAndIsListedAsSuch) {
+    dir += "/save";
+    playAWhile();
+    const std::string code = session->exportSaveCode();
+    session->store().writeFloat("playerCoinsPlayer", 77.0f);  // the game the import replaces
+    const GameSession::ImportResult result = session->importSaveCode(code);
+    ASSERT_TRUE(result.imported) << result.message;
+    EXPECT_NE(result.message.find("backed up first as zephyra-20261222-100101-before-import.save"),
+              std::string::npos)
+        << result.message;
+    for (const char* when : {"2026-12-22 11:00:00", "2026-12-22 12:00:00", "2026-12-22 13:00:00",
+                             "2026-12-22 14:00:00"})
+        start(when);  // each start backs up: more than the rotation keeps
+    EXPECT_EQ(backupNames(), (std::vector<std::string>{
+                                 "zephyra-20261222-140000.save",
+                                 "zephyra-20261222-130000.save",
+                                 "zephyra-20261222-120000.save",
+                                 "zephyra-20261222-100101-before-import.save",
+                             }));
+    session.reset();
+    const std::string parent = fs::path(dir).parent_path().string();
+    ToolRun listed = zephyra(parent, "--list-backups --now '2026-12-23 08:00:00'");
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Backups in save/backups, newest first:\n"
+              "zephyra-20261222-140000.save  2026-12-22 14:00:00  good\n"
+              "zephyra-20261222-130000.save  2026-12-22 13:00:00  good\n"
+              "zephyra-20261222-120000.save  2026-12-22 12:00:00  good\n"
+              "zephyra-20261222-100101-before-import.save  2026-12-22 10:01:01  good  (the game "
+              "before an import, kept until 2026-12-29 10:01:01)\n");
+    ToolRun restored = zephyra(parent, "--restore zephyra-20261222-100101-before-import.save");
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    std::string why;
+    auto store = SqliteSaveStore::open(dir, nullptr, &why);
+    ASSERT_TRUE(store) << why;
+    EXPECT_EQ(store->readFloat("playerCoinsPlayer"), 77.0f);
+}
+
+// A save of a newer version is readable, only not by this one: it is neither set aside nor
+// replaced, and the restore is refused.
+TEST_F(SaveTransferTest, RestoringOverTheSaveOfANewerVersionIsRefused) {
+    dir += "/save";
+    playAWhile();
+    start("2026-12-22 11:00:00");
+    session.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(save().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string bytes = readFile(save());
+    const std::vector<std::string> before = backupNames();
+    ToolRun r =
+        zephyra(fs::path(dir).parent_path().string(), "--restore zephyra-20261222-110000.save");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "zephyra: The save you have cannot be read (The save save/zephyra.save was written "
+              "by a newer version of Zephyra; please use that version.); nothing was changed.\n");
+    EXPECT_TRUE(readFile(save()) == bytes);
+    EXPECT_EQ(backupNames(), before);
+    for (const auto& item : fs::directory_iterator(dir)) {
+        const std::string name = item.path().filename();
+        EXPECT_EQ(name.find(".restoring"), std::string::npos) << name;
+        EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+    }
+}
+
+TEST_F(SaveTransferTest, RestoringOverADamagedSaveSetsItAsideInsteadOfBackingItUp) {
+    dir += "/save";
+    playAWhile();
+    start("2026-12-22 11:00:00");  // a backup to restore
+    session.reset();
+    const std::string parent = fs::path(dir).parent_path().string();
+    const std::string good = readFile(save());
+    ASSERT_GE(good.size(), 2u * 4096);
+    std::string pageDamaged = good;
+    for (size_t n = 4096; n < 4096 + 200; ++n) pageDamaged[n] = static_cast<char>(n * 37);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not a database", std::string(20000, 'j')},
+        {"a damaged page", pageDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(save(), std::ios::binary | std::ios::trunc) << c.bytes;
+        const std::vector<std::string> before = backupNames();
+        ToolRun r = zephyra(parent, "--restore zephyra-20261222-110000.save");
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string restored =
+            "Restored the backup zephyra-20261222-110000.save from 2026-12-22 11:00:00.\n"
+            "The save you had could not be read (";
+        EXPECT_EQ(r.out.substr(0, restored.size()), restored) << r.out;
+        const size_t at = r.out.find("); it was kept as save/zephyra.save.corrupt-");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string aside = r.out.substr(at + 18, r.out.size() - at - 18 - 2);  // no ".\n"
+        EXPECT_TRUE(readFile(parent + "/" + aside) == c.bytes) << aside;
+        EXPECT_EQ(backupNames(), before) << "the damaged save is no backup";
+        EXPECT_TRUE(readFile(save()) != c.bytes);
+        EXPECT_EQ(SqliteSaveStore::checkFile(save(), nullptr), "");
+        EXPECT_FALSE(fs::exists(save() + SqliteSaveStore::kRestoringSuffix));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A save the game and the tools open, then export as a code no import would take.
+TEST_F(SaveTransferTest, NoExportHandsOutACodeThatAnImportWouldRefuse) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    struct Case {
+        const char* name;
+        std::function<void(SaveStore&)> change;
+        const char* why;
+    };
+    const Case cases[] = {
+        // Only an import can put a string this long in a save; the code of it is over 8 MB.
+        {"too large", [](SaveStore& s) { s.writeString("note", std::string(13 << 19, 'n')); },
+         "it would be 8.7 MB long, and an import takes at most 8 MB"},
+        {"no game",
+         [](SaveStore& s) {
+             for (const Entry& e : s.entries())
+                 if (e.key.ends_with("Player")) s.deleteKey(e.key);
+         },
+         "it holds no game"},
+        {"a value the game cannot have", [](SaveStore& s) { s.writeInt("maxGridSlotsPlayer", 99); },
+         "the value of \"maxGridSlotsPlayer\" is one Zephyra cannot have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        playAWhile();
+        c.change(session->store());
+        // In the game: the Settings button copies nothing, and says why.
+        session->takeNotices();
+        session->services().exportSave();
+        EXPECT_EQ(session->ownClipboard(), "");
+        EXPECT_EQ(
+            session->takeNotices(),
+            std::vector<std::string>{std::string("Your save cannot be made into a save code (") +
+                                     c.why + "). Nothing was copied."});
+        session.reset();
+        // And the tool, on the same save.
+        const std::string bytes = readFile(save());
+        ToolRun r = zephyra(parent, "--export out.code");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string("zephyra: The save cannot be exported as a save code (") +
+                             c.why + "); nothing was written.\n");
+        EXPECT_FALSE(fs::exists(parent + "/out.code"));
+        EXPECT_TRUE(readFile(save()) == bytes);
+    }
+}
+
+// What the tool's import refuses changes nothing, and a code just under the limit goes both ways.
+TEST_F(SaveTransferTest, TheToolImportsWhatItExportsAndRefusesACodeWithNoGame) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    playAWhile();
+    session->store().writeString("note", std::string(5 << 20, 'n'));  // a 6.7 MB code
+    steps(1);
+    session.reset();
+    ToolRun exported = zephyra(parent, "--export big.code");
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    {
+        std::string why;
+        auto store = SqliteSaveStore::open(dir, nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        store->writeString("note", "short");
+    }
+    ToolRun imported = zephyra(parent, "--import big.code --now '2026-12-23 09:30:00'");
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    {
+        std::string why;
+        auto store = SqliteSaveStore::open(dir, nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        EXPECT_EQ(store->readString("note").size(), size_t{5} << 20);
+    }
+    // Into a folder with no save yet: there is no game to back up first.
+    {
+        const std::string other = parent + "/other";
+        fs::create_directory(other);
+        fs::copy_file(parent + "/big.code", other + "/big.code");
+        ToolRun r = zephyra(other, "--import big.code");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Imported the save code from big.code.\n");
+        EXPECT_TRUE(SaveBackups(other + "/save").list().empty());
+        std::string why;
+        auto store = SqliteSaveStore::open(other + "/save", nullptr, &why);
+        ASSERT_TRUE(store) << why;
+        EXPECT_EQ(store->readString("note").size(), size_t{5} << 20);
+    }
+    std::ofstream(parent + "/empty.code") << SaveCode::encode({}) << "\n";
+    std::ofstream(parent + "/settings.code")
+        << SaveCode::encode({Entry{"VIBRATION", ValueKind::Int, 1, 0, ""}});
+    const std::vector<std::string> backups = backupNames();
+    const std::string bytes = readFile(save());
+    for (const char* file : {"empty.code", "settings.code"}) {
+        SCOPED_TRACE(file);
+        ToolRun r = zephyra(parent, std::string("--import ") + file);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string("zephyra: ") + file +
+                             ": This save code holds no game: it has none of the player's "
+                             "values. Nothing was changed.\n");
+        EXPECT_TRUE(readFile(save()) == bytes);
+        EXPECT_EQ(backupNames(), backups);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A 1 MB tmpfs in a folder of its own, filled to its last byte, so a disk runs full without
+// filling the machine.
+class FullDisk {
+  public:
+    FullDisk() {
+        char pattern[] = "/tmp/zephyra-disk-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        path_ = pattern;
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) fs::remove_all(path_);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const std::string& path() const { return path_; }
+    void fill() const {
+        std::FILE* f = std::fopen((path_ + "/filler").c_str(), "wb");
+        if (!f) return;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::string chunk(4096, 'x');
+        while (std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size()) {
+        }
+        while (std::fwrite("x", 1, 1, f) == 1) {
+        }
+        std::fclose(f);
+    }
+    void makeRoom() const { fs::remove(path_ + "/filler"); }
+
+  private:
+    std::string path_, why_;
+    bool mounted_ = false;
+};
+
+TEST_F(SaveTransferTest, AnExportThatDoesNotFitLeavesTheCodeThatWasThere) {
+    dir += "/save";
+    const std::string parent = fs::path(dir).parent_path().string();
+    playAWhile();
+    session.reset();
+    FullDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string file = disk.path() + "/mine.code";
+    const std::string old = "ZEPH1:the code the player kept\n";
+    std::ofstream(file) << old;
+    disk.fill();
+    ToolRun r = zephyra(parent, "--export " + file);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zephyra: Cannot write " + file +
+                         " (No space left on device); it was not changed.\n");
+    EXPECT_EQ(readFile(file), old);
+    std::vector<std::string> there;
+    for (const auto& item : fs::directory_iterator(disk.path()))
+        there.push_back(item.path().filename().string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{"filler", "mine.code"})) << "no partial file";
+    disk.makeRoom();
+    r = zephyra(parent, "--export " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string error;
+    const std::string code = readFile(file);
+    auto entries = SaveCode::decode(code, &error);
+    ASSERT_TRUE(entries) << error;
+    std::string why;
+    auto store = SqliteSaveStore::open(dir, nullptr, &why);
+    ASSERT_TRUE(store) << why;
+    expectSame(*entries, store->entries());
 }
 
 }  // namespace

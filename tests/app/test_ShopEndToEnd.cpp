@@ -83,6 +83,58 @@ TEST_F(ShopEndToEnd, TheStarterPackOpensAndAnOfferIsGrantedAndSaved) {
     for (const char* shot : {"starterpack.png", "megapack.png", "main.png", "shop.png",
                              "thanks.png", "shop_scrolled.png", "coins.png"})
         expectShot(shot);
+    expectShotsDiffer("starterpack.png", "megapack.png");
+    expectShotsDiffer("main.png", "shop.png");
+    expectShotsDiffer("shop.png", "coins.png");
+}
+
+// A coin pack through the real program: it asks for a video, pays once it has played, is used up
+// for the day (across a restart) and is back the next day.
+TEST_F(ShopEndToEnd, ACoinPackIsWatchedForOnceADayAndComesBackTheNextDay) {
+    const std::string openCoins = R"script(wait 1
+tap Button_OpenShop
+wait 0.5
+wheel 540 1000 -6
+wait 0.5
+tap Button_OpenCoinsShop
+wait 0.5
+)script";
+    Outcome r =
+        zephyra(openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
+tap Button_BuyMegaCoinsClicked
+wait 0.5
+assert active HouseAd
+wait 7
+tap HouseAd_Close
+wait 0.5
+assert text "MessagePanel/Card/title_Text" "THANK YOU!"
+tap "defaultButton/Button_Confirm"
+wait 0.5
+assert text "MegaCoins/LeftToday/Text" "NONE LEFT TODAY"
+assert inactive Button_BuyMegaCoinsClicked
+dump store
+)script");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    auto kv = parseStore(r.out);
+    EXPECT_EQ(kv["videoOfferMegaCoins"], "2026-12-22 1");
+    EXPECT_GT(std::stod(kv["playerCoinsPlayer"]), 1e6);  // 150 x the top kite's 7510
+    EXPECT_EQ(kv.count("removeAdsPlayer") ? kv["removeAdsPlayer"] : "0", "0");
+
+    // Each later start first takes the welcome-back earnings.
+    const std::string back =
+        "wait 1\nassert active WelcomeBack\ntap \"WelcomeBack/Card/Button_Cancel\"\n";
+    Outcome later =
+        zephyra(back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "NONE LEFT TODAY"
+assert active "MegaCoins/AllTakenToday"
+)script",
+                "--now \"2026-12-22 23:59:00\"");
+    EXPECT_EQ(later.code, 0) << later.err << later.out;
+    Outcome tomorrow = zephyra(
+        back + openCoins + R"script(assert text "MegaCoins/LeftToday/Text" "1 OF 1 LEFT TODAY"
+assert active Button_BuyMegaCoinsClicked
+)script",
+        "--now \"2026-12-23 00:05:00\"");
+    EXPECT_EQ(tomorrow.code, 0) << tomorrow.err << tomorrow.out;
 }
 
 }  // namespace

@@ -64,11 +64,12 @@ TEST_F(StoreEndToEnd, BuyingAKitePutsItsCrateOnTheBoardAndInTheSave) {
     EXPECT_GE(coins, 20000 - 7510);
     EXPECT_LT(coins, 20000 - 7510 + 200);
     // Exactly one cell holds the bought kite's crate, saved as such.
-    int crates = 0;
+    int crates = 0, crateCell = 0;
     for (int n = 1; n <= 40; ++n) {
         const std::string slot = "Slot" + std::to_string(n);
         if (kv["slotBox" + slot] == "UnitSpawner") {
             ++crates;
+            crateCell = n;
             EXPECT_EQ(kv["slotTypeSlot" + std::to_string(n)], "2") << slot;
             EXPECT_EQ(kv["slotUnitID" + slot], "1") << slot;
         }
@@ -79,6 +80,8 @@ TEST_F(StoreEndToEnd, BuyingAKitePutsItsCrateOnTheBoardAndInTheSave) {
     expectShot("board.png");
 
     // The next run shows the crate on the board, and opening it gives the kite.
+    ASSERT_GT(crateCell, 0);
+    const std::string cellPath = "GridSlot - (" + std::to_string(crateCell) + ")";
     Outcome again = zephyra(R"script(
 wait 1
 assert inactive storeChangeIcon
@@ -87,10 +90,17 @@ wait 0.3
 assert text "Item_UnitStore - (1)/buy_Button/Price/price_Text" "8.64K"
 back
 wait 0.5
-dump tree
+assert active ")script" + cellPath +
+                            R"script(/Box"
+tap ")script" + cellPath + R"script("
+wait 1
+dump store
 )script");
-    ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_NE(again.out.find("Box"), std::string::npos) << again.out;
+    ASSERT_EQ(again.code, 0) << again.err << again.out;
+    auto opened = parseStore(again.out);
+    const std::string slot = "Slot" + std::to_string(crateCell);
+    EXPECT_EQ(opened["slotType" + slot], "1") << "the cell holds a kite now";
+    EXPECT_EQ(opened["slotUnitID" + slot], "1");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ TEST_F(TutorialsEndToEnd, AFirstStartPlaysBothTutorialsToAPlayableBoard) {
     std::string s =
         "assert active ConsentPopUpPortrait\n"
         "tap \"ConsentPopUpPortrait/Card/Button_ConsentYes\"\n"
-        "wait 1\n"
+        "wait 2.5\n"  // the start's logo, then the first step
+        "assert inactive StartOverlay\n"
+        "assert active \"Tut1_Panel - (1)\"\n"
         "shot tut1_1_crate_button.png\n"
         "back\n"
         "tap CreateBox_Button\n"

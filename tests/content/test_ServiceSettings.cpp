@@ -13,6 +13,7 @@ TEST(ServiceSettings, TheShippedFileIsSound) {
     ASSERT_TRUE(s) << why;
     EXPECT_EQ(s->gameBundle, "com.quorvane.zephyra");
     EXPECT_EQ(s->baseUrl.back(), '/');
+    EXPECT_NE(s->storeWebPage.find("{package}"), std::string::npos);
 }
 
 TEST(ServiceSettings, ABadFieldIsNamed) {
@@ -33,6 +34,12 @@ TEST(ServiceSettings, ABadFieldIsNamed) {
          "must be an http:// or https:// address ending in \"/\""},
         {"{" + base + R"(, "gameBundle": "a", "privacyPolicyUrl": "http://x.example/p"})",
          "s.json: privacyPolicyUrl: \"http://x.example/p\" must be an https:// address"},
+        {"{" + base + R"(, "gameBundle": "a", "storeWebPage": "https://s.example/d?id={package}"})",
+         ""},
+        {"{" + base + R"(, "gameBundle": "a", "storeWebPage": "http://s.example/d?id={package}"})",
+         "s.json: storeWebPage: \"http://s.example/d?id={package}\" must be an https:// address"},
+        {"{" + base + R"(, "gameBundle": "a", "storeWebPage": "https://s.example/d"})",
+         "with {package} where the package name goes"},
         {"{" + base + R"(, "gameBundle": "a", "social": {"facebook": 3}})",
          "s.json: social.facebook: must be a text"},
         {"{" + base + R"(, "gameBundle": "a", "bundle": "b"})", "s.json: bundle: unknown field"},

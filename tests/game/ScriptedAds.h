@@ -9,6 +9,7 @@
 class ScriptedAds final : public engine::AdService {
   public:
     bool ready = true;
+    bool loading = false;  // what isLoading says
     std::vector<std::string> shown;
     engine::AdListener* listener = nullptr;
 
@@ -18,6 +19,7 @@ class ScriptedAds final : public engine::AdService {
     }
     bool isInitialized() const override { return initialized_; }
     bool isReady(const std::string&) const override { return ready; }
+    bool isLoading(const std::string&) const override { return loading; }
     void load(const std::string&) override {}
     void show(const std::string& placement) override { shown.push_back(placement); }
     void showBanner(const std::string&) override {}

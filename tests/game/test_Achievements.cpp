@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CrateGame.h"
+#include "economy/CurrencyShortHand.h"
 #include "progression/AchievementsManager.h"
 #include "ui/Screen.h"
 
@@ -182,18 +183,35 @@ TEST_F(Achievements, TheNewKiteDialogOfTheSameMergeWaitsForThePopupToCloseItself
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
 }
 
-TEST_F(Achievements, OnLevelOneTheButtonStaysHiddenButPopupsStillShow) {
+// A toast for a trophy the player cannot reach yet would only interrupt: on level 1 the tier
+// is counted and waits, and is announced (by name) once the trophy button shows.
+TEST_F(Achievements, OnLevelOneTheButtonStaysHiddenAndPopupsWaitForIt) {
     startAt(1, {{"ACH_DATA_MERGES", 9}});
     EXPECT_FALSE(active("achievementsButton"));
     drag(1, 2);
-    EXPECT_TRUE(popupUp());
+    wait(0.5);
+    EXPECT_FALSE(popupUp());
+    EXPECT_EQ(stored("isAchievementMerge1Reported"), -1) << "not announced yet";
     EXPECT_FALSE(active("achievementsButton"));
-    // The level-up to 2 shows it, with the reward waiting.
+    // The level-up to 2 shows it, with the reward waiting, and now the toast comes.
     gameData().setPlayerLevelValue(10);
     Zephyra::LevelManager::instance->IncLevelValue(1);
     EXPECT_EQ(stored("ACH_DATA_LEVELREACHED"), 2);
     EXPECT_TRUE(active("achievementsButton"));
     EXPECT_EQ(text("achievementsButton/Badge/Text"), "1");
+    EXPECT_EQ(stored("isAchievementMerge1Reported"), 1);
+    bool seen = false;
+    for (int k = 0; k < 40 && !seen; ++k) {
+        seen = popupUp();
+        if (!seen) {
+            // The level-up card first: the toast waits its turn behind it.
+            if (gui().CURRENTSCREENNAME() == ScreenName::LevelUp)
+                tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+            wait(0.1);
+        }
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(text("AchievementUnlocked/container/name_Text"), "Perfect Pair");
 }
 
 TEST_F(Achievements, AClaimPaysTheRewardFixedAtTheLastBuildAndMovesTheSetOn) {
@@ -218,6 +236,23 @@ TEST_F(Achievements, AClaimPaysTheRewardFixedAtTheLastBuildAndMovesTheSetOn) {
     EXPECT_EQ(sprite("gridRoot/11/Star1"), "ui/star");
     EXPECT_EQ(sprite("gridRoot/11/Star2"), "ui/star/grey");
     EXPECT_FALSE(active("achievementsButton/Badge"));
+}
+
+// A board that earns nothing still pays a claim: seconds of the best kite's income.
+TEST_F(Achievements, AClaimWithAnEmptyBoardPaysTheBestKitesIncome) {
+    startAt(2, {{"ACH_DATA_MERGES", 10}}, {});
+    gameData().setHighestUnitUnlocked(3);
+    ASSERT_FLOAT_EQ(grid().CoinsPerSec(), 0);
+    wait(2);  // the popup closes
+    openList();
+    const float perSecond = session->records()->units()[3].perSecondReward();
+    ASSERT_GT(perSecond, 0);
+    EXPECT_EQ(text("gridRoot/10/Button_Reward/Amount"),
+              Zephyra::CurrencyShortHand::ToShortHandString(perSecond * 180));
+    gameData().setPlayerCoins(1000);
+    tap("gridRoot/10/Button_Reward");
+    EXPECT_NEAR(gameData().playerCoins(), 1000 + perSecond * 180, 0.5);
+    EXPECT_EQ(stored("isAchievementMerge1Achieved"), 1);
 }
 
 TEST_F(Achievements, AClaimWhoseNextTierIsReachedShowsItsPopupAtOnceAndKeepsTheBadge) {
@@ -306,6 +341,39 @@ TEST_F(Achievements, PlayCountsMergesUnlocksTapsCratesMysteriesAndLevels) {
     Zephyra::LevelManager& level = *Zephyra::LevelManager::instance.get();
     level.IncLevelValue(level.currentLevel().MaxRange + 1);  // one level-up
     EXPECT_EQ(stored("ACH_DATA_LEVELREACHED"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// What can be claimed now comes first in the list, above the fold, whatever the list's order.
+TEST_F(Achievements, ClaimableAchievementsComeFirstInTheList) {
+    auto faces = [&] {
+        std::vector<bool> claim;
+        for (engine::GameObject* item : manager().gridRoot.get()->children()) {
+            engine::GameObject* b = item->findDeep("Button_Reward");
+            auto* img = b ? b->getComponent<engine::Image>() : nullptr;
+            claim.push_back(img && img->sprite == manager().rewardClaim);
+        }
+        return claim;
+    };
+    // Each set in turn the only one to claim: it is the first item.
+    const std::vector<std::string> counters = {"ACH_DATA_MERGES", "ACH_DATA_TAPS",
+                                               "ACH_DATA_CRATESOPENED",
+                                               "ACH_DATA_MYSTERIESOPENED", "ACH_DATA_ITEMSBOUGHT"};
+    for (const std::string& counter : counters) {
+        SCOPED_TRACE(counter);
+        std::map<std::string, int> saved;
+        for (const std::string& c : counters) saved[c] = c == counter ? 100000 : 0;
+        startAt(2, saved);
+        openList();
+        const std::vector<bool> claim = faces();
+        ASSERT_GE(claim.size(), 2u);
+        EXPECT_TRUE(claim[0]) << "the claimable set leads";
+        for (size_t k = 1; k < claim.size(); ++k) EXPECT_FALSE(claim[k]) << k;
+        runScript("back\nwait 0.3\n");
+    }
 }
 
 }  // namespace

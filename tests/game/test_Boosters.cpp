@@ -1,11 +1,16 @@
 // The coin and crate boosters and the time away, played on the real scene: the game is closed
 // and opened again (or paused and resumed) with the clock moved on, and the tests read the
 // welcome-back dialog, the board and the store.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "crates/BoxManager.h"
 #include "economy/Coin2XManager.h"
+#include "economy/CurrencyShortHand.h"
+#include "engine/Controls.h"
 #include "economy/WelcomeBackScreen.h"
+#include "game/LocalZone.h"
 #include "game/ScriptedAds.h"
 #include "game/TestGame.h"
 #include "services/VideoAds.h"
@@ -75,7 +80,7 @@ class BoosterTest : public TestGame {
 // What the start board earns: two kites of the first level.
 constexpr float kStartCoinsPerSec = 0.8f;
 
-TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheBoardUncapped) {
+TEST_F(BoosterTest, TimeAwayIsPaidUpToThreeHoursWithADialogAboveAHundredSecondsAndFillsTheBoardUncapped) {
     struct Case {
         double away;
         bool dialog;
@@ -86,8 +91,8 @@ TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheB
     };
     const Case cases[] = {
         {100, false, "", "", "", 10},
-        {101, true, "YOU EARNED : 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
-        {5 * 3600, true, "YOU EARNED : 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
+        {101, true, "YOU EARNED: 80.80", "161.60", "Away 1 min 41 s - all of it paid", 10},
+        {5 * 3600, true, "YOU EARNED: 8.64K", "17.28K", "Away 5 h - paid for 3 h, the most", 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.away);
@@ -97,19 +102,54 @@ TEST_F(BoosterTest, TimeAwayIsPaidAboveAHundredSecondsUpToThreeHoursAndFillsTheB
         reopenAfter(c.away);
         EXPECT_EQ(grid().FREESLOTS(), 18 - c.crates);
         EXPECT_EQ(top() == ScreenName::WelcomeBack, c.dialog);
-        if (!c.dialog) {
-            EXPECT_FLOAT_EQ(gameData().playerCoins(), before);
-            continue;
+        if (c.dialog) {
+            EXPECT_EQ(welcome("coinText"), c.earned);
+            EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
+            EXPECT_EQ(welcome("awayText"), c.awayLine);
+            tap("WelcomeBack/Card/Button_Cancel");
+        } else {
+            wait(0.2);  // a short absence is paid without a word
         }
-        EXPECT_EQ(welcome("coinText"), c.earned);
-        EXPECT_EQ(welcome("doubleCoinText"), c.doubled);
-        EXPECT_EQ(welcome("awayText"), c.awayLine);
-        tap("WelcomeBack/Card/Button_Cancel");
         EXPECT_EQ(top(), ScreenName::MainMenu);
         const float paid = static_cast<float>(std::min(c.away, 3 * 3600.0)) * kStartCoinsPerSec;
         // Kites pay on their own meanwhile: a few coins more than the offer, never less.
         EXPECT_GE(gameData().playerCoins(), before + paid);
         EXPECT_LT(gameData().playerCoins(), before + paid + 5);
+    }
+}
+
+// Tapped while the run's first video is still loading, the offer's video button waits (dimmed,
+// not tappable) instead of saying "VIDEO NOT AVAILABLE"; it wakes once the video is ready, or
+// after ten seconds without one.
+TEST_F(BoosterTest, TheVideoButtonWaitsForTheFirstVideoOfARun) {
+    const std::string button = "WelcomeBack/Card/doubleButton/Button_Confirm";
+    auto tappable = [&] { return object(button)->getComponent<engine::Button>()->interactable(); };
+    for (bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "the video comes" : "no video comes");
+        session.reset();
+        ads = ScriptedAds{};
+        ads.ready = false;
+        ads.loading = true;
+        start();
+        reopenAfter(101);
+        ASSERT_EQ(top(), ScreenName::WelcomeBack);
+        EXPECT_FALSE(tappable()) << "waiting for the video";
+        tap(button);
+        EXPECT_EQ(top(), ScreenName::WelcomeBack) << "no VIDEO NOT AVAILABLE";
+        EXPECT_TRUE(ads.shown.empty());
+        if (comes) {
+            ads.ready = true;
+            ads.loading = false;
+            steps(2);
+            EXPECT_TRUE(tappable());
+            tap(button);
+            EXPECT_EQ(ads.shown.size(), 1u);
+        } else {
+            wait(Zephyra::VideoAds::kFirstLoadSeconds);
+            EXPECT_TRUE(tappable()) << "no longer than the first load may take";
+            tap(button);
+            EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
+        }
     }
 }
 
@@ -131,7 +171,7 @@ TEST_F(BoosterTest, AVideoDoublesTheEarningsAndTheBackKeyStillPaysThemOnce) {
     steps(1);
     EXPECT_EQ(top(), ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "DOUBLED");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Ammount Earned : 161.60");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "Amount Earned: 161.60");
     EXPECT_NEAR(gameData().playerCoins(), before + 161.6f, 2);
     // A second reward of the same video pays nothing more.
     const float after = gameData().playerCoins();
@@ -157,9 +197,20 @@ TEST_F(BoosterTest, PauseTwoHoursAndResumeOffersTheTimeAwayAndDropsTheCrates) {
     wait(0.5);
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "Away 2 h - all of it paid");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 5.76K");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 5.76K");
     EXPECT_EQ(grid().FREESLOTS(), 0);
     EXPECT_GT(free, 0);
+}
+
+// The 2X button says what it offers while no 2X time runs, and counts down while some does.
+TEST_F(BoosterTest, TheTwoXButtonSaysWatchTwoXUntilItsTimeRuns) {
+    const std::string pill = "Button_OpenDoubleCoin/timeText";
+    wait(0.2);
+    EXPECT_EQ(text(pill), "WATCH 2X");
+    reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(1800)); });
+    wait(0.2);
+    const std::string clock = text(pill);
+    EXPECT_TRUE(clock == "00:30:00" || clock == "00:29:59") << clock;
 }
 
 TEST_F(BoosterTest, TheTwoXVideoAddsAnHourUntilSixHoursAreLeft) {
@@ -333,7 +384,7 @@ TEST_F(BoosterTest, AClockSetBackIsSaidAndGivesNoBoosterTime) {
     });
     ASSERT_EQ(top(), ScreenName::WelcomeBack);
     EXPECT_EQ(welcome("awayText"), "The clock went back 2 h - nothing to pay");
-    EXPECT_EQ(welcome("coinText"), "YOU EARNED : 0");
+    EXPECT_EQ(welcome("coinText"), "YOU EARNED: 0");
     EXPECT_FALSE(shown("WelcomeBack/Card/doubleButton"));
     EXPECT_EQ(grid().FREESLOTS(), free);  // no crates for negative time
     // The boosters keep what they had at the last tick.
@@ -357,6 +408,268 @@ TEST_F(BoosterTest, SavedTimesThatCannotBeReadCountAsAbsent) {
     EXPECT_EQ(multiplier(), 1);
     EXPECT_FALSE(store().hasKey(Coin2XManager::kTargetTime2X));
     EXPECT_EQ(store().readString(Coin2XManager::kCurrentTime2X), at(0));
+}
+
+// The shop's coin doubling is for good and the coin boosters multiply on top of it.
+TEST_F(BoosterTest, CoinDoublingAndTheBoostersMultiply) {
+    struct Case {
+        bool doubling;
+        const char* booster;  // "", "2X" or "4X"
+        float factor;         // of the start board's base rate
+    };
+    const Case cases[] = {{false, "", 1}, {false, "2X", 2}, {false, "4X", 4},
+                          {true, "", 2},  {true, "2X", 4},  {true, "4X", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doubling ? "doubling, " : "no doubling, ") + c.booster);
+        reopenAfter(1, [&] {
+            if (c.doubling)
+                store().writeInt(Coin2XManager::kCoinDoubling, 1);
+            else
+                store().deleteKey(Coin2XManager::kCoinDoubling);
+            store().deleteKey(Coin2XManager::kTargetTime2X);
+            store().writeString(Coin2XManager::kCoin4xOverride, "False");
+            if (std::string(c.booster) == "2X")
+                store().writeString(Coin2XManager::kTargetTime2X, at(3600));
+        });
+        if (std::string(c.booster) == "4X") boosters().EnableCoin4xOverride();
+        wait(1.2);
+        EXPECT_EQ(
+            text("coinPerSec_Text"),
+            Zephyra::CurrencyShortHand::ToShortHandString(kStartCoinsPerSec * c.factor) + "/s");
+        const float before = gameData().playerCoins();
+        wait(60);
+        EXPECT_NEAR(gameData().playerCoins() - before, 60 * kStartCoinsPerSec * c.factor,
+                    4 * c.factor);
+    }
+}
+
+// The welcome-back offer belongs to the time it was made for: a video started for it pays it
+// doubled even when the game went to the background while the video played.
+TEST_F(BoosterTest, ADoublingVideoPaysItsOfferAfterAPauseWhileItPlayed) {
+    reopenAfter(101);
+    ASSERT_EQ(top(), ScreenName::WelcomeBack);
+    const float before = gameData().playerCoins();
+    tap("WelcomeBack/Card/doubleButton/Button_Confirm");
+    ASSERT_EQ(ads.shown.size(), 1u);
+    session->setPaused(true);
+    session->clock().advance(200);
+    session->setPaused(false);
+    wait(0.5);
+    ads.finish(engine::AdResult::Finished);
+    steps(2);
+    // The first offer (101 s) and the absence during the video (200 s) are one offer, doubled.
+    EXPECT_NEAR(gameData().playerCoins() - before, 2 * (101 + 200) * kStartCoinsPerSec, 4);
+    EXPECT_NE(top(), ScreenName::WelcomeBack);
+    EXPECT_FALSE(store().hasKey(Coin2XManager::kAwayOffer));
+}
+
+// Each stretch of an absence pays at the coin booster that ran during it.
+TEST_F(BoosterTest, TimeAwayPaysEachStretchAtTheBoosterOfTheMoment) {
+    struct Case {
+        const char* name;
+        double twoXLeft;  // 2X time left when the game went away (0: none)
+        bool fourX;       // 4X started just before
+        double away;
+        double coins;  // the offer at 0.8 coins a second
+    };
+    const Case cases[] = {
+        {"2X ended an hour before the return", 2 * 3600, false, 3 * 3600,
+         (2 * 3600 * 2 + 3600) * 0.8},
+        {"2X ends 5 s after the return", 3 * 3600 + 5, false, 3 * 3600, 3 * 3600 * 2 * 0.8},
+        {"4X through a 2-minute absence", 0, true, 120, 120 * 4 * 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenAfter(1, [&] {
+            store().writeString(Coin2XManager::kCoin4xOverride, "False");
+            if (c.twoXLeft > 0)
+                store().writeString(Coin2XManager::kTargetTime2X, at(c.twoXLeft + 1));
+            else
+                store().deleteKey(Coin2XManager::kTargetTime2X);
+        });
+        if (c.fourX) boosters().EnableCoin4xOverride();
+        wait(1.2);
+        session->setPaused(true);
+        session->clock().advance(c.away);
+        session->setPaused(false);
+        wait(0.5);
+        ASSERT_EQ(top(), ScreenName::WelcomeBack);
+        const float before = gameData().playerCoins();
+        tap("WelcomeBack/Card/Button_Cancel");
+        EXPECT_NEAR(gameData().playerCoins() - before, c.coins, 4 + c.coins * 0.001);
+    }
+}
+
+// A clock set back is no time at all: the boosters keep their time left, nothing is paid, and
+// setting the clock right again pays only what lies beyond the latest time seen.
+TEST_F(BoosterTest, AClockSetBackAndCorrectedNeitherPaysNorCostsBoosterTime) {
+    struct Case {
+        const char* name;
+        std::vector<double> moves;  // clock moves while in the background, one resume each
+        double twoXLeft, fasterLeft, fourXLeft;
+        double paid;
+    };
+    const Case cases[] = {
+        {"back 2 h", {-7200}, 3600, 150, 150, 0},
+        {"back 2 h, then forward 2 h", {-7200, 7200}, 3600, 150, 150, 0},
+        // 150 s of 4X (holding no 2X offline), 1 h of 2X, the rest of the 3 h at 1X.
+        {"forward 5 h", {5 * 3600}, 0, 0, 0, (150 * 4 + (3600 - 150) * 2 + 7200) * 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenAfter(1, [&] {
+            store().writeString(Coin2XManager::kTargetTime2X, at(3600 + 1));
+            store().writeString(Coin2XManager::kFasterCratesUpgrade, "True");
+            store().writeFloat(Coin2XManager::kRTymFasterCrates, 151);
+            store().writeString(Coin2XManager::kCoin4xOverride, "True");
+            store().writeFloat(Coin2XManager::kRTym4X, 151);
+        });
+        // The 4X holds the 2X countdown: what 2X has left is measured against this.
+        const double twoXBefore = boosters().remainingSeconds;
+        float paid = 0;
+        for (double move : c.moves) {
+            session->setPaused(true);
+            session->clock().advance(move);
+            session->setPaused(false);
+            wait(0.5);
+            if (top() == ScreenName::WelcomeBack) {
+                const float before = gameData().playerCoins();
+                tap("WelcomeBack/Card/Button_Cancel");
+                paid += gameData().playerCoins() - before;
+            }
+        }
+        EXPECT_NEAR(paid, c.paid, 4 + c.paid * 0.001);
+        EXPECT_NEAR(boosters().remainingSeconds, c.twoXLeft > 0 ? twoXBefore : 0, 3);
+        EXPECT_NEAR(boosters().FasterCratesUpgrade ? boosters().remainingSecondsFasterCrates : 0,
+                    c.fasterLeft, 3);
+        EXPECT_NEAR(boosters().coin4xOverride ? boosters().remainingSeconds4x : 0, c.fourXLeft, 3);
+        // The latest time seen never goes back.
+        auto seen = engine::DateTime::parse(store().readString(Coin2XManager::kCurrentTime2X));
+        ASSERT_TRUE(seen);
+        double moved = 0;
+        for (double move : c.moves) moved += move;
+        EXPECT_GE(seen->secondsSince(now()), -std::min(0.0, moved) - 3);
+    }
+}
+
+// However a booster ends, its video comes back: here each ends while the game is away.
+TEST_F(BoosterTest, BoosterVideosComeBackWhenABoosterEndsInTheBackground) {
+    struct Case {
+        const char* booster;
+        const char* button;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {"2X", "Button_FreeCash4xAdClicked",
+         [this] {
+             reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(60)); });
+         }},
+        {"4X", "Button_FreeCash4xAdClicked", [this] { boosters().EnableCoin4xOverride(); }},
+        {"faster crates", "Button_FasterCrates",
+         [this] { boosters().EnableFasterCratesUpgrade(); }},
+        {"better crates", "Button_UpgradeCrate",
+         [this] { boosters().EnableBatterCratesUpgrade(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.booster);
+        c.start();
+        wait(2);
+        engine::GameObject* button = scene().find(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->activeSelf()) << "hidden while the booster runs";
+        session->setPaused(true);
+        session->clock().advance(400);
+        session->setPaused(false);
+        wait(1.5);
+        EXPECT_TRUE(button->activeSelf());
+        runScript("back\nwait 0.3\n");  // takes the earnings
+    }
+}
+
+// The better-crates booster lifts the crate level for its minutes only: a restart meanwhile
+// leaves the board's kites as they were.
+TEST_F(BoosterTest, ARestartDuringBetterCratesLeavesTheKitesAlone) {
+    layBoard({0, 0, 1, -1}, 10);
+    boosters().EnableBatterCratesUpgrade();
+    wait(1.2);
+    session->restartScene();
+    wait(0.5);
+    EXPECT_EQ(kiteAt(1), 0);
+    EXPECT_EQ(kiteAt(2), 0);
+    EXPECT_EQ(kiteAt(3), 1);
+    EXPECT_EQ(gameData().currentBoxLevel(), 1);  // still running
+    wait(200);
+    EXPECT_EQ(gameData().currentBoxLevel(), 0);
+    EXPECT_EQ(kiteAt(1), 0);
+}
+
+// Where a booster's video is missing, its place says why.
+TEST_F(BoosterTest, ACoveredOrMissingBoosterVideoSaysWhy) {
+    // 2X runs: the store's 4X entry waits for it.
+    reopenAfter(1, [&] { store().writeString(Coin2XManager::kTargetTime2X, at(1800)); });
+    wait(1.2);
+    EXPECT_FALSE(scene().find("Button_FreeCash4xAdClicked")->activeSelf());
+    EXPECT_EQ(text("text_label_coin4xItemTimer"), "AFTER 2X");
+    // 4X runs: the 2X video is covered until it ends, and the cover says so.
+    boosters().EnableCoin4xOverride();
+    wait(1.2);
+    EXPECT_TRUE(scene().find("coins2xAdButtonDisabled")->activeSelf());
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Text"), "4X RUNS");
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Note"), "2X WAITS UNTIL IT ENDS");
+    EXPECT_EQ(text("text_label_coin4xItemTimer").substr(0, 4), "00:0");  // its own time left
+    // More than six hours of 2X: full.
+    reopenAfter(1, [&] {
+        store().writeString(Coin2XManager::kCoin4xOverride, "False");
+        store().writeString(Coin2XManager::kTargetTime2X, at(6.5 * 3600));
+    });
+    wait(1.2);
+    EXPECT_TRUE(scene().find("coins2xAdButtonDisabled")->activeSelf());
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Text"), "FULL");
+    EXPECT_EQ(text("coins2xAdButtonDisabled/Note"), "MORE AFTER 6 H LEFT");
+}
+
+TEST(WelcomeBackText, TheAwayLineSaysWhatWasPaidInWordsThatFit) {
+    struct Case {
+        double away, paid;
+        const char* line;
+    };
+    const Case cases[] = {
+        {101, 101, "Away 1 min 41 s - all of it paid"},
+        {18720, 10800, "Away 5 h 12 min - paid for 3 h, the most"},
+        // Seconds the line does not show are not "the most".
+        {10830, 10800, "Away 3 h - all of it paid"},
+        {3 * 86400 + 600, 10800, "Away 3 days - paid for 3 h, the most"},
+        // A clock that jumped ten years ahead.
+        {87600 * 3600.0, 10800, "Away more than a year - paid for 3 h, the most"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Zephyra::WelcomeBackScreen::AwayLine(c.away, c.paid), c.line) << c.away;
+}
+
+// Summer time begins while the game runs: the clock jumps an hour ahead, and the 2X booster
+// neither loses that hour nor counts it as time away.
+TEST_F(BoosterTest, SummerTimeBeginningWhilePlayingCostsTheBoosterNothing) {
+    LocalZone berlin("Europe/Berlin");
+    session->clock().set(*engine::DateTime::parse("2026-03-29 01:58:00"));
+    reopenAfter(1, [&] {
+        // The game so far ran in UTC: its saved times read as local times of this zone.
+        for (const char* key : {Coin2XManager::kCurrentTime2X, Coin2XManager::kTargetTime2X})
+            store().deleteKey(std::string(key) + "UtcOffset");
+        store().writeString(Coin2XManager::kTargetTime2X, at(3600));
+    });
+    wait(60);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 60, 3);
+    // 01:59 winter time; a minute later the clock reads 03:00 summer time.
+    session->clock().set(*engine::DateTime::parse("2026-03-29 03:00:00"));
+    wait(60);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 180, 3);
+    EXPECT_EQ(multiplier(), 2);
+    // The saved times are in the new offset now: a restart reads the same time left.
+    EXPECT_EQ(store().readInt(std::string(Coin2XManager::kTargetTime2X) + "UtcOffset"), 7200);
+    session->restartScene();
+    wait(0.5);
+    EXPECT_NE(top(), ScreenName::WelcomeBack);
+    EXPECT_NEAR(boosters().remainingSeconds, 3600 - 180, 3);
 }
 
 TEST(WelcomeBackText, DurationsReadAsAPlayerSaysThem) {

@@ -409,7 +409,7 @@ TEST_F(Crates, OnlyAFinishedRewardVideoUpgradesTheKite) {
     EXPECT_EQ(ads.shown.size(), asked);
     EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER !");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER!");
     gui().Back();
     wait(0.2);
     EXPECT_EQ(gui().CURRENTSCREENNAME(), Quorvane::UI::ScreenName::MystryGiftBox);

@@ -325,4 +325,20 @@ TEST_F(TestGame, RateLabelTakesTheBoosterTintAndTheWalletNever) {
         EXPECT_EQ(colourOf("coinPerSec_Text"), c.rate);
         EXPECT_EQ(colourOf("playerCoins_Text"), wallet);
     }
+    // The shop's coin doubling has no tint of its own: the boosters on top of it keep theirs.
+    store().writeInt(Zephyra::Coin2XManager::kCoinDoubling, 1);
+    const struct {
+        int multiplier;
+        engine::Color rate;
+    } doubled[] = {
+        {4, boosters->coins2xColor},
+        {2, boosters->coins1xColor},
+        {8, boosters->coins4xColor},
+    };
+    for (const auto& c : doubled) {
+        SCOPED_TRACE(c.multiplier);
+        gameData().setPlayerCoinsMultiplier(c.multiplier);
+        steps(1);
+        EXPECT_EQ(colourOf("coinPerSec_Text"), c.rate);
+    }
 }

@@ -59,7 +59,7 @@ TEST_F(DialogsTest, ButtonTextChoosesTheLayout) {
 
 TEST_F(DialogsTest, WithoutActionsEitherButtonCloses) {
     for (bool viaConfirm : {true, false}) {
-        openMessage()->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, nullptr,
+        openMessage()->ShowMessage("VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr, nullptr,
                                    false);
         wait(0.2);
         if (viaConfirm)
@@ -180,16 +180,18 @@ TEST_F(DialogsTest, DeleteQuestionDeclinedBringsTheKiteBack) {
 }
 
 TEST_F(DialogsTest, HoldingAKiteStillShowsItsInformation) {
-    // Unit 4 is the highest unlocked: it shows its price; unit 5 is above it: "LOCKED".
-    layBoard({4, 5}, 6, [&] { gameData().setHighestUnitUnlocked(4); });
+    // Unit 4 is the highest unlocked: it shows its price; unit 5 is above it: "LOCKED"; unit 0
+    // is what every crate gives and the store never sells it. Income is per second.
+    layBoard({4, 5, 0}, 6, [&] { gameData().setHighestUnitUnlocked(4); });
     auto catalogue = session->records()->units();
     struct Case {
         int cell, unit;
         std::string coins, price;
     };
     const Case cases[] = {
-        {1, 4, "21.40", "74.70K"},
-        {2, 5, "45.90", "LOCKED"},
+        {1, 4, "8.56/s", "74.70K"},
+        {2, 5, "18.36/s", "LOCKED"},
+        {3, 0, "0.40/s", "NOT SOLD"},
     };
     for (const Case& c : cases) {
         scene().pointerDown(centre(c.cell));

@@ -3,6 +3,7 @@
 #include "content/DataTables.h"
 #include "content/LevelTable.h"
 #include "crates/GiftBoxTimer.h"
+#include "game/LocalZone.h"
 #include "game/TestGame.h"
 #include "progression/LevelManager.h"
 
@@ -87,6 +88,23 @@ TEST_F(GiftTimerTest, AResetCountsAnHourDownOneSecondAStep) {
     steps(2);
     EXPECT_TRUE(buttonEnabled());
     EXPECT_EQ(label(), "");
+}
+
+// Summer time begins between the reset and the next start: the gift's hour is an hour of real
+// time, not of the clock, which jumps an hour ahead.
+TEST_F(GiftTimerTest, AnHourAcrossTheStartOfSummerTimeIsARealHour) {
+    LocalZone berlin("Europe/Berlin");
+    session->clock().set(*engine::DateTime::parse("2026-03-29 01:30:00"));
+    timer().ResetTimer();
+    EXPECT_EQ(store().readString(GiftBoxTimer::kGiftboxTime), "2026-03-29 02:30:00");
+    EXPECT_EQ(store().readInt(std::string(GiftBoxTimer::kGiftboxTime) + "UtcOffset"), 3600);
+    // 45 minutes later the clock reads 03:15 summer time: 15 minutes are left.
+    restart([&] { session->clock().set(*engine::DateTime::parse("2026-03-29 03:15:00")); });
+    EXPECT_NEAR(timer().remaingSeconds, 15 * 60, 2);
+    EXPECT_FALSE(timer().giftAvailable);
+    // A save from before the offset was kept reads the text alone, as it always did.
+    restart([&] { store().deleteKey(std::string(GiftBoxTimer::kGiftboxTime) + "UtcOffset"); });
+    EXPECT_TRUE(timer().giftAvailable);
 }
 
 TEST_F(GiftTimerTest, BelowLevelFiveTheTimerLeavesTheButtonAlone) {

@@ -70,6 +70,7 @@ TEST_F(GiftPanel, ShowingAgainRestartsTheRevealWithTheNewKite) {
 }
 
 TEST_F(GiftPanel, ButtonsRunTheCallersActionsOrGoBack) {
+    wait(2);  // the run's first video loads: until then the upgrade button waits for it
     open();
     int confirmed = 0, cancelled = 0;
     panel().ShowGift(

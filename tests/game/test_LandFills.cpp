@@ -32,7 +32,7 @@ TEST_F(LandFills, TheLastFillFillsEveryFreeCellThenTheButtonOffersAVideo) {
     EXPECT_EQ(crateCount(), 3);
     EXPECT_EQ(count(), "0");
     EXPECT_EQ(store().readInt(LandFillManager::kTotalFills, -1), 0);
-    // Running out the first time explains land fills once.
+    // The first tap explains land fills, once.
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::LandFillTUT);
     tap("LandFillTUT/Card/Button_Back");
     steps(10);
@@ -54,6 +54,26 @@ TEST_F(LandFills, AFullBoardSpendsNothing) {
     fill();
     EXPECT_EQ(count(), "2");
     EXPECT_EQ(store().readInt(LandFillManager::kTotalFills, -1), 2);
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::LandFillTUT) << "the first tap explains";
+    tap("LandFillTUT/Card/Button_Back");
+    fill();
+    EXPECT_EQ(count(), "2");
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+}
+
+// FILL explains itself on its first tap, whatever fills are left, and never again.
+TEST_F(LandFills, TheFirstTapExplainsFillOnce) {
+    board({0, 1, -1, -1, -1, -1}, 3);
+    fill();
+    EXPECT_EQ(count(), "2");
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::LandFillTUT);
+    EXPECT_EQ(store().readInt(Zephyra::LevelManager::kAutoFillTutorialShown), 1);
+    tap("LandFillTUT/Card/Button_Back");
+    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    drag(1, 3);  // room again
+    steps(30);
+    if (gui().CURRENTSCREENNAME() == ScreenName::NewUnit) tap("NewUnit/Card/Button_Back");
+    fill();
     EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
 }
 

@@ -133,31 +133,76 @@ TEST_F(LevelTest, MergesRaiseTheLevelWhichOpensACellAndShowsTheDialog) {
     EXPECT_FALSE(store().hasKey(LevelManager::kAutoFillTutorialShown)) << "only from level 9";
 }
 
-TEST_F(LevelTest, ReachingLevelThreeAsksForARatingOnceTheLevelUpDialogIsClosed) {
-    // The level-3 achievement was announced before: only the level's own dialogs open here.
-    startAt(0, 10, 6, {0, 0}, [&] { store().writeInt("isAchievementReach1Reported", 1); });
-    level().IncLevelValue(1);  // to level 2: the dialog alone
+// The rating question waits for a player who has come back: from level 6, on a later day than
+// the first start, once; it comes after the level-up dialog is closed.
+TEST_F(LevelTest, ALevelFromSixOnALaterDayAsksForARatingOnceTheLevelUpDialogIsClosed) {
+    struct Case {
+        const char* what;
+        int index;              // the level index before the level-up
+        const char* firstDate;  // "FirstPlayDate"; the clock is at 2026-12-22 10:00
+        bool asks;
+    } cases[] = {
+        {"level 6 on the first day", 4, "2026-12-22 00:00:00", false},
+        {"level 5 on the second day", 3, "2026-12-21 00:00:00", false},
+        {"level 6 on the second day", 4, "2026-12-21 00:00:00", true},
+        {"level 9 a week later", 7, "2026-12-15 00:00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAt(c.index, 0, 12, {0, 0}, [&] {
+            store().writeString("FirstPlayDate", c.firstDate);
+            store().deleteKey(LevelManager::kAskedToRate);
+            for (const char* k : {"isAchievementReach1Reported", "isAchievementReach2Reported",
+                                  "isAchievementReach3Reported"})
+                store().writeInt(k, 1);
+        });
+        wait(1);
+        level().IncLevelValue(level().currentLevel().MaxRange + 1);
+        EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
+        wait(0.2);
+        runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\nwait 0.2\n");
+        if (!c.asks) {
+            EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu}));
+            continue;
+        }
+        EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::RateUs}));
+        runScript("tap RateUs/Card/Button_Back\nwait 0.2\n");
+        EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu}));
+        // Asked once: the next level-up brings its dialog alone.
+        level().IncLevelValue(level().currentLevel().MaxRange + 1);
+        wait(0.2);
+        runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\nwait 0.2\n");
+        EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu}));
+        EXPECT_TRUE(gui().waiting.empty());
+    }
+}
+
+// Rising again while the level-up dialog is still up: it stays, showing the newer level, and
+// the rate question waits behind it.
+TEST_F(LevelTest, TheRateQuestionWaitsBehindALevelUpDialogStillUp) {
+    startAt(3, 0, 12, {0, 0}, [&] {
+        store().writeString("FirstPlayDate", "2026-12-21 00:00:00");
+        store().writeInt("isAchievementReach1Reported", 1);
+        store().writeInt("isAchievementReach2Reported", 1);
+    });
+    wait(1);
+    level().IncLevelValue(level().currentLevel().MaxRange + 1);  // to level 5: the dialog alone
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
     wait(0.2);
-
-    // Rising again while the level-up dialog is still up: it stays, showing the newer level,
-    // and the rate question waits behind it.
-    level().IncLevelValue(26);  // to level 3
+    level().IncLevelValue(level().currentLevel().MaxRange + 1);  // to level 6
     steps(1);
-    EXPECT_EQ(level().currentLevel().levelNo, 3);
+    EXPECT_EQ(level().currentLevel().levelNo, 6);
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::LevelUp}));
     EXPECT_EQ(gui()
                   .panelOf(ScreenName::LevelUp)
                   ->findDeep("levelNo_Text")
                   ->getComponent<engine::Text>()
                   ->text,
-              "3");
+              "6");
     EXPECT_FALSE(gui().panelOf(ScreenName::RateUs)->activeSelf()) << "one dialog at a time";
-
     runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\nwait 0.2\n");
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu, ScreenName::RateUs}));
     EXPECT_FALSE(gui().panelOf(ScreenName::LevelUp)->activeSelf());
-    EXPECT_TRUE(gui().panelOf(ScreenName::RateUs)->activeSelf());
     runScript("tap RateUs/Card/Button_Back\nwait 0.2\n");
     EXPECT_EQ(stack(), (std::vector<ScreenName>{ScreenName::MainMenu}));
     EXPECT_TRUE(gui().waiting.empty());
@@ -232,15 +277,39 @@ TEST_F(LevelTest, TheLandFillTutorialRetiresFromLevelNine) {
     EXPECT_EQ(store().readInt(LevelManager::kAutoFillTutorialShown), 1);
 }
 
-TEST_F(LevelTest, ConfirmingTheLevelUpDialogShowsAnInterstitial) {
+// The full-screen advert comes at the game's own break (closing the kite store), for a player
+// with 15 minutes of play behind them, and never straight after a level-up card.
+TEST_F(LevelTest, NoAdvertFollowsALevelUpAndTheFirstComesAfterFifteenMinutesOfPlay) {
     adService = &ads;
     start();
-    startAt(0, 10);
-    level().IncLevelValue(1);  // to level 2
-    wait(0.2);
-    runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\n");
-    EXPECT_EQ(ads.shown, std::vector<std::string>{""}) << "the default full-screen advert";
-    EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+    struct Case {
+        const char* what;
+        float played;   // "PlaySeconds" before the run
+        bool levelUp;   // a level-up card just before the store is closed
+        bool advert;
+    } cases[] = {
+        {"a new player", 0, false, false},
+        {"14 minutes in", 14 * 60, false, false},
+        {"15 minutes in", 15 * 60 + 5, false, true},
+        {"15 minutes in, just after a level-up", 15 * 60 + 5, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAt(0, 10, 6, {0, 0}, [&] { store().writeFloat("PlaySeconds", c.played); });
+        wait(2);
+        ads.shown.clear();
+        if (c.levelUp) {
+            level().IncLevelValue(1);  // to level 2
+            wait(0.2);
+            runScript("tap LevelUp/Card/Button_ConfirmClickedFromLevelUp\n");
+            EXPECT_TRUE(ads.shown.empty()) << "no advert after the level-up card";
+            EXPECT_EQ(gui().CURRENTSCREENNAME(), ScreenName::MainMenu);
+        }
+        gui().OpenScreenExplicitly(ScreenName::Store);
+        wait(0.3);
+        runScript("tap Store/Header/Button_CrossClicked\n");
+        EXPECT_EQ(ads.shown, c.advert ? std::vector<std::string>{""} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(LevelTest, ANewGamesLevelUpsOpenCellsSevenToFortyAndTheLastShowsNoDialog) {

@@ -81,7 +81,7 @@ TEST_F(ScreensTest, OpeningTheScreenOnTopPushesNothingAndTheFillGoesToTheOpenDia
     gui().OpenScreenExplicitly(ScreenName::MessagePanel);
     EXPECT_EQ(gui().navPanel.size(), 2u);
     gui().CURRENTPANEL()->getComponent<Quorvane::UI::MessagePanel>()->ShowMessage(
-        "VIDEO NOT AVAILABLE", "TRY AGAIN LATER !", "", nullptr, nullptr, false);
+        "VIDEO NOT AVAILABLE", "TRY AGAIN LATER!", "", nullptr, nullptr, false);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
 }
 

@@ -192,6 +192,11 @@ TEST_F(SettingsTest, ASaveCodeCopiedInSettingsLoadsTheGameBackAfterTheQuestion) 
     openSettings();
     tap("Button_ExportSave");
     EXPECT_EQ(session->ownClipboard().rfind("ZEPH1:", 0), 0u) << session->ownClipboard();
+    wait(0.2);
+    EXPECT_EQ(top(), Quorvane::UI::ScreenName::MessagePanel) << "the copy is said in the game";
+    EXPECT_EQ(text("MessagePanel/Card/title_Text"), "SAVE CODE COPIED");
+    tap("MessagePanel/Card/defaultButton/Button_Confirm");
+    wait(0.2);
     gameData().setPlayerCoins(5);
     tap("Button_ImportSave");
     wait(0.2);
@@ -199,12 +204,14 @@ TEST_F(SettingsTest, ASaveCodeCopiedInSettingsLoadsTheGameBackAfterTheQuestion) 
               "LOAD SAVE CODE?");
     tap("MessagePanel/Card/backButton/Button_Cancel");
     wait(0.2);
-    EXPECT_FLOAT_EQ(store().readFloat("playerCoinsPlayer", 0), 5);
+    // The kites go on paying meanwhile: a coin or two either way, never the copied game.
+    EXPECT_LT(store().readFloat("playerCoinsPlayer", 0), 10);
     tap("Button_ImportSave");
     wait(0.2);
     tap("MessagePanel/Card/textButton/Button_Confirm");
     steps(3);
-    EXPECT_FLOAT_EQ(store().readFloat("playerCoinsPlayer", 0), 1234);
+    EXPECT_GE(store().readFloat("playerCoinsPlayer", 0), 1234);
+    EXPECT_LT(store().readFloat("playerCoinsPlayer", 0), 1240);
 }
 
 }  // namespace

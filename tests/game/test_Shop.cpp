@@ -12,6 +12,7 @@
 #include "CrateGame.h"
 #include "economy/Coin2XManager.h"
 #include "economy/LandFillManager.h"
+#include "game/LocalZone.h"
 #include "houseads/HouseAdService.h"
 #include "progression/ShopManager.h"
 #include "progression/StarterPackManager.h"
@@ -73,7 +74,9 @@ class Shop : public CrateGame {
     }
 };
 
-TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff) {
+// The one-off offers are granted on confirmation and switch adverts off; the consumables (land
+// fills, coin packs) are granted once their video is watched and leave the adverts alone.
+TEST_F(Shop, EveryOfferIsGrantedOnConfirmationOrAfterItsVideoAndOnlyOneOffsSwitchAdvertsOff) {
     struct Case {
         const char* offer;
         int levelNo, value;  // level 5 past half: the starter pack is on
@@ -81,6 +84,7 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
         bool thanks;
         bool adsOff;
         std::function<void()> check;
+        bool video = false;
     };
     const Case cases[] = {
         {"better crates",
@@ -92,7 +96,7 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
          [this] {
              EXPECT_EQ(gameData().currentBoxLevel(), 1);
              EXPECT_EQ(text("betterCrates/Line1_Text"), "Level 2 --> 3");
-             EXPECT_EQ(text("betterCrates/Line2_Text"), "DELIVERS LEVEL 3 TOYS");
+             EXPECT_EQ(text("betterCrates/Line2_Text"), "DELIVERS LEVEL 3 KITES");
          }},
         {"faster crates",
          2,
@@ -127,6 +131,10 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
              wait(3);
              EXPECT_EQ(gameData().playerCoinsMultiplier(), 2);
              EXPECT_TRUE(active("moreCoins_Banner"));
+             // And the coin boosters go on top of it: 4X then pays 8 times.
+             Zephyra::Coin2XManager::instance.get()->EnableCoin4xOverride();
+             wait(1.2);
+             EXPECT_EQ(gameData().playerCoinsMultiplier(), 8);
          }},
         {"5 land fills",
          2,
@@ -134,34 +142,38 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
          {"Button_OpenShop", "LandFillPack 5/BuyLandFill"},
          true,
          false,
-         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 8); }},
+         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 8); },
+         true},
         {"15 land fills",
          2,
          0,
          {"Button_OpenShop", "LandFillPack 15/BuyLandFill"},
          true,
          false,
-         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 18); }},
+         [this] { EXPECT_EQ(store().readInt(Zephyra::LandFillManager::kTotalFills, -1), 18); },
+         true},
         {"instant coins",
          2,
          0,
          {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyInstantCoinsClicked"},
          true,
-         true,
+         false,
          [this] {
              EXPECT_EQ(text("text_label_instantCoinsAmount"), "112.65K");
              EXPECT_NEAR(gameData().playerCoins(), 1000 + 112650, 40);  // 15 x 7510
-         }},
+         },
+         true},
         {"mega coins",
          2,
          0,
          {"Button_OpenShop", "Button_OpenCoinsShop", "Button_BuyMegaCoinsClicked"},
          true,
-         true,
+         false,
          [this] {
              EXPECT_EQ(text("text_label_megaCoinsAmount"), "1.13M");
              EXPECT_NEAR(gameData().playerCoins(), 1000 + 1126500, 80);  // 150 x 7510
-         }},
+         },
+         true},
         {"remove ads",
          2,
          0,
@@ -203,13 +215,143 @@ TEST_F(Shop, EveryOfferIsGrantedOnConfirmationAndAllButLandFillsSwitchAdvertsOff
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offer);
         newGame(c.levelNo, c.value);
+        if (c.video) useScriptedAds();
+        ads.shown.clear();
         for (const std::string& p : c.taps) {
             tapInView(p);
+            steps(10);
+        }
+        if (c.video) {
+            ASSERT_EQ(ads.shown.size(), 1u) << "a consumable asks for a video";
+            ads.finish(engine::AdResult::Finished);
             steps(10);
         }
         if (c.thanks) thanks();
         EXPECT_EQ(gameData().removeAds(), c.adsOff ? 1 : 0);
         c.check();
+    }
+}
+
+// Each consumable can be watched for a few times a day: its card counts down what is left, a
+// video not watched to the end gives and counts nothing, the count survives a restart, and
+// local midnight starts a new day.
+TEST_F(Shop, ConsumablesAreWatchedForAFewTimesADayAndComeBackAtMidnight) {
+    struct Case {
+        const char* offer;
+        std::vector<std::string> open;  // the taps that show its card
+        const char* card;
+        const char* button;
+        int perDay;  // as data/offers.json says
+        std::function<float()> amount;
+        float each;
+    };
+    const Case cases[] = {
+        {"InstantCoins",
+         {"Button_OpenShop", "Button_OpenCoinsShop"},
+         "InstantCoins",
+         "Button_BuyInstantCoinsClicked",
+         3,
+         [this] { return gameData().playerCoins(); },
+         112650},
+        {"MegaCoins",
+         {"Button_OpenShop", "Button_OpenCoinsShop"},
+         "MegaCoins",
+         "Button_BuyMegaCoinsClicked",
+         1,
+         [this] { return gameData().playerCoins(); },
+         1126500},
+        {"LandFillsSmall",
+         {"Button_OpenShop"},
+         "LandFillPack 5",
+         "BuyLandFill",
+         3,
+         [this] {
+             return static_cast<float>(store().readInt(Zephyra::LandFillManager::kTotalFills, 0));
+         },
+         5},
+        {"LandFillsLarge",
+         {"Button_OpenShop"},
+         "LandFillPack 15",
+         "BuyLandFill",
+         1,
+         [this] {
+             return static_cast<float>(store().readInt(Zephyra::LandFillManager::kTotalFills, 0));
+         },
+         15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
+        newGame(2, 0);
+        useScriptedAds();
+        ads.shown.clear();
+        auto openCard = [&] {
+            for (const std::string& p : c.open) {
+                tapInView(p);
+                steps(10);
+            }
+        };
+        const std::string card = c.card;
+        const std::string button = card + "/" + c.button;
+        openCard();
+        EXPECT_EQ(text(card + "/LeftToday/Text"),
+                  std::to_string(c.perDay) + " OF " + std::to_string(c.perDay) + " LEFT TODAY");
+        EXPECT_FALSE(active(card + "/AllTakenToday"));
+
+        // Skipped: nothing given, nothing counted.
+        tapInView(button);
+        steps(5);
+        ASSERT_EQ(ads.shown.size(), 1u);
+        const float start = c.amount();
+        ads.finish(engine::AdResult::Skipped);
+        steps(5);
+        EXPECT_FLOAT_EQ(c.amount(), start);
+        EXPECT_EQ(text(card + "/LeftToday/Text"),
+                  std::to_string(c.perDay) + " OF " + std::to_string(c.perDay) + " LEFT TODAY");
+
+        for (int i = 1; i <= c.perDay; ++i) {
+            SCOPED_TRACE(i);
+            tapInView(button);
+            steps(5);
+            // The game goes to the background while the video plays: the video still pays.
+            session->setPaused(true);
+            session->clock().advance(30);
+            session->setPaused(false);
+            steps(5);
+            ads.finish(engine::AdResult::Finished);
+            steps(5);
+            const int left = c.perDay - i;
+            EXPECT_EQ(text("MessagePanel/Card/message_Text")
+                          .substr(text("MessagePanel/Card/message_Text").find('\n') + 1),
+                      left > 0 ? std::to_string(left) + " MORE TODAY" : "NO MORE TODAY");
+            thanks();
+            EXPECT_NEAR(c.amount() - start, c.each * i, c.each * 0.001f + 50);
+            EXPECT_EQ(text(card + "/LeftToday/Text"),
+                      left > 0
+                          ? std::to_string(left) + " OF " + std::to_string(c.perDay) + " LEFT TODAY"
+                          : "NONE LEFT TODAY");
+        }
+        EXPECT_EQ(ads.shown.size(), static_cast<size_t>(1 + c.perDay));
+        // Used up: the button gives way to the note, after a restart too.
+        EXPECT_FALSE(active(button));
+        EXPECT_TRUE(active(card + "/AllTakenToday"));
+        EXPECT_EQ(text(card + "/AllTakenToday/Text"), "ALL TAKEN");
+        EXPECT_EQ(text(card + "/AllTakenToday/Note"), "MORE AFTER MIDNIGHT");
+        session->restartScene();
+        steps(5);
+        openCard();
+        EXPECT_FALSE(active(button));
+        EXPECT_EQ(text(card + "/LeftToday/Text"), "NONE LEFT TODAY");
+
+        // Past local midnight the day's videos are back.
+        const engine::DateTime now = session->clock().now();
+        const engine::DateTime midnight =
+            engine::DateTime{now.year, now.month, now.day, 0, 0, 0, 0}.addSeconds(86400 + 1);
+        session->clock().advance(midnight.secondsSince(now));
+        for (int i = 0; i < 5 && top() != ScreenName::MainMenu; ++i) runScript("back\nwait 0.3\n");
+        openCard();
+        EXPECT_TRUE(active(button));
+        EXPECT_EQ(text(card + "/LeftToday/Text"),
+                  std::to_string(c.perDay) + " OF " + std::to_string(c.perDay) + " LEFT TODAY");
     }
 }
 
@@ -222,9 +364,9 @@ TEST_F(Shop, TheOffersTextsFollowTheCrateLevel) {
         const char* starterStep;
         int afterStarter;
     } cases[] = {
-        {0, true, "Level 1 --> 2", "DELIVERS LEVEL 2 TOYS", "Level 1 --> 3", 2},
-        {2, true, "Level 3 --> 4", "DELIVERS LEVEL 4 TOYS", "Level 3 --> 5", 4},
-        {3, true, "Level 4 --> 5", "DELIVERS LEVEL 5 TOYS", "Level 4 --> 5", 4},
+        {0, true, "Level 1 --> 2", "DELIVERS LEVEL 2 KITES", "Level 1 --> 3", 2},
+        {2, true, "Level 3 --> 4", "DELIVERS LEVEL 4 KITES", "Level 3 --> 5", 4},
+        {3, true, "Level 4 --> 5", "DELIVERS LEVEL 5 KITES", "Level 4 --> 5", 4},
         {4, false, "", "", "Level 5 --> 5", 4},
     };
     for (const auto& c : cases) {
@@ -314,6 +456,24 @@ TEST_F(Shop, TheStarterPackCountdownIsSavedOnceRestoredAfterARestartAndEnds) {
     EXPECT_EQ(store().readString(StarterPackManager::kStarterPackTime, ""), over);
 }
 
+// Summer time begins while the starter pack runs: its day is a day of real time.
+TEST_F(Shop, TheStarterPacksDayAcrossTheStartOfSummerTimeIsARealDay) {
+    LocalZone berlin("Europe/Berlin");
+    newGame(5, 55);
+    session->clock().set(*engine::DateTime::parse("2026-03-29 01:00:00"));
+    Zephyra::LevelManager::instance->IncLevelValue(1);
+    steps(5);
+    ASSERT_TRUE(active("starterPackButton"));
+    EXPECT_EQ(store().readInt(std::string(StarterPackManager::kStarterPackTime) + "UtcOffset"),
+              3600);
+    // Three hours later the clock reads 05:00 summer time: 21 hours are left, not 20.
+    session->clock().set(*engine::DateTime::parse("2026-03-29 05:00:00"));
+    session->restartScene();
+    steps(2);
+    EXPECT_NEAR(pack().remainingSeconds, 21 * 3600, 3);
+    EXPECT_EQ(text("starterPackButton/timeText").substr(0, 4), "20:5");
+}
+
 TEST_F(Shop, TheVideoBoostsStartTheCrateBoostersOrSayNoVideo) {
     useScriptedAds();
     tap("Button_OpenShop");
@@ -357,7 +517,7 @@ TEST_F(Shop, TheVideoBoostsStartTheCrateBoostersOrSayNoVideo) {
     steps(5);
     EXPECT_EQ(top(), ScreenName::MessagePanel);
     EXPECT_EQ(text("MessagePanel/Card/title_Text"), "VIDEO NOT AVAILABLE");
-    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER !");
+    EXPECT_EQ(text("MessagePanel/Card/message_Text"), "TRY AGAIN LATER!");
     EXPECT_EQ(ads.shown.size(), 3u);
 }
 

@@ -4,6 +4,8 @@
 #include "ScreensFixture.h"
 #include "crates/Box.h"
 #include "economy/UnitStore.h"
+#include "progression/PlayTime.h"
+#include "ui/GameManager.h"
 #include "ui/TutorialManager.h"
 
 namespace {
@@ -17,6 +19,9 @@ class TutorialTest : public ScreensTest {
     void SetUp() override {
         start(false);
         answerConsent();
+        // The start's logo goes before the first step shows.
+        EXPECT_EQ(panelShown(), "") << "nothing under the logo";
+        wait(Zephyra::GameManager::kShowSeconds + 0.1);
     }
     void answerConsent() {
         if (engine::GameObject* q = scene().find("ConsentPopUpPortrait"); q && q->activeInHierarchy())
@@ -41,6 +46,20 @@ class TutorialTest : public ScreensTest {
                     found += (found.empty() ? "" : " ") + name;
             }
         return found;
+    }
+    // The pointing hands on screen, by their objects' paths.
+    std::vector<std::string> handsShown() {
+        std::vector<std::string> out;
+        std::vector<engine::GameObject*> todo{scene().find("Canvas")};
+        while (!todo.empty()) {
+            engine::GameObject* o = todo.back();
+            todo.pop_back();
+            if (!o || !o->activeInHierarchy()) continue;
+            if (auto* img = o->getComponent<engine::Image>(); img && img->sprite == "ui/hand")
+                out.push_back((o->parent() ? o->parent()->name() + "/" : "") + o->name());
+            for (engine::GameObject* c : o->children()) todo.push_back(c);
+        }
+        return out;
     }
     int crateCell() {
         for (int n = 1; n <= gameData().maxGridSlots(); ++n)
@@ -109,6 +128,7 @@ TEST_F(TutorialTest, AFirstStartErasesTheSaveAndLaysANewBoard) {
     steps(1);
     EXPECT_FALSE(store().hasKey("giftboxTime"));
     EXPECT_EQ(gameData().playerCoins(), 0);
+    wait(Zephyra::GameManager::kShowSeconds + 0.1);  // after the logo
     EXPECT_EQ(panelShown(), "Tut1_Panel - (1)");
 }
 
@@ -242,6 +262,8 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     wait(0.2);
     backKey();
     EXPECT_FALSE(shown("OutPanel"));
+    // The crate button's hint is up as the coins come: it makes way for the step's own hand.
+    object("boxTapHand")->setActive(true);
     // Enough coins, but another page is up.
     gui().OpenScreenExplicitly(ScreenName::Settings);
     gameData().setPlayerCoins(price);
@@ -251,6 +273,7 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     wait(0.2);
     EXPECT_EQ(panelShown(), "Tut2_Panel - (1)");
     EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
 
     // Step 1: the store button's place opens the store; the store button shows from then on.
     tapCell(1);
@@ -266,11 +289,14 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
         object("Store")->findDeep("Item_UnitStore - (1)")->findDeep("buy_Button");
     wait(0.1);
     EXPECT_EQ(object("Tut2_Panel - (2)/Focus")->rect().canvasCenter(), buy->rect().canvasCenter());
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
     const int free = freeCells();
     tap("Tut2_Panel - (2)/Focus/CompleteTask_TUT2");
     EXPECT_EQ(gameData().playerCoins(), 0);
     EXPECT_EQ(freeCells(), free - 1) << "the kite's crate is on the board";
     EXPECT_EQ(panelShown(), "Tut2_Panel - (3)");
+    wait(0.1);
+    EXPECT_EQ(handsShown().size(), 1u) << ::testing::PrintToString(handsShown());
 
     // Step 3: back to the board; tutorial 2 is done.
     tap("Tut2_Panel - (3)/Focus/CompleteTask_TUT2");
@@ -280,6 +306,58 @@ TEST_F(TutorialTest, Tutorial2WaitsForCoinsForAKiteAFreeCellAndTheBoard) {
     EXPECT_EQ(timeScale(), 1);
     EXPECT_FALSE(gui().pTutorial);
     EXPECT_TRUE(shown("MainMenu/BottomBar/storeButton"));
+}
+
+// The coins come while Settings is up and crates fill the board meanwhile: going back shows no
+// buy step that could only be refused; it comes once a cell is free. A buy refused all the same
+// (the board filled under the step) counts nothing and lets the player go.
+TEST_F(TutorialTest, Tutorial2AsksForABuyOnlyWhenItCanBeMadeAndCountsOnlyABuy) {
+    playTutorial1(5);
+    const float price = tut2Price();
+    gui().OpenScreenExplicitly(ScreenName::Settings);
+    gameData().setPlayerCoins(price);
+    for (int k = 0; k < 600 && freeCells() > 0; ++k) wait(1);
+    ASSERT_EQ(freeCells(), 0) << "crates keep dropping behind Settings";
+    gui().Back();
+    wait(0.5);
+    EXPECT_EQ(top(), ScreenName::MainMenu);
+    EXPECT_EQ(panelShown(), "") << "no store step over a full board";
+    EXPECT_EQ(timeScale(), 1);
+
+    // The player opens the crates and a merge frees a cell: now the step comes.
+    for (int k = 0; k < 60 && crateCell() > 0; ++k) {
+        tapCell(crateCell());
+        wait(0.5);
+    }
+    bool merged = false;
+    for (int a = 1; a <= gameData().maxGridSlots() && !merged; ++a)
+        for (int b = a + 1; b <= gameData().maxGridSlots() && !merged; ++b)
+            if (kiteAt(a) >= 0 && kiteAt(a) == kiteAt(b)) {
+                drag(a, b);
+                merged = true;
+            }
+    ASSERT_TRUE(merged);
+    wait(0.3);
+    if (gameData().playerCoins() < price) gameData().setPlayerCoins(price);
+    wait(0.3);
+    EXPECT_EQ(panelShown(), "Tut2_Panel - (1)");
+    tap("Tut2_Panel - (1)/Focus/CompleteTask_TUT2");
+    wait(0.1);
+    ASSERT_EQ(panelShown(), "Tut2_Panel - (2)");
+
+    // The board fills under the buy step: the buy is refused and nothing counts.
+    for (int n = 1; n <= gameData().maxGridSlots(); ++n)
+        if (!slot(n)->item()) units().SpawnUnit(slot(n), 0);
+    ASSERT_EQ(freeCells(), 0);
+    const float coins = gameData().playerCoins();
+    tap("Tut2_Panel - (2)/Focus/CompleteTask_TUT2");
+    wait(0.1);
+    EXPECT_GE(gameData().playerCoins(), coins) << "nothing bought (the kites pay on)";
+    EXPECT_EQ(panelShown(), "") << "no further step over the refusal";
+    EXPECT_EQ(top(), ScreenName::MessagePanel);
+    EXPECT_FALSE(store().hasKey("TUT_2_COMPLETE"));
+    EXPECT_EQ(timeScale(), 1);
+    EXPECT_FALSE(gui().pTutorial);
 }
 
 TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
@@ -292,12 +370,14 @@ TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
         session.reset();
         start(false);
         answerConsent();
+        wait(Zephyra::GameManager::kShowSeconds + 0.1);
         playTutorial1(c.played);
         std::vector<int> board;
         for (int n = 1; n <= gameData().maxGridSlots(); ++n) board.push_back(kiteAt(n));
         session->restartScene();
         steps(2);
         if (!c.tut1Kept) {
+            wait(Zephyra::GameManager::kShowSeconds + 0.1);  // after the logo
             EXPECT_EQ(panelShown(), "Tut1_Panel - (1)");
             EXPECT_EQ(kiteAt(1), 0);
             EXPECT_EQ(kiteAt(2), 0);
@@ -313,6 +393,120 @@ TEST_F(TutorialTest, ARestartKeepsAFinishedTutorialAndTheBoardItLeft) {
         EXPECT_FALSE(shown("MainMenu/BottomBar/storeButton"));
         EXPECT_TRUE(shown("MainMenu/BottomBar"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A first session as a new player plays it, with the game's own adverts: the consent question,
+// both tutorials, then crates opened, kites merged, the store visited now and then (a break an
+// advert may take) and every card closed as it comes, for fifteen minutes of play. What came
+// unasked is counted: no advert and no rating request in that time, and the cards stay few.
+class FirstSession : public TutorialTest {
+  protected:
+    void SetUp() override {
+        adService = nullptr;  // the house adverts
+        TutorialTest::SetUp();
+    }
+    std::map<std::string, int> cards;  // screens that opened over the board, by name
+    int adverts = 0;
+    bool advertUp = false;
+    ScreenName last = ScreenName::MainMenu;
+    std::vector<std::string> unnamedToasts;
+
+    void watch() {
+        const ScreenName now = top();
+        if (now != last && now != ScreenName::MainMenu) {
+            ++cards[std::string(Quorvane::UI::screenNameText(now))];
+            if (now == ScreenName::AchievementUnlocked) {
+                const std::string name = text("AchievementUnlocked/container/name_Text");
+                if (name.empty()) unnamedToasts.push_back(name);
+            }
+        }
+        last = now;
+        engine::GameObject* ad = scene().find("HouseAd");
+        const bool up = ad && ad->activeInHierarchy();
+        if (up && !advertUp) ++adverts;
+        advertUp = up;
+    }
+    void play(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
+            steps(1);
+            watch();
+        }
+    }
+    // One move of the player: the tutorial's own tap, a card closed, a crate opened or a merge.
+    void move(int turn) {
+        if (advertUp) {  // watched to its end, then closed
+            if (engine::GameObject* close = scene().find("HouseAd_Close");
+                close && close->activeInHierarchy())
+                tap("HouseAd_Close");
+            return;
+        }
+        const std::string panel = panelShown();
+        if (panel.rfind("Tut2_Panel", 0) == 0) {
+            tap(panel + "/Focus/CompleteTask_TUT2");
+            return;
+        }
+        switch (top()) {
+            case ScreenName::MainMenu:
+                break;
+            case ScreenName::NewUnit:
+                tap("NewUnit/Card/Button_Back");
+                return;
+            case ScreenName::LevelUp:
+                tap("LevelUp/Card/Button_ConfirmClickedFromLevelUp");
+                return;
+            case ScreenName::AchievementUnlocked:
+                return;  // it goes by itself
+            case ScreenName::MystryGiftBox:
+                tap("MystryGiftBox/Card/Button_Cancel");  // the kite as it is
+                return;
+            case ScreenName::Store:
+                tap("Store/Header/Button_CrossClicked");  // a break
+                return;
+            default:
+                backKey();
+                return;
+        }
+        if (turn % 120 == 0) {
+            gui().OpenScreenExplicitly(ScreenName::Store);
+            return;
+        }
+        if (int c = crateCell(); c > 0) {
+            tapCell(c);
+            return;
+        }
+        for (int a = 1; a <= gameData().maxGridSlots(); ++a)
+            for (int b = a + 1; b <= gameData().maxGridSlots(); ++b)
+                if (kiteAt(a) >= 0 && kiteAt(a) == kiteAt(b)) {
+                    drag(a, b);
+                    return;
+                }
+        tap("CrateButton/CreateBox_Button");
+    }
+};
+
+TEST_F(FirstSession, FifteenMinutesBringNoAdvertNoRatingRequestAndFewCards) {
+    playTutorial1(5);
+    const double minutes = 15;
+    for (int turn = 1; Zephyra::PlayTime::Seconds() < minutes * 60 && turn < 4000; ++turn) {
+        move(turn);
+        play(0.5);
+    }
+    std::string seen;
+    int total = 0;
+    for (const auto& [name, n] : cards) {
+        seen += name + " x" + std::to_string(n) + " ";
+        if (name != "Store" && name != "MystryGiftBox") total += n;  // the player's own taps
+    }
+    EXPECT_EQ(adverts, 0) << seen;
+    EXPECT_EQ(cards.count("RateUs"), 0u) << seen;
+    EXPECT_TRUE(unnamedToasts.empty()) << "every toast names its achievement";
+    EXPECT_EQ(store().readInt("TUT_2_COMPLETE", 0), 1) << "the store tutorial was played";
+    EXPECT_LE(total, 30) << seen;
+    std::printf("first fifteen minutes: %s\n", seen.c_str());
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST_F(UnitStoreTest, TheVideoRowGivesItsKiteInAFreeCrateAndKeepsThePrice) {
     ads.ready = false;
     tap(row(2) + "/FreeItem_Unit");
     EXPECT_EQ(message("title_Text"), "VIDEO NOT AVAILABLE");
-    EXPECT_EQ(message("message_Text"), "TRY AGAIN LATER !");
+    EXPECT_EQ(message("message_Text"), "TRY AGAIN LATER!");
     closeDialog();
     setPlayerLevel(2);
     tap("Button_CrossClicked");

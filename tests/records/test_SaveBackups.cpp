@@ -211,3 +211,141 @@ TEST(SaveBackups, ADamagedSaveIsReplacedByTheNewestGoodBackup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveBackups, AClockAtTheEndOfTimeStillNamesBackupsThatAreListedAndPruned) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    // The last second a name can hold, then later: each must still be a backup the list shows.
+    const DateTime last = at("9999-12-31 23:59:59");
+    // More of them than the rotation keeps, so the first names of that second are pruned.
+    const DateTime times[] = {last,
+                              last,
+                              last.addSeconds(3600),
+                              last.addSeconds(86400 * 400),
+                              last,
+                              at("2026-12-22 10:00:00")};
+    int n = 0;
+    for (const DateTime& t : times) {
+        store->writeInt("start", ++n);
+        std::string error;
+        auto made = backups.make(*store, t, &error);
+        ASSERT_TRUE(made) << error;
+        EXPECT_EQ(made->time, last);
+        EXPECT_EQ(backups.list().front().name, made->name) << "the newest is the one just made";
+    }
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-99991231-235959-6.save",
+                                  "zephyra-99991231-235959-5.save",
+                                  "zephyra-99991231-235959-4.save",
+                              }));
+    std::vector<SqliteSaveStore::Entry> held;
+    ASSERT_EQ(SqliteSaveStore::checkFile(backups.path(backups.list().front()), &held), "");
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].i, 6);
+    std::set<std::string> files;
+    for (const auto& item : fs::directory_iterator(backups.folder()))
+        files.insert(item.path().filename().string());
+    EXPECT_EQ(files.size(), 3u) << "nothing the list cannot see";
+}
+
+TEST(SaveBackups, PruningRemovesThePartialCopiesOfABackupThatWasCutShort) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    fs::create_directories(backups.folder());
+    const std::vector<std::string> stray = {
+        "zephyra-20261222-100000.save.part", "zephyra-20261222-100000.save.part-journal",
+        "zephyra-20261221-090000-2.save.part", "zephyra-20261221-090000-2.save.part-wal"};
+    const std::vector<std::string> others = {"notes.txt", "zephyra.save.part", "mine.save.part"};
+    for (const std::string& name : stray) writeFile(backups.folder() + "/" + name, "half");
+    for (const std::string& name : others) writeFile(backups.folder() + "/" + name, "mine");
+    std::string error;
+    ASSERT_TRUE(backups.make(*store, at("2026-12-22 11:00:00"), &error)) << error;
+    for (const std::string& name : stray)
+        EXPECT_FALSE(fs::exists(backups.folder() + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(backups.folder() + "/" + name)) << name;
+    EXPECT_EQ(names(backups), std::vector<std::string>{"zephyra-20261222-110000.save"});
+}
+
+// A save whose page went bad while the game ran on it: the hourly copy of it is no backup.
+TEST(SaveBackups, ACopyOfADamagedSaveIsNotKeptAndPushesNoGoodBackupOut) {
+    TempDir dir;
+    SaveBackups backups(dir.path());
+    {
+        auto store = openSave(dir.path());
+        for (int n = 0; n < 200; ++n)
+            store->writeString("key" + std::to_string(n), std::string(100, 'k'));
+        std::string error;
+        for (const char* t : {"2026-12-22 08:00:00", "2026-12-22 09:00:00", "2026-12-22 10:00:00"})
+            ASSERT_TRUE(backups.make(*store, at(t), &error)) << error;
+    }
+    std::string bytes = readFile(dir.save());
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    for (size_t n = 3 * 4096 + 16; n < 3 * 4096 + 300; ++n) bytes[n] = static_cast<char>(n * 37);
+    writeFile(dir.save(), bytes);
+    ASSERT_NE(SqliteSaveStore::checkFile(dir.save(), nullptr), "");
+    const std::vector<std::string> before = names(backups);
+    std::string error;
+    EXPECT_FALSE(backups.keep(dir.save(), at("2026-12-22 11:00:00"), &error));
+    EXPECT_NE(error.find("what it copied is damaged (it is damaged: "), std::string::npos) << error;
+    EXPECT_EQ(names(backups), before);
+    for (const auto& item : fs::directory_iterator(backups.folder()))
+        EXPECT_EQ(item.path().extension(), ".save") << item.path();  // no part file left
+    for (const SaveBackups::Backup& b : backups.list())
+        EXPECT_EQ(SqliteSaveStore::checkFile(backups.path(b), nullptr), "") << b.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveBackups, TheGameBeforeAnImportOrARestoreStaysOutOfTheRotationForAWeek) {
+    TempDir dir;
+    auto store = openSave(dir.path());
+    SaveBackups backups(dir.path());
+    using Kind = SaveBackups::Kind;
+    auto make = [&](const char* when, Kind kind = Kind::Rolling) {
+        std::string error;
+        ASSERT_TRUE(backups.make(*store, at(when), &error, kind)) << error;
+    };
+    make("2026-12-01 08:00:00");
+    make("2026-12-01 09:00:00", Kind::BeforeImport);
+    make("2026-12-01 09:30:00", Kind::BeforeRestore);
+    for (const char* when : {"2026-12-01 10:00:00", "2026-12-01 11:00:00", "2026-12-01 12:00:00",
+                             "2026-12-01 13:00:00"})
+        make(when);
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261201-130000.save",
+                                  "zephyra-20261201-120000.save",
+                                  "zephyra-20261201-110000.save",
+                                  "zephyra-20261201-093000-before-restore.save",
+                                  "zephyra-20261201-090000-before-import.save",
+                              }));
+    const std::vector<SaveBackups::Backup> all = backups.list();
+    EXPECT_EQ(all[3].kind, Kind::BeforeRestore);
+    EXPECT_EQ(all[4].kind, Kind::BeforeImport);
+    EXPECT_EQ(all[4].time, at("2026-12-01 09:00:00"));
+    EXPECT_EQ(SaveBackups::keptApartUntil(all[4]), at("2026-12-08 09:00:00"));
+    ASSERT_TRUE(backups.find("zephyra-20261201-090000-before-import.save"));
+
+    make("2026-12-08 08:59:59");  // a week less a second: still kept apart
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261208-085959.save",
+                                  "zephyra-20261201-130000.save",
+                                  "zephyra-20261201-120000.save",
+                                  "zephyra-20261201-093000-before-restore.save",
+                                  "zephyra-20261201-090000-before-import.save",
+                              }));
+    make("2026-12-08 09:45:00");  // then ordinary backups, and too old for the rotation
+    EXPECT_EQ(names(backups), (std::vector<std::string>{
+                                  "zephyra-20261208-094500.save",
+                                  "zephyra-20261208-085959.save",
+                                  "zephyra-20261201-130000.save",
+                              }));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "records/MemorySaveStore.h"
+#include "records/SaveBackups.h"
 #include "records/SqliteSaveStore.h"
 
 namespace {
@@ -1021,6 +1023,181 @@ TEST_F(SqliteSaveStoreTest, ADiskThatStaysFullIsToldOnceAndTheSaveCatchesUpWhenT
     ASSERT_NE(reopened, nullptr);
     expectSameEntries(reopened->entries(), {intEntry("a", 600), floatEntry("coins", 600.0f)});
     EXPECT_EQ(notices_.got.size(), 2u);
+}
+
+// A save with one good backup of it on `folder`, then damaged: a page overwritten, or (as a
+// failing card leaves it) nothing but junk. The damaged bytes.
+std::string damagedSaveWithABackup(const std::string& folder, bool junk = false) {
+    makeRealSave(folder);
+    {
+        auto store = openSave(folder);
+        std::string error;
+        EXPECT_TRUE(records::SaveBackups(folder).make(
+            *store, *engine::DateTime::parse("2026-12-22 10:00:00"), &error))
+            << error;
+        store->writeInt("after the backup", 1);
+    }
+    const std::string save = folder + "/" + SqliteSaveStore::kFileName;
+    std::string bytes = readFile(save);
+    for (size_t n = junk ? 0 : 3 * 4096; n < (junk ? bytes.size() : 3 * 4096 + 200); ++n)
+        bytes[n] = static_cast<char>(n * 37);
+    writeFile(save, bytes);
+    return bytes;
+}
+
+TEST_F(SqliteSaveStoreTest, ADamagedSaveOnAFullDiskStaysInPlaceUntilItsBackupCanTakeItsPlace) {
+    for (bool junk : {true, false}) {
+        SCOPED_TRACE(junk ? "junk" : "a page overwritten");
+        SmallDisk disk(1);
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+        const std::string folder = disk.dir().path();
+        const std::string damaged = damagedSaveWithABackup(folder, junk);
+        disk.fill();
+        std::string error;
+        EXPECT_EQ(SqliteSaveStore::open(folder, notices_.sink(), &error), nullptr)
+            << "no start on an empty save while the backup cannot be copied";
+        // Junk is known at once; a damaged page is only found once SQLite has room to look.
+        if (junk) {
+            EXPECT_NE(error.find("could not be read (it is not a save file)"), std::string::npos)
+                << error;
+            EXPECT_NE(error.find("make room on the disk"), std::string::npos) << error;
+        }
+        EXPECT_TRUE(sameBytes(readFile(disk.dir().save()), damaged));
+        EXPECT_TRUE(asideFiles(disk.dir()).empty());
+        EXPECT_FALSE(fs::exists(disk.dir().save() + SqliteSaveStore::kRestoringSuffix));
+
+        disk.makeRoom();
+        Notices notices;
+        auto store = openSave(folder, &notices);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Restored);
+        EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+        EXPECT_FALSE(store->hasKey("after the backup"));
+        ASSERT_EQ(notices.got.size(), 1u);
+        EXPECT_NE(notices.got[0].find("restored your backup from 2026-12-22 10:00:00"),
+                  std::string::npos)
+            << notices.got[0];
+        const std::vector<std::string> aside = asideFiles(disk.dir());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(sameBytes(readFile(disk.dir().file(aside[0])), damaged));
+    }
+}
+
+// The table of a save as the game makes it.
+constexpr const char* kSaveTable =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, "
+    "fval REAL, sval TEXT) WITHOUT ROWID; PRAGMA user_version=1";
+
+std::string asideStamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+// What an earlier start may have left: the damaged save set aside, and in its place nothing, an
+// empty file or a save with nothing in it (a kill, or a full disk, before the backup was put
+// there). The next start puts the backup there after all; a game played since is left alone.
+TEST_F(SqliteSaveStoreTest, AnEmptySaveBesideARecentlySetAsideOneIsRestoredFromTheBackup) {
+    struct Case {
+        const char* name;
+        int asideDaysAgo;
+        std::function<void(const TempDir&)> save;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"no save", 0, [](const TempDir&) {}, true},
+        {"an empty file", 1, [](const TempDir& d) { writeFile(d.save(), ""); }, true},
+        {"a save with nothing in it", 6,
+         [](const TempDir& d) { RawConnection(d.save()).exec(kSaveTable); }, true},
+        {"set aside long ago", 30, [](const TempDir&) {}, false},
+        {"a game played since", 0,
+         [](const TempDir& d) {
+             RawConnection(d.save()).exec(std::string(kSaveTable) +
+                                          "; INSERT INTO kv VALUES('played', 0, 1, NULL, NULL)");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Notices notices;
+        damagedSaveWithABackup(dir.path());
+        const std::string aside = dir.file(
+            "zephyra.save.corrupt-" + asideStamp(std::time(nullptr) - c.asideDaysAgo * 24 * 3600));
+        fs::rename(dir.save(), aside);
+        c.save(dir);
+        auto store = openSave(dir.path(), &notices);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(fs::exists(aside));
+        if (c.restored) {
+            EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Restored);
+            EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+            ASSERT_EQ(notices.got.size(), 1u);
+            EXPECT_EQ(notices.got[0],
+                      "Your save was empty beside the damaged one kept as " + aside +
+                          ", so Zephyra restored your backup from 2026-12-22 10:00:00.");
+        } else {
+            EXPECT_NE(store->openState(), SqliteSaveStore::OpenState::Restored);
+            EXPECT_FALSE(store->hasKey("key7"));
+            EXPECT_TRUE(notices.got.empty());
+        }
+    }
+}
+
+// SQLite reports a disk too full for the log's index as an I/O error: the player is told the
+// disk is full, and the save is left as it was.
+TEST_F(SqliteSaveStoreTest, AStartOnADiskTooFullToOpenTheSaveSaysSo) {
+    SmallDisk disk(1);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    makeRealSave(folder);
+    const std::string bytes = readFile(disk.dir().save());
+    disk.fill();
+    std::string error;
+    EXPECT_EQ(SqliteSaveStore::open(folder, notices_.sink(), &error), nullptr);
+    EXPECT_EQ(error, "Cannot check the save " + disk.dir().save() + ": the disk is full");
+    EXPECT_TRUE(sameBytes(readFile(disk.dir().save()), bytes));
+    disk.makeRoom();
+    auto store = openSave(folder, &notices_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+}
+
+// A restore cut short (killed, or by a full disk) leaves the copy it was putting in place; the
+// next start removes it, and on a disk it filled that is the room the backup needs.
+TEST_F(SqliteSaveStoreTest, TheCopyARestoreCutShortLeftGoesAtTheNextStart) {
+    const std::vector<std::string> leftovers = {".restoring", ".restoring-journal",
+                                                ".restoring.part", ".restoring.part-journal"};
+    {
+        makeRealSave(dir_.path());
+        for (const std::string& tail : leftovers) writeFile(dir_.save() + tail, "half a copy");
+        writeFile(dir_.save() + ".restoring-notes", "mine");
+        auto store = openSave(dir_.path(), &notices_);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+        for (const std::string& tail : leftovers)
+            EXPECT_FALSE(fs::exists(dir_.save() + tail)) << tail;
+        EXPECT_TRUE(fs::exists(dir_.save() + ".restoring-notes"));
+    }
+    SmallDisk disk(1);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
+    const std::string folder = disk.dir().path();
+    damagedSaveWithABackup(folder, true);
+    const records::SaveBackups backups(folder);
+    ASSERT_EQ(backups.list().size(), 1u);
+    // The whole copy, and the part of the next try (a copy takes more room than its size while
+    // it is made: its journal).
+    fs::copy_file(backups.path(backups.list()[0]), disk.dir().save() + ".restoring");
+    writeFile(disk.dir().save() + ".restoring.part", std::string(64 * 1024, 'p'));
+    disk.fill();
+    Notices notices;
+    auto store = openSave(folder, &notices);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->openState(), SqliteSaveStore::OpenState::Restored);
+    EXPECT_EQ(store->readString("key7"), std::string(150, 'h'));
+    EXPECT_FALSE(fs::exists(disk.dir().save() + ".restoring"));
 }
 
 // --- writes that change nothing ---------------------------------------------------------------

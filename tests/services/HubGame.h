@@ -16,9 +16,20 @@ class HubGame : public ::testing::Test {
   protected:
     struct Urls final : engine::UrlOpener {
         std::vector<std::string> opened;
+        // Addresses starting so are not opened (as a desktop with no program for them).
+        std::vector<std::string> refused;
         bool open(const std::string& url) override {
+            for (const std::string& r : refused)
+                if (url.rfind(r, 0) == 0) return false;
             opened.push_back(url);
             return true;
+        }
+        // What the system, afterwards, turned out not to open.
+        std::vector<std::string> unopened;
+        std::vector<std::string> takeUnopened() override {
+            std::vector<std::string> out;
+            out.swap(unopened);
+            return out;
         }
     };
     Urls urls;

@@ -11,6 +11,36 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+std::string pngHead(std::uint32_t w, std::uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    auto be = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
+    };
+    be(13);
+    b += "IHDR";
+    be(w);
+    be(h);
+    b += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    be(0);                                          // (the checksum is not checked here)
+    be(16);
+    b += "IDAT";
+    b += std::string(16, '\0');
+    be(0);
+    return b;
+}
+
+std::string plainPng(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 120, 220, 255));
+    std::vector<uint8_t> buf(static_cast<size_t>(w) * h * 4 / 8 + (1 << 20));
+    SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    const Sint64 n = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+}
+
 std::string bannerPng() {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 400, 100, 32, SDL_PIXELFORMAT_RGBA32);
     auto* px = static_cast<uint8_t*>(s->pixels);
@@ -32,15 +62,15 @@ std::string bannerPng() {
     return std::string(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
 }
 
-bool writeTestVideo(const std::string& path) {
+bool writeTestVideo(const std::string& path, int w, int h, int frames) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     AVFormatContext* fmt = nullptr;
     if (!codec || avformat_alloc_output_context2(&fmt, nullptr, "mp4", path.c_str()) < 0)
         return false;
     AVStream* st = avformat_new_stream(fmt, nullptr);
     AVCodecContext* c = avcodec_alloc_context3(codec);
-    c->width = 160;
-    c->height = 90;
+    c->width = w;
+    c->height = h;
     c->time_base = {1, 24};
     c->framerate = {24, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -64,7 +94,7 @@ bool writeTestVideo(const std::string& path) {
             av_interleaved_write_frame(fmt, pkt);
         }
     };
-    for (int i = 0; ok && i < 24; ++i) {
+    for (int i = 0; ok && i < frames; ++i) {
         av_frame_make_writable(f);
         for (int y = 0; y < c->height; ++y)
             for (int x = 0; x < c->width; ++x)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -123,5 +124,10 @@ inline std::string promoXml(const std::string& type, const std::string& image,
 
 // A banner picture (PNG, 400 x 100): bands of colour, so a screenshot shows where it landed.
 std::string bannerPng();
-// A short video (24 frames, 160 x 90, MPEG-4 in MP4) written to `path`.
-bool writeTestVideo(const std::string& path);
+// A short video (24 frames, 160 x 90, MPEG-4 in MP4) written to `path`; or of another size.
+bool writeTestVideo(const std::string& path, int w = 160, int h = 90, int frames = 24);
+// The first bytes of a PNG of w x h (its signature and header, then a little data that does not
+// make the picture): enough for anything that reads the size before decoding.
+std::string pngHead(std::uint32_t w, std::uint32_t h);
+// A whole PNG of w x h in one colour.
+std::string plainPng(int w, int h);

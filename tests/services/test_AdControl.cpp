@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "NetGame.h"
+#include "engine/Controls.h"
+#include "ui/GUIManager.h"
 
 namespace {
 
@@ -107,6 +109,92 @@ TEST_F(AdControl, AnEmptyBundleAsksNothingAndStartsNoNetwork) {
     EXPECT_TRUE(server->requests().empty());
     EXPECT_FALSE(hub().ADNETWORKSTARTED);
     EXPECT_TRUE(hub().initialized()) << "the rest of the hub works";
+}
+
+// The consent answer decides whether anything goes to our server: counted at the server, over
+// several starts of one save, with a promotion in the answer.
+class Consent : public AdControl {
+  protected:
+    void SetUp() override {
+        AdControl::SetUp();
+        config.inMemoryStore = false;
+        put("PromoImages/skyharbor.png", bannerPng());
+        serve(answerXml("0", promoXml("BannerBottom", "skyharbor.png", "unused.mp4", "1")));
+    }
+    // A start that runs until the game's own adverts have started and a while after.
+    void run(const char* consentButton = nullptr) {
+        config.skipTutorials = consentButton == nullptr;
+        start();
+        if (consentButton) tap(std::string("ConsentPopUpPortrait/Card/") + consentButton);
+        ASSERT_TRUE(stepUntil([&] { return hub().ADNETWORKSTARTED && web.pending() == 0; }));
+        wait(1);
+        stepUntil([&] { return web.pending() == 0; }, 2000);
+    }
+    std::size_t asked() const { return server->requests().size(); }
+    std::size_t fetched() const { return server->fileRequests().size(); }
+};
+
+TEST_F(Consent, YesAsksOncePerStart) {
+    run("Button_ConsentYes");
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(fetched(), 1u) << "the promotion's picture";
+    session.reset();
+    run();
+    EXPECT_EQ(asked(), 2u);
+}
+
+TEST_F(Consent, NoSendsNothingOverThreeStartsUntilSettingsSayYes) {
+    run("Button_ConsentNo");
+    EXPECT_EQ(asked(), 0u);
+    EXPECT_TRUE(hub().ADNETWORKSTARTED) << "the game's own adverts start either way";
+    for (int i = 0; i < 2; ++i) {
+        session.reset();
+        run();
+        EXPECT_EQ(asked(), 0u) << "start " << i + 2;
+    }
+    EXPECT_EQ(fetched(), 0u);
+    EXPECT_FALSE(shown("QVCrossPromoBannerCanvas/BannerBottom"));
+
+    // Settings show the answer and change it: the server is asked at once, and from then on.
+    Quorvane::UI::GUIManager::Instance.get()->OpenScreenExplicitly(
+        Quorvane::UI::ScreenName::Settings);
+    steps(3);
+    auto* toggle = object("shareWithServerToggle")->getComponent<engine::Toggle>();
+    EXPECT_FALSE(toggle->isOn());
+    tap("shareWithServerToggle");
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(store().readInt(Quorvane::QVUtilities::kUserConsent, -1), 1);
+    ASSERT_TRUE(stepUntil([&] { return asked() == 1 && web.pending() == 0; }));
+    session.reset();
+    run();
+    EXPECT_EQ(asked(), 2u);
+
+    // ... and back to no: the next start sends nothing again.
+    Quorvane::UI::GUIManager::Instance.get()->OpenScreenExplicitly(
+        Quorvane::UI::ScreenName::Settings);
+    steps(3);
+    tap("shareWithServerToggle");
+    EXPECT_FALSE(shown("QVCrossPromoBannerCanvas"));
+    session.reset();
+    run();
+    EXPECT_EQ(asked(), 2u);
+}
+
+TEST_F(Consent, ThePrivacyPageOpensFromTheConsentCardAndFromSettings) {
+    config.skipTutorials = false;
+    start();
+    tap("ConsentPopUpPortrait/Card/Button_PrivacyPolicyLinkClicked");
+    EXPECT_EQ(urls.opened, std::vector<std::string>{"https://quorvane.example/privacy"});
+    EXPECT_TRUE(shown("ConsentPopUpPortrait")) << "the question is still to be answered";
+    tap("ConsentPopUpPortrait/Card/Button_ConsentYes");
+    session.reset();
+    config.skipTutorials = true;  // past the first tutorial, which holds the screen
+    start();
+    Quorvane::UI::GUIManager::Instance.get()->OpenScreenExplicitly(
+        Quorvane::UI::ScreenName::Settings);
+    steps(3);
+    tap("ShareWithServer/Button_PrivacyPolicyLinkClicked");
+    EXPECT_EQ(urls.opened.size(), 2u);
 }
 
 }  // namespace

@@ -172,6 +172,69 @@ TEST_F(ServiceHub, TheRateScreensRateOpensTheStorePageAndPacedRequestsOpenEveryT
     EXPECT_EQ(urls.opened.size(), 2u) << "a player who rated is not asked again";
 }
 
+// Where the system cannot open "market:" addresses the store's web page opens instead, and where
+// nothing opens the player is told, for the rate button and a promotion alike.
+TEST_F(ServiceHub, AStorePageThatCannotOpenFallsBackToTheWebPageOrTellsThePlayer) {
+    const struct {
+        std::vector<std::string> refused;
+        const char* opened;  // null: nothing
+    } cases[] = {
+        {{}, "market://details?id=com.quorvane.zephyra"},
+        {{"market:"}, "https://store.quorvane.example/apps/details?id=com.quorvane.zephyra"},
+        {{"market:", "https:"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened ? c.opened : "nothing opens");
+        urls.refused = c.refused;
+        urls.opened.clear();
+        start();
+        session->takeNotices();
+        auto* gui = Quorvane::UI::GUIManager::Instance.get();
+        gui->OpenScreenExplicitly(Quorvane::UI::ScreenName::RateUs);
+        steps(20);
+        tap("RateUs/Card/Button_LetsRateClicked");
+        const std::vector<std::string> notices = session->takeNotices();
+        if (c.opened) {
+            EXPECT_EQ(urls.opened, std::vector<std::string>{c.opened});
+            EXPECT_TRUE(notices.empty());
+        } else {
+            EXPECT_TRUE(urls.opened.empty());
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0], "The store page could not be opened: nothing on this system opens it.");
+        }
+        // A promotion's tap goes the same way, to the promoted game's page.
+        auto game = std::make_shared<Quorvane::CrossPromoGame>();
+        game->Bundle = "com.quorvane.skyharbor";
+        hub().Games = {game};
+        urls.opened.clear();
+        hub().ItemClicked();
+        if (c.opened) {
+            ASSERT_EQ(urls.opened.size(), 1u);
+            EXPECT_NE(urls.opened[0].find("com.quorvane.skyharbor"), std::string::npos);
+            EXPECT_EQ(urls.opened[0].substr(0, 6), std::string(c.opened).substr(0, 6));
+        } else {
+            EXPECT_EQ(session->takeNotices().size(), 1u);
+        }
+        session.reset();
+    }
+}
+
+// A page handed to the system that the system then fails to open (no browser): the player is told.
+TEST_F(ServiceHub, APageTheSystemFailedToOpenIsToldToThePlayer) {
+    start();
+    session->takeNotices();
+    hub().Button_PrivacyPolicyLinkClicked();
+    ASSERT_EQ(urls.opened, std::vector<std::string>{"https://quorvane.example/privacy"});
+    steps(1);
+    EXPECT_TRUE(session->takeNotices().empty());
+    urls.unopened = urls.opened;  // as the opener finds out later
+    steps(1);
+    EXPECT_EQ(session->takeNotices(),
+              std::vector<std::string>{"Nothing on this system could open https://quorvane.example/privacy"});
+    steps(1);
+    EXPECT_TRUE(session->takeNotices().empty());
+}
+
 TEST_F(ServiceHub, ThePrivacyLinkOpensOnlyForTheStudiosDomains) {
     start();
     const struct {

@@ -43,9 +43,17 @@ TEST_F(ServicesEndToEnd, TheGameAsksTheServerShowsTheBannerAndLogsItsEvents) {
         "wait 0.5\n"
         "assert text FillLand_Button/CountBadge/fillsText \"2\"\n"
         "shot filled.png\n"
+        // The first fill explains itself on a card, which the banner keeps clear of.
+        "back\n"
+        "wait 0.5\n"
         "tap QVCrossPromoBannerCanvas/BannerBottom\n"
         "dump store\n",
-        "--ad-control " + base + " --event-log events.jsonl");
+        "--ad-control " + base + " --event-log events.jsonl",
+        // A desktop with no program for store addresses (as most have): the tap on the banner
+        // opens the store's web page instead.
+        "XDG_DATA_HOME='" + (dir / "none").string() + "' XDG_DATA_DIRS='" + (dir / "none").string() +
+            "' XDG_CONFIG_HOME='" + (dir / "none").string() + "' XDG_CONFIG_DIRS='" +
+            (dir / "none").string() + "'");
     server.stop();
     ASSERT_EQ(r.code, 0) << r.err;
     expectShot("promo.png");
@@ -56,7 +64,8 @@ TEST_F(ServicesEndToEnd, TheGameAsksTheServerShowsTheBannerAndLogsItsEvents) {
     EXPECT_EQ(server.requests()[0].platform, "Android");
     EXPECT_EQ(server.requests()[0].domain, "Quorvane");
     EXPECT_EQ(server.fileRequests(), std::vector<std::string>{"PromoImages/skyharbor.png"});
-    EXPECT_NE(r.err.find("would open market://details?id=com.quorvane.skyharbor"),
+    EXPECT_NE(r.err.find("would open "
+                         "https://store.quorvane.example/apps/details?id=com.quorvane.skyharbor"),
               std::string::npos)
         << r.err;
 

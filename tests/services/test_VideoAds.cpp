@@ -545,3 +545,34 @@ TEST_F(HouseAdCrates, TheBackKeyDuringAnAdvertOpensNoQuitDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The house adverts go round the game's features: full-screen adverts in a row each show a
+// different one, and the rewarded videos go round on their own count in between.
+TEST_F(HouseAdsTest, SuccessiveAdvertsShowDifferentFeatures) {
+    house().settings().fullScreenFirstAfterSeconds = 0;
+    house().settings().fullScreenEverySeconds = 0;
+    auto title = [this] {
+        engine::GameObject* t = scene().find("HouseAd_Title");
+        return t ? t->getComponent<engine::Text>()->text : std::string("<none>");
+    };
+    std::vector<std::string> fullScreen;
+    wait(2);
+    for (int k = 0; k < 4; ++k) {
+        video().ShowInter();
+        steps(1);
+        ASSERT_TRUE(overlay()) << k;
+        fullScreen.push_back(title());
+        runScript("tap HouseAd_Skip\nwait 2\n");
+        if (k == 1) {  // a rewarded video between them moves nothing on for them
+            playRewarded();
+            runScript("tap HouseAd_Skip\nwait 2\n");
+        }
+    }
+    std::set<std::string> distinct(fullScreen.begin(), fullScreen.end());
+    EXPECT_EQ(distinct.size(), fullScreen.size()) << ::testing::PrintToString(fullScreen);
+    EXPECT_EQ(distinct.count("<none>"), 0u);
+}
+
+}  // namespace

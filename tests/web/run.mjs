@@ -6,20 +6,20 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import {spawn, execFileSync} from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 import {serve} from './serve.mjs';
+import {drag, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap, where} from './helpers.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build-web');
 const shotDir = path.resolve(process.argv[3] || path.join(buildDir, 'test-shots'));
 fs.mkdirSync(shotDir, {recursive: true});
 
-export const phone = {
-  viewport: {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true},
-  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-             'Chrome/156.0 Mobile Safari/537.36',
-};
-
 let server, browser, url;
+// The cloud save service a test runs on 127.0.0.1; the page may reach it.
+let cloudUrl = null;
+// The desktop program and the service, built natively (scripts/test-web builds them).
+const nativeDir = process.env.ZEPHYRA_NATIVE_DIR;
 
 before(async () => {
   server = await serve(buildDir, '127.0.0.1', 0);
@@ -35,9 +35,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-const goodAnswer = '<AdNetwork><interstitialRateGameOver>3</interstitialRateGameOver>' +
-                   '<showCrossPromo>0</showCrossPromo><customVariable>0</customVariable></AdNetwork>';
 
 // A page on the phone. The tests reach no other machine: the game's ad-control request is
 // answered here (with `answer`), anything else off this host is refused.
@@ -55,6 +52,7 @@ async function openPage(context, answer = goodAnswer, address = url + '?skip-tut
   await page.setRequestInterception(true);
   page.on('request', (req) => {
     if (req.url().startsWith(url)) return req.continue();
+    if (cloudUrl && req.url().startsWith(cloudUrl)) return req.continue();
     if (req.url().endsWith('/ADN/Seladn.php')) {
       page.control.push({method: req.method(), body: req.postData()});
       return req.respond({status: 200, contentType: 'text/xml', body: answer,
@@ -65,44 +63,6 @@ async function openPage(context, answer = goodAnswer, address = url + '?skip-tut
   await page.emulate(phone);
   await page.goto(address);
   return page;
-}
-
-async function framesDrawn(page, n = 20) {
-  await page.waitForFunction(
-      (k) => window.Module && Module.zephyra && Module.zephyra.frames() >= k, {timeout: 30000}, n);
-}
-
-// Waits until `count` more frames were drawn (the game moves on by about as many steps).
-async function moreFrames(page, count) {
-  const start = await page.evaluate(() => Module.zephyra.frames());
-  await page.waitForFunction((s, k) => Module.zephyra.frames() >= s + k, {timeout: 30000}, start,
-                             count);
-}
-
-async function where(page, name) {
-  const p = await page.evaluate((n) => Module.zephyra.where(n), name);
-  assert.ok(p, `${name} is on screen`);
-  return p;
-}
-
-async function tap(page, name) {
-  const [x, y] = await where(page, name);
-  await page.touchscreen.tap(x, y);
-  await moreFrames(page, 10);
-}
-
-// A finger's drag from one object to another, in small moves as a finger goes.
-async function drag(page, from, to) {
-  const [x0, y0] = await where(page, from);
-  const [x1, y1] = await where(page, to);
-  await page.touchscreen.touchStart(x0, y0);
-  await moreFrames(page, 3);
-  for (let k = 1; k <= 12; k++) {
-    await page.touchscreen.touchMove(x0 + (x1 - x0) * k / 12, y0 + (y1 - y0) * k / 12);
-    await moreFrames(page, 1);
-  }
-  await page.touchscreen.touchEnd();
-  await moreFrames(page, 40);
 }
 
 // How many different colours the canvas shows on a coarse grid over a region (canvas units,
@@ -124,9 +84,6 @@ async function colours(page, x, y, w, h) {
     return seen.size;
   }, x, y, w, h);
 }
-
-const store = (page) => page.evaluate(() => Module.zephyra.dump());
-const saved = (page, key) => page.evaluate((k) => localStorage.getItem('zephyra/k/' + k), key);
 
 test('the page draws the board, asks the privacy question once and a touch drag merges two kites; a reload shows the saved board', async () => {
   const context = await browser.createBrowserContext();
@@ -176,7 +133,8 @@ test('a first start in the page teaches the game: its first tutorial drops a cra
   const page = await openPage(context, goodAnswer, url);
   await framesDrawn(page);
   await tap(page, 'Button_ConsentYes');
-  await moreFrames(page, 30);
+  // The start's logo goes first, then the first step shows.
+  await page.waitForFunction(() => Module.zephyra.where('Tut1_Panel - (1)'), {timeout: 30000});
   assert.ok(await where(page, 'Tut1_Panel - (1)'), 'the first tutorial shows its first step');
   await page.screenshot({path: path.join(shotDir, 'tutorial.png')});
   await tap(page, 'CreateBox_Button');
@@ -285,6 +243,19 @@ test('sound starts with the first touch, and the browser\'s back is the game\'s 
   await page.goBack();  // and again: the page keeps an entry of its own to step back from
   await moreFrames(page, 30);
   assert.ok(await where(page, 'Button_ExitNo'));
+  // Yes: the game stops with its message over a plain page, not over a frozen quit question.
+  const [yx, yy] = await where(page, 'Button_ExitYes');
+  await page.touchscreen.tap(yx, yy);  // no frames follow: the game stops
+  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
+  assert.match(await page.evaluate(() => document.getElementById('message').textContent),
+               /Your game is saved/);
+  const plain = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const x = c.getContext('2d');
+    const at = (u, v) => Array.from(x.getImageData(Math.floor(c.width * u), Math.floor(c.height * v), 1, 1).data);
+    return [at(0.5, 0.5), at(0.3, 0.6), at(0.7, 0.4)];
+  });
+  for (const p of plain) assert.deepEqual(p, [0x1d, 0x4e, 0x89, 255], 'the page is cleared');
   assert.deepEqual(page.errors, []);
   await context.close();
 });
@@ -327,4 +298,90 @@ test('a save the browser refuses stays in the game and reaches storage once it t
   });
   assert.deepEqual(behind, []);
   await context.close();
+});
+
+test('a desktop save folder and the page, linked by a code, share one game through the save service on 127.0.0.1',
+     {skip: !nativeDir && 'ZEPHYRA_NATIVE_DIR names no native build'}, async () => {
+  const tmp = fs.mkdtempSync('/tmp/zephyra-webcloud-');
+  const service = spawn(path.join(nativeDir, 'zephyra-control-server'), ['--root', tmp, '--port', '0'],
+                        {stdio: ['ignore', 'pipe', 'inherit']});
+  try {
+    const port = await new Promise((resolve, reject) => {
+      service.stdout.on('data', (d) => {
+        const m = /127\.0\.0\.1:(\d+)/.exec(String(d));
+        if (m) resolve(m[1]);
+      });
+      service.on('exit', () => reject(new Error('the save service did not start')));
+    });
+    cloudUrl = `http://127.0.0.1:${port}/`;
+    const desk = path.join(tmp, 'desk');
+    const zephyra = (args) => execFileSync(path.join(nativeDir, 'zephyra'), args,
+                                           {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+    const script = (name, text) => {
+      fs.writeFileSync(path.join(tmp, name), text);
+      return path.join(tmp, name);
+    };
+    const millionMore = 'wait 1\ntap settingsButton\ntap toggle_dummyButtons\n' +
+                        'tap dummyButton_AddVirtualCurrency\nwait 1\n';
+    // The desktop plays (a million coins from the maintenance button) and turns cloud save on.
+    zephyra(['--headless', '--save-dir', desk, '--skip-tutorials', '--script',
+             script('desk1.txt', millionMore)]);
+    zephyra(['--save-dir', desk, '--cloud', cloudUrl, '--cloud-on']);
+    const code = /Link code: ([A-Z0-9]{8}) /.exec(
+        zephyra(['--save-dir', desk, '--cloud', cloudUrl, '--cloud-link']))[1];
+
+    // The page enters the code in Settings and takes the desktop's game.
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context, goodAnswer,
+                                url + '?skip-tutorials&cloud=' + encodeURIComponent(cloudUrl));
+    page.on('dialog', (d) => d.accept(code.slice(0, 4) + ' ' + code.slice(4)));
+    await framesDrawn(page);
+    await tap(page, 'Button_ConsentYes');
+    await tap(page, 'settingsButton');
+    await tap(page, 'Button_OpenCloudSave');
+    // The page asks for the code in a dialog of its own (accepted above).
+    const entering = tap(page, 'Button_EnterCode');
+    await page.waitForFunction(() => Module.zephyra.dump().playerCoinsPlayer >= 1e6, {timeout: 20000});
+    await entering;
+    await moreFrames(page, 10);
+    await page.screenshot({path: path.join(shotDir, 'cloud-joined.png')});
+    const kept = await page.evaluate(() => ({
+      state: JSON.parse(localStorage.getItem('zephyra/cloud/state')),
+      backup: localStorage.getItem('zephyra/cloud/backup'),
+      save: Object.keys(localStorage).filter((k) => k.startsWith('zephyra/k/'))
+                .map((k) => localStorage.getItem(k)).join('\n'),
+    }));
+    assert.match(kept.state.token, /^[0-9a-f]{64}$/, 'the page keeps its own token');
+    assert.ok(!kept.save.includes(kept.state.token), 'the token is not part of the save');
+    assert.match(kept.backup, /^ZEPH1:/, 'the game the page had is kept as a backup');
+
+    // The page plays on (another million) and goes to the background: its save goes up. (The
+    // game it took opened on the board.)
+    await tap(page, 'settingsButton');
+    await tap(page, 'toggle_dummyButtons');
+    await tap(page, 'dummyButton_AddVirtualCurrency');
+    await page.evaluate(() => Module._zephyra_visible(0));
+    const deskToken = JSON.parse(fs.readFileSync(path.join(desk, 'cloud.json'), 'utf8')).token;
+    let revision = 0;
+    for (let i = 0; i < 200 && revision < 2; i++) {
+      const r = await fetch(cloudUrl + 'save/v1/get', {method: 'POST',
+                            body: new URLSearchParams({token: deskToken})});
+      revision = (await r.json()).revision;
+      if (revision < 2) await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.equal(revision, 2, "the page's save is the cloud's newest");
+    await page.evaluate(() => Module._zephyra_visible(1));
+
+    // The desktop's next start takes it.
+    const dumped = zephyra(['--headless', '--save-dir', desk, '--skip-tutorials', '--script',
+                            script('desk2.txt', 'wait 1\ndump store\n')]);
+    const coins = Number(/"key":"playerCoinsPlayer","kind":"float","value":([0-9.e+]+)/.exec(dumped)[1]);
+    assert.ok(coins >= 2e6, `the desktop plays the page's game (${coins} coins)`);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  } finally {
+    cloudUrl = null;
+    service.kill();
+    fs.rmSync(tmp, {recursive: true, force: true});
+  }
 });

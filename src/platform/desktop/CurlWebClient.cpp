@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -17,6 +19,10 @@ struct CurlWebClient::Transfer {
     std::string postFields;
     std::size_t maxBytes = 0;
     bool tooLarge = false;
+    bool get = false;
+    int redirects = 0;
+    std::string scheme, host;  // where the request was first sent
+    long port = 0;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -40,7 +46,11 @@ namespace {
     X(curl_multi_remove_handle)                                                                 \
     X(curl_multi_perform)                                                                       \
     X(curl_multi_poll)                                                                          \
-    X(curl_multi_info_read)
+    X(curl_multi_info_read)                                                                     \
+    X(curl_url)                                                                                 \
+    X(curl_url_set)                                                                             \
+    X(curl_url_get)                                                                             \
+    X(curl_url_cleanup)
 
 struct Curl {
 #define ZEPHYRA_CURL_POINTER(name) decltype(&::name) name = nullptr;
@@ -100,6 +110,30 @@ std::string formEncode(const Curl& cu, CURL* easy,
     return out;
 }
 
+// An address's scheme, host (lower case) and port (the scheme's own when none is written).
+bool addressParts(const Curl& cu, const std::string& url, std::string* scheme, std::string* host,
+                  long* port) {
+    CURLU* u = cu.curl_url();
+    if (!u) return false;
+    bool ok = cu.curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    char *sc = nullptr, *ho = nullptr, *po = nullptr;
+    ok = ok && cu.curl_url_get(u, CURLUPART_SCHEME, &sc, 0) == CURLUE_OK &&
+         cu.curl_url_get(u, CURLUPART_HOST, &ho, 0) == CURLUE_OK &&
+         cu.curl_url_get(u, CURLUPART_PORT, &po, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (ok) {
+        *scheme = sc;
+        *host = ho;
+        std::transform(host->begin(), host->end(), host->begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        *port = std::strtol(po, nullptr, 10);
+    }
+    cu.curl_free(sc);
+    cu.curl_free(ho);
+    cu.curl_free(po);
+    cu.curl_url_cleanup(u);
+    return ok;
+}
+
 }  // namespace
 
 CurlWebClient::CurlWebClient() = default;
@@ -148,9 +182,10 @@ std::shared_ptr<engine::WebResponse> CurlWebClient::send(engine::WebRequest rq) 
     CURL* e = t->easy;
     cu.curl_easy_setopt(e, CURLOPT_URL, rq.url.c_str());
     cu.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    cu.curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    cu.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    cu.curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+    // Redirects are followed here, not by libcurl, so each one is checked (followRedirect).
+    cu.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    t->get = rq.method == engine::WebRequest::Method::Get;
+    addressParts(cu, rq.url, &t->scheme, &t->host, &t->port);
     cu.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     cu.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     cu.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -175,6 +210,32 @@ std::shared_ptr<engine::WebResponse> CurlWebClient::send(engine::WebRequest rq) 
     }
     transfers_.push_back(std::move(t));
     return response;
+}
+
+bool CurlWebClient::followRedirect(Transfer& t, int code) {
+    // A download may move to another address of the same host, over https; nothing else is
+    // followed: not to another host or another port of this one, not back to plain http, and
+    // never for a form, which would be sent again somewhere it was not meant for.
+    const Curl& cu = *static_cast<const Curl*>(api_);
+    if (code != CURLE_OK || !t.get || t.redirects >= kMaxRedirects) return false;
+    long status = 0;
+    cu.curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    char* location = nullptr;
+    cu.curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    std::string scheme, host;
+    long port = 0;
+    if (!location || !addressParts(cu, location, &scheme, &host, &port)) return false;
+    const bool samePort = port == t.port || (t.scheme == "http" && t.port == 80 && port == 443);
+    if (scheme != "https" || host != t.host || !samePort) return false;
+    ++t.redirects;
+    t.scheme = scheme;
+    t.port = port;
+    t.response->body.clear();
+    t.tooLarge = false;
+    cu.curl_easy_setopt(t.easy, CURLOPT_URL, location);  // libcurl copies the text
+    return true;
 }
 
 void CurlWebClient::finish(Transfer& t, int code) {
@@ -215,6 +276,9 @@ void CurlWebClient::poll() {
         auto it = std::find_if(transfers_.begin(), transfers_.end(),
                                [e](const auto& t) { return t->easy == e; });
         cu.curl_multi_remove_handle(multi, e);
+        if (it != transfers_.end() && followRedirect(**it, code) &&
+            cu.curl_multi_add_handle(multi, e) == CURLM_OK)
+            continue;
         if (it != transfers_.end()) {
             finish(**it, code);
             cu.curl_easy_cleanup(e);

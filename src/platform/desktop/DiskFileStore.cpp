@@ -49,6 +49,25 @@ bool DiskFileStore::write(const std::string& name, const std::string& bytes) {
     return written && !ec;
 }
 
+std::shared_ptr<engine::PendingTask> DiskFileStore::writeLater(const std::string& name,
+                                                              std::string bytes) {
+    auto p = std::make_shared<engine::PendingTask>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++working_;
+    writers_.emplace_back([this, p, name, b = std::move(bytes)] {
+        p->ok = write(name, b);
+        if (!p->ok) p->error = "cannot write " + name + " in " + folder_;
+        p->done = true;
+        --working_;
+    });
+    return p;
+}
+
+DiskFileStore::~DiskFileStore() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::thread& t : writers_) t.join();
+}
+
 bool DiskFileStore::remove(const std::string& name) {
     std::error_code ec;
     return validName(name) && std::filesystem::remove(path(name), ec);

@@ -23,6 +23,8 @@ namespace {
     X(util, av_frame_alloc)                                                                    \
     X(util, av_frame_free)                                                                     \
     X(util, av_frame_unref)                                                                    \
+    X(util, av_dict_set)                                                                       \
+    X(util, av_dict_free)                                                                      \
     X(scale, sws_getContext)                                                                   \
     X(scale, sws_freeContext)                                                                  \
     X(scale, sws_scale)                                                                        \
@@ -118,7 +120,16 @@ struct FfmpegVideoPlayer::Decoder {
 };
 
 FfmpegVideoPlayer::FfmpegVideoPlayer() = default;
-FfmpegVideoPlayer::~FfmpegVideoPlayer() = default;
+FfmpegVideoPlayer::~FfmpegVideoPlayer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::thread& t : openers_) t.join();
+}
+
+bool FfmpegVideoPlayer::withinBounds(int w, int h) {
+    // Either way up: a landscape video up to 1280 x 720, a portrait one up to 720 x 1280.
+    const int longer = std::max(w, h), shorter = std::min(w, h);
+    return shorter > 0 && longer <= kMaxWidthSide && shorter <= kMaxHeightSide;
+}
 
 void FfmpegVideoPlayer::close() {
     d_.reset();
@@ -127,33 +138,47 @@ void FfmpegVideoPlayer::close() {
     shown_ = 0;
 }
 
-bool FfmpegVideoPlayer::open(const std::string& path, std::string* error) {
-    close();
-    auto fail = [&](const std::string& why) {
-        d_.reset();
+struct FfmpegVideoPlayer::Prepared {
+    std::unique_ptr<Decoder> d;
+    std::shared_ptr<engine::Picture> picture;
+};
+
+std::shared_ptr<FfmpegVideoPlayer::Prepared> FfmpegVideoPlayer::prepare(const std::string& path,
+                                                                         std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<Prepared> {
         if (error) *error = why;
-        return false;
+        return nullptr;
     };
     std::string whyNot;
     const Ffmpeg* api = ffmpeg(&whyNot);
     if (!api) return fail("cannot play " + path + ": " + whyNot);
     const Ffmpeg& ff = *api;
     auto d = std::make_unique<Decoder>(ff);
-    if (ff.avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr) < 0)
-        return fail("cannot open " + path + " as a video");
+    // Only the containers promotions come in, read from the file itself: a playlist or any
+    // other format that names further files or addresses is refused before it is read.
+    AVDictionary* opts = nullptr;
+    ff.av_dict_set(&opts, "format_whitelist", kContainers, 0);
+    ff.av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    const int opened = ff.avformat_open_input(&d->fmt, path.c_str(), nullptr, &opts);
+    ff.av_dict_free(&opts);
+    if (opened < 0) return fail("cannot open " + path + " as an MP4 or WebM video");
     if (ff.avformat_find_stream_info(d->fmt, nullptr) < 0) return fail("no streams in " + path);
     const AVCodec* dec = nullptr;
     d->stream = ff.av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
     if (d->stream < 0 || !dec) return fail("no picture stream in " + path);
     AVStream* st = d->fmt->streams[d->stream];
+    // A picture larger than a promotion needs costs every step while it plays: refused unread.
+    if (!withinBounds(st->codecpar->width, st->codecpar->height))
+        return fail("the video's pictures are larger than " + std::to_string(kMaxWidthSide) +
+                    " x " + std::to_string(kMaxHeightSide));
     d->codec = ff.avcodec_alloc_context3(dec);
     if (!d->codec || ff.avcodec_parameters_to_context(d->codec, st->codecpar) < 0 ||
         ff.avcodec_open2(d->codec, dec, nullptr) < 0)
         return fail("cannot decode the pictures of " + path);
     const int w = d->codec->width, h = d->codec->height;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail("the video's pictures are not 1 to " + std::to_string(kMaxSide) +
-                    " pixels a side");
+    if (!withinBounds(w, h))
+        return fail("the video's pictures are larger than " + std::to_string(kMaxWidthSide) +
+                    " x " + std::to_string(kMaxHeightSide));
     d->timeBase = av_q2d(st->time_base);
     AVRational rate = ff.av_guess_frame_rate(d->fmt, st, nullptr);
     if (rate.num > 0 && rate.den > 0)
@@ -165,27 +190,74 @@ bool FfmpegVideoPlayer::open(const std::string& path, std::string* error) {
     d->packet = ff.av_packet_alloc();
     d->frame = ff.av_frame_alloc();
     if (!d->sws || !d->packet || !d->frame) return fail("cannot convert the pictures of " + path);
-    d_ = std::move(d);
-    picture_ = std::make_shared<engine::Picture>();
-    picture_->w = d_->outW;
-    picture_->h = d_->outH;
-    picture_->rgba.assign(static_cast<std::size_t>(d_->outW) * d_->outH * 4, 0);
-    if (!decodeNext()) return fail(path + " holds no picture that decodes");
+    auto p = std::make_shared<Prepared>();
+    p->picture = std::make_shared<engine::Picture>();
+    p->picture->w = d->outW;
+    p->picture->h = d->outH;
+    p->picture->rgba.assign(static_cast<std::size_t>(d->outW) * d->outH * 4, 0);
+    if (!decodeInto(*d, *p->picture)) return fail(path + " holds no picture that decodes");
+    p->d = std::move(d);
+    return p;
+}
+
+void FfmpegVideoPlayer::adopt(Prepared& p) {
+    close();
+    d_ = std::move(p.d);
+    picture_ = std::move(p.picture);
+    shown_ = 1;
+}
+
+bool FfmpegVideoPlayer::open(const std::string& path, std::string* error) {
+    close();
+    std::shared_ptr<Prepared> p = prepare(path, error);
+    if (!p) return false;
+    adopt(*p);
+    return true;
+}
+
+std::shared_ptr<engine::VideoPlayer::PendingOpen> FfmpegVideoPlayer::openLater(
+    const std::string& path) {
+    auto pending = std::make_shared<PendingOpen>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++working_;
+    openers_.emplace_back([this, pending, path] {
+        // Only the pending open is touched here: the player itself stays the frame's.
+        std::shared_ptr<Prepared> p = prepare(path, &pending->error);
+        pending->ok = p != nullptr;
+        pending->prepared = std::move(p);
+        pending->done = true;
+        --working_;
+    });
+    return pending;
+}
+
+bool FfmpegVideoPlayer::finishOpen(PendingOpen& pending, std::string* error) {
+    auto p = std::static_pointer_cast<Prepared>(pending.prepared);
+    pending.prepared.reset();
+    if (!pending.done || !pending.ok || !p || !p->d) {
+        if (error) *error = pending.done ? pending.error : "the video is still being read";
+        return false;
+    }
+    adopt(*p);
     return true;
 }
 
 bool FfmpegVideoPlayer::decodeNext() {
-    Decoder& d = *d_;
+    if (!decodeInto(*d_, *picture_)) return false;
+    ++shown_;
+    return true;
+}
+
+bool FfmpegVideoPlayer::decodeInto(Decoder& d, engine::Picture& picture) {
     const Ffmpeg& ff = d.ff;
     while (true) {
         int r = ff.avcodec_receive_frame(d.codec, d.frame);
         if (r == 0) {
-            uint8_t* dst[4] = {picture_->rgba.data(), nullptr, nullptr, nullptr};
+            uint8_t* dst[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
             int stride[4] = {d.outW * 4, 0, 0, 0};
             ff.sws_scale(d.sws, d.frame->data, d.frame->linesize, 0, d.codec->height, dst, stride);
             ff.av_frame_unref(d.frame);
-            ++picture_->serial;
-            ++shown_;
+            ++picture.serial;
             return true;
         }
         if (r == AVERROR_EOF) return false;

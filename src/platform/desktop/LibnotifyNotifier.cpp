@@ -65,10 +65,11 @@ LibnotifyNotifier::LibnotifyNotifier(const std::string& appName, Report report)
     : report_(std::move(report)), appName_(appName) {}
 
 LibnotifyNotifier::~LibnotifyNotifier() {
+    // A game that quits takes its notices down, as one that comes back does: nothing it posted
+    // stays on the desktop to speak for a game that is no longer there.
+    cancelAll();
     if (!api_) return;  // nothing was ever posted: libnotify was never opened
-    const Notify& nt = *static_cast<const Notify*>(api_);
-    for (auto& [id, n] : posted_) nt.g_object_unref(n);
-    nt.notify_uninit();
+    static_cast<const Notify*>(api_)->notify_uninit();
 }
 
 void LibnotifyNotifier::say(const std::string& problem) {

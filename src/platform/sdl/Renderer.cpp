@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/GameObject.h"
+#include "engine/ScreenFill.h"
 
 namespace sdl {
 namespace {
@@ -418,11 +419,17 @@ void Renderer::draw(engine::Scene& scene, SDL_Rect viewport) {
     SDL_RenderFillRect(sdl_, &viewport);
     if (fit_.w <= 0 || fit_.h <= 0) return;
 
+    canvasSize_ = scene.canvasSize();
+    screen_ = {(viewport.x - fit_.x) / fit_.scale, (viewport.y - fit_.y) / fit_.scale,
+               viewport.w / fit_.scale, viewport.h / fit_.scale};
     DrawState root;
-    root.clip = outputBounds({0, 0, scene.canvasSize().x, scene.canvasSize().y}, canvasToOutput_);
+    SDL_Rect canvasArea = outputBounds({0, 0, canvasSize_.x, canvasSize_.y}, canvasToOutput_);
     SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
                            toByte(clearColor_.b), 255);
-    SDL_RenderFillRect(sdl_, &root.clip);
+    SDL_RenderFillRect(sdl_, &canvasArea);
+    // The whole viewport: a window of another shape shows the pictures on the canvas's edges
+    // stretched out to its own (engine/ScreenFill.h).
+    root.clip = viewport;
 
     for (engine::GameObject* obj : scene.roots()) drawObject(*obj, root);
 
@@ -442,12 +449,13 @@ void Renderer::drawObject(engine::GameObject& obj, DrawState state) {
     }
     if (state.alpha <= 0) return;  // the whole subtree is invisible
 
-    EAffine m = canvasToOutput_ * obj.rect().localToCanvas();
+    EAffine toCanvas = obj.rect().localToCanvas();
+    EAffine m = canvasToOutput_ * toCanvas;
     for (const auto& c : obj.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
             setClip(state.clip);
-            drawImage(*img, m, state.alpha);
+            drawImage(*img, m, state.alpha, &toCanvas);
         } else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get())) {
             setClip(state.clip);
             drawRawImage(*raw, m, state.alpha);
@@ -669,8 +677,11 @@ void Renderer::drawRawImage(const engine::RawImage& img, const engine::Affine& m
     emit(e.tex.get(), quads, nullptr, m, toSdl(img.color, a));
 }
 
-void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {
+void Renderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                         const engine::Affine* toCanvas) {
     ERect r = img.rect().localRect();
+    if (toCanvas && img.type != engine::Image::Type::Filled && !img.preserveAspect)
+        r = engine::extendToScreen(r, *toCanvas, canvasSize_, screen_);
     if (!(r.w > 0 && r.h > 0)) return;
     float a = alpha * engine::clamp01(img.color.a);
     if (a <= 0) return;
@@ -777,54 +788,38 @@ TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
     return fontLru_.put(key, FontPtr(f)).get();
 }
 
-const Renderer::TextLayout& Renderer::layout(const engine::Text& txt, int pixelSize,
-                                             int wrapWidth) {
-    std::string key = txt.text + '\x1f' + std::to_string(pixelSize) + (txt.bold ? "b" : "r") +
-                      std::to_string(wrapWidth);
-    if (TextLayout* l = layoutLru_.get(key)) return *l;
+const engine::FittedText& Renderer::fit(const engine::Text& txt, float scale) {
+    ERect r = txt.rect().localRect();
+    const int px = std::clamp(static_cast<int>(std::lround(txt.fontSize * scale)), 1, 1024);
+    const int minPx = std::clamp(static_cast<int>(std::lround(txt.fitFloor() * scale)), 1, px);
+    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * scale)));
+    const int boxH = std::max(1, static_cast<int>(std::floor(r.h * scale)));
+    std::string key = txt.text + '\x1f' + std::to_string(px) + '/' + std::to_string(minPx) +
+                      (txt.bold ? "b" : "r") + (txt.wrap ? "w" : "n") + std::to_string(boxW) +
+                      'x' + std::to_string(boxH);
+    if (engine::FittedText* l = layoutLru_.get(key)) return *l;
 
-    TextLayout out;
-    TTF_Font* f = font(pixelSize, txt.bold, 0);
-    auto width = [&](const std::string& s) {
-        int w = 0, h = 0;
-        if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
-        return w;
-    };
-    auto add = [&](std::string s) {
-        out.widths.push_back(width(s));
-        out.lines.push_back(std::move(s));
-    };
-    std::size_t start = 0;
-    while (start <= txt.text.size()) {
-        std::size_t end = txt.text.find('\n', start);
-        if (end == std::string::npos) end = txt.text.size();
-        std::string para = txt.text.substr(start, end - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        if (wrapWidth <= 0 || width(para) <= wrapWidth) {
-            add(para);
-        } else {
-            // Greedy word wrap; a word longer than the line stays whole and overflows.
-            std::string line;
-            std::size_t i = 0;
-            while (i < para.size()) {
-                std::size_t j = para.find(' ', i);
-                if (j == std::string::npos) j = para.size();
-                std::string word = para.substr(i, j - i);
-                i = j + 1;
-                if (word.empty()) continue;
-                std::string candidate = line.empty() ? word : line + ' ' + word;
-                if (line.empty() || width(candidate) <= wrapWidth) {
-                    line = std::move(candidate);
-                } else {
-                    add(std::move(line));
-                    line = std::move(word);
-                }
-            }
-            add(std::move(line));
+    struct Measure final : engine::TextMeasure {
+        Renderer& r;
+        explicit Measure(Renderer& rr) : r(rr) {}
+        float width(const std::string& s, int size, bool bold) override {
+            int w = 0, h = 0;
+            TTF_Font* f = r.font(size, bold, 0);
+            if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+            return static_cast<float>(w);
         }
-        start = end + 1;
-    }
-    return layoutLru_.put(key, std::move(out));
+        float lineSkip(int size, bool bold) override {
+            TTF_Font* f = r.font(size, bold, 0);
+            return f ? static_cast<float>(TTF_FontLineSkip(f)) : static_cast<float>(size);
+        }
+        float lineHeight(int size, bool bold) override {
+            TTF_Font* f = r.font(size, bold, 0);
+            return f ? static_cast<float>(TTF_FontHeight(f)) : static_cast<float>(size);
+        }
+    } measure(*this);
+    return layoutLru_.put(key, engine::fitText(txt.text, px, minPx, static_cast<float>(boxW),
+                                               static_cast<float>(boxH), txt.wrap, txt.bold,
+                                               measure));
 }
 
 Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, bool bold,
@@ -856,10 +851,10 @@ void Renderer::drawText(const engine::Text& txt, const engine::Affine& m, float 
 
     // Glyphs are rasterised at their size on the output so they stay crisp at any window size;
     // a texture pixel is then 1/scale local units.
-    int px = std::clamp(static_cast<int>(std::lround(txt.fontSize * fit_.scale)), 1, 1024);
+    // The text shrinks to fit its rectangle (down to its floor) and wraps in even lines.
+    const engine::FittedText& lay = fit(txt, fit_.scale);
+    const int px = lay.px;
     float unit = 1.0f / fit_.scale;
-    int wrapWidth = txt.wrap ? std::max(1, static_cast<int>(std::floor(r.w * fit_.scale))) : 0;
-    const TextLayout& lay = layout(txt, px, wrapWidth);
     TTF_Font* f = font(px, txt.bold, 0);
     if (!f) return;
     float lineSkip = TTF_FontLineSkip(f) * unit;

@@ -26,6 +26,7 @@
 #include "engine/Math.h"
 #include "engine/Particles.h"
 #include "engine/Scene.h"
+#include "engine/TextFit.h"
 
 namespace sdl {
 
@@ -78,7 +79,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the scene's canvas scaled to fit inside `viewport` (output pixels). The bars around
-    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it.
+    // it get the bar colour, the canvas area the clear colour, then the tree is drawn over it,
+    // the pictures on the canvas's edges stretched out to the viewport's.
     void draw(engine::Scene& scene, SDL_Rect viewport);
 
     // Canvas -> output mapping of the last draw (for pointer input too).
@@ -100,6 +102,10 @@ class Renderer {
     // position from the left edge to past the right edge). "_ShineWidth" (fraction of the
     // width, default 0.22) and "_ShineStrength" (default 0.55) tune it.
     static constexpr const char* kShineLocation = "_ShineLocation";
+
+    // How `txt` is laid out when drawn at `scale` output pixels per canvas unit: its pixel size
+    // (shrunk to fit its rectangle, down to its floor) and its lines (see engine/TextFit.h).
+    const engine::FittedText& fit(const engine::Text& txt, float scale);
 
   private:
     struct TextureDeleter {
@@ -138,10 +144,6 @@ class Renderer {
         TexturePtr tex;
         int w = 0, h = 0;
     };
-    struct TextLayout {
-        std::vector<std::string> lines;
-        std::vector<int> widths;  // pixels
-    };
 
     // A small least-recently-used map with a size bound.
     template <class V>
@@ -179,7 +181,8 @@ class Renderer {
     };
 
     void drawObject(engine::GameObject& obj, DrawState state);
-    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
+    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                   const engine::Affine* toCanvas = nullptr);
     void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
     void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
     void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
@@ -206,7 +209,6 @@ class Renderer {
     }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
     TTF_Font* font(int pixelSize, bool bold, int outline);
-    const TextLayout& layout(const engine::Text& txt, int pixelSize, int wrapWidth);
     TextLine* textLine(const std::string& line, int pixelSize, bool bold, int outline);
 
     SDL_Renderer* sdl_;
@@ -217,6 +219,8 @@ class Renderer {
 
     CanvasFit fit_;
     engine::Affine canvasToOutput_;
+    engine::Vec2 canvasSize_;
+    engine::Rect screen_;  // the viewport in canvas units
     engine::Color clearColor_ = engine::Color::rgb(0x1b2a44);
     engine::Color barColor_ = engine::Color::rgb(0x0b0f18);
     SDL_Rect currentClip_{};
@@ -227,7 +231,7 @@ class Renderer {
     std::set<std::string, std::less<>> missing_;
     Lru<FontPtr> fontLru_{kFontCacheLimit};
     Lru<TextLine> textLru_{kTextCacheLimit};
-    Lru<TextLayout> layoutLru_{kTextCacheLimit};
+    Lru<engine::FittedText> layoutLru_{kTextCacheLimit};
     std::vector<SDL_Vertex> verts_;  // reused between draws
     // Pictures made at run time, uploaded again whenever their serial moves on; an entry goes
     // with its picture.

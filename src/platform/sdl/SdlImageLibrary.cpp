@@ -19,10 +19,11 @@ const SdlImage* sdlImage(std::string* error) {
             why = std::string("pictures need ") + name + ": " + (e ? e : "not found");
             return;
         }
-        api.load = reinterpret_cast<decltype(&::IMG_Load_RW)>(dlsym(lib, "IMG_Load_RW"));
+        api.loadPng = reinterpret_cast<decltype(&::IMG_LoadPNG_RW)>(dlsym(lib, "IMG_LoadPNG_RW"));
+        api.loadJpeg = reinterpret_cast<decltype(&::IMG_LoadJPG_RW)>(dlsym(lib, "IMG_LoadJPG_RW"));
         api.savePng = reinterpret_cast<decltype(&::IMG_SavePNG)>(dlsym(lib, "IMG_SavePNG"));
-        if (!api.load || !api.savePng) {
-            why = std::string(name) + " lacks IMG_Load_RW or IMG_SavePNG";
+        if (!api.loadPng || !api.loadJpeg || !api.savePng) {
+            why = std::string(name) + " lacks IMG_LoadPNG_RW, IMG_LoadJPG_RW or IMG_SavePNG";
             return;
         }
         loaded = &api;

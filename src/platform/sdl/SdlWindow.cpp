@@ -101,11 +101,18 @@ bool SdlWindow::poll(Event& out, bool wait) {
             case SDL_QUIT:
                 return tell(Event::Kind::Quit);
             case SDL_WINDOWEVENT:
+                // The game stands still only when it cannot be seen. A window merely behind
+                // another one (focus lost) goes on earning, as the quit question promises.
+                // X11 hides and shows a new window once as it sets it up: that is no absence.
+                if (!presented_ && (ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                    ev.window.event == SDL_WINDOWEVENT_SHOWN))
+                    break;
                 if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                    ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    ev.window.event == SDL_WINDOWEVENT_HIDDEN)
                     return tell(Event::Kind::Pause);
                 if (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-                    ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     return tell(Event::Kind::Resume);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
@@ -174,6 +181,7 @@ bool SdlWindow::savePng(const std::string& path, std::string* why) {
 
 void SdlWindow::present() {
     SDL_RenderPresent(sdl_);
+    presented_ = true;
 }
 
 void SdlWindow::pace(std::chrono::steady_clock::duration spent) {

@@ -55,6 +55,7 @@ class SdlWindow {
     std::unique_ptr<Renderer> renderer_;
     bool started_ = false;
     bool vsync_ = false;
+    bool presented_ = false;  // a frame has been shown
 };
 
 }  // namespace sdl

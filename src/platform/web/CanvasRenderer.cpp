@@ -7,10 +7,13 @@
 
 #include "art/ArtLibrary.h"
 #include "engine/GameObject.h"
+#include "engine/ScreenFill.h"
 
 // In library_zephyra.js.
 extern "C" {
-void zr_size(int* w, int* h);  // the page canvas's size in device pixels
+// The page canvas's size in device pixels, then its safe area's insets (left, top, right,
+// bottom: a phone's notch and rounded corners), also in device pixels.
+void zr_size(int* out);
 void zr_upload(int id, const char* name, const void* rgba, int w, int h);
 // 1 when the page holds a copy of the sprite kept from an earlier visit, now under `id`.
 int zr_cached(int id, const char* name, int* w, int* h);
@@ -28,7 +31,7 @@ enum Cmd : int {
     kBegin = 0,  // outW outH fitX fitY fitW fitH barRGB clearRGB
     kImage,      // sprite m[6] dx dy dw dh u0 v0 u1 v1 r g b a
     kRect,       // m[6] x y w h radius r g b a
-    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen
+    kText,       // m[6] x y w h size bold align wrap r g b a or og ob oa textAt textLen minSize
     kClip,       // x y w h (device pixels)
     kUnclip,
     kFillClip,  // m[6] polygons, then per polygon: n, n points
@@ -37,7 +40,6 @@ enum Cmd : int {
     kShine,  // sprite m[6] x y w h where halfWidth strength a
 };
 
-constexpr engine::Color kBar = engine::Color::rgb(0x0b0f18);
 constexpr engine::Color kClear = engine::Color::rgb(0x1b2a44);
 constexpr float kShineSlant = 0.5f;  // as on the desktop: a "/" band
 
@@ -126,27 +128,32 @@ const CanvasRenderer::Sprite& CanvasRenderer::sprite(std::string_view name) {
 }
 
 void CanvasRenderer::draw(engine::Scene& scene) {
-    int ow = 0, oh = 0;
-    zr_size(&ow, &oh);
+    int out[6] = {0, 0, 0, 0, 0, 0};
+    zr_size(out);
+    int ow = out[0], oh = out[1];
+    // The layout fits inside the safe area; the pictures on the canvas's edges reach the
+    // screen's (engine/ScreenFill.h).
+    float sx = float(std::clamp(out[2], 0, ow)), sy = float(std::clamp(out[3], 0, oh));
+    float sw = std::max(0.0f, ow - sx - std::clamp(out[4], 0, ow));
+    float sh = std::max(0.0f, oh - sy - std::clamp(out[5], 0, oh));
     engine::Vec2 size = scene.canvasSize();
+    canvasSize_ = size;
     fit_ = {};
-    if (ow > 0 && oh > 0 && size.x > 0 && size.y > 0) {
-        fit_.scale = std::min(ow / size.x, oh / size.y);
+    if (sw > 0 && sh > 0 && size.x > 0 && size.y > 0) {
+        fit_.scale = std::min(sw / size.x, sh / size.y);
         fit_.w = size.x * fit_.scale;
         fit_.h = size.y * fit_.scale;
-        fit_.x = (ow - fit_.w) * 0.5f;
-        fit_.y = (oh - fit_.h) * 0.5f;
+        fit_.x = sx + (sw - fit_.w) * 0.5f;
+        fit_.y = sy + (sh - fit_.h) * 0.5f;
+        screen_ = {-fit_.x / fit_.scale, -fit_.y / fit_.scale, ow / fit_.scale, oh / fit_.scale};
     }
     canvasToOutput_ = {fit_.scale, 0, 0, fit_.scale, fit_.x, fit_.y};
     cmds_.clear();
     text_.clear();
-    put({kBegin, float(ow), float(oh), fit_.x, fit_.y, fit_.w, fit_.h, kBar.r, kBar.g, kBar.b,
+    put({kBegin, float(ow), float(oh), fit_.x, fit_.y, fit_.w, fit_.h, kClear.r, kClear.g, kClear.b,
          kClear.r, kClear.g, kClear.b});
-    if (fit_.w > 0 && fit_.h > 0) {
-        put({kClip, fit_.x, fit_.y, fit_.w, fit_.h});
+    if (fit_.w > 0 && fit_.h > 0)
         for (engine::GameObject* obj : scene.roots()) drawObject(*obj, 1);
-        put({kUnclip});
-    }
     for (auto it = raw_.begin(); it != raw_.end();) {
         if (it->second.picture.expired()) {
             zr_forget_raw(it->second.id);
@@ -170,11 +177,12 @@ void CanvasRenderer::drawObject(engine::GameObject& obj, float alpha) {
             masks = true;
     }
     if (alpha <= 0) return;
-    engine::Affine m = canvasToOutput_ * obj.rect().localToCanvas();
+    engine::Affine toCanvas = obj.rect().localToCanvas();
+    engine::Affine m = canvasToOutput_ * toCanvas;
     for (const auto& c : obj.components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::Image*>(c.get()))
-            drawImage(*img, m, alpha);
+            drawImage(*img, m, alpha, &toCanvas);
         else if (auto* raw = dynamic_cast<const engine::RawImage*>(c.get()))
             drawRawImage(*raw, m, alpha);
         else if (auto* txt = dynamic_cast<const engine::Text*>(c.get()))
@@ -201,8 +209,11 @@ void CanvasRenderer::drawObject(engine::GameObject& obj, float alpha) {
     if (masks) put({kUnclip});
 }
 
-void CanvasRenderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha) {
+void CanvasRenderer::drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                               const engine::Affine* toCanvas) {
     engine::Rect r = img.rect().localRect();
+    if (toCanvas && img.type != engine::Image::Type::Filled && !img.preserveAspect)
+        r = engine::extendToScreen(r, *toCanvas, canvasSize_, screen_);
     if (!(r.w > 0 && r.h > 0)) return;
     float a = alpha * engine::clamp01(img.color.a);
     if (a <= 0) return;
@@ -304,7 +315,7 @@ void CanvasRenderer::drawText(const engine::Text& txt, const engine::Affine& m, 
     putAffine(m);
     put({r.x, r.y, r.w, r.h, txt.fontSize, float(txt.bold), float(static_cast<int>(txt.alignment)),
          float(txt.wrap), txt.color.r, txt.color.g, txt.color.b, a, txt.outline.r, txt.outline.g,
-         txt.outline.b, oa, float(text_.size()), float(txt.text.size())});
+         txt.outline.b, oa, float(text_.size()), float(txt.text.size()), txt.fitFloor()});
     text_ += txt.text;
 }
 

@@ -21,8 +21,8 @@ namespace web {
 // texts with the canvas's own text drawing in DejaVu Sans.
 class CanvasRenderer {
   public:
-    // How the 1080 x 1920 canvas sits in the page's canvas (device pixels): scaled to fit,
-    // centred, with bars around it.
+    // How the 1080 x 1920 canvas sits in the page's canvas (device pixels): scaled to fit the
+    // safe area, centred in it; the pictures on its edges reach the page's edges.
     struct Fit {
         float scale = 1, x = 0, y = 0, w = 0, h = 0;
     };
@@ -40,7 +40,8 @@ class CanvasRenderer {
         int w = 0, h = 0;
     };
     void drawObject(engine::GameObject& obj, float alpha);
-    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha);
+    void drawImage(const engine::Image& img, const engine::Affine& m, float alpha,
+                   const engine::Affine* toCanvas = nullptr);
     void drawRawImage(const engine::RawImage& img, const engine::Affine& m, float alpha);
     void drawText(const engine::Text& txt, const engine::Affine& m, float alpha);
     void drawParticles(const engine::ParticleEffect& fx, const engine::Affine& m, float alpha);
@@ -49,6 +50,8 @@ class CanvasRenderer {
     void putAffine(const engine::Affine& m) { put({m.a, m.b, m.c, m.d, m.tx, m.ty}); }
 
     Fit fit_;
+    engine::Vec2 canvasSize_;
+    engine::Rect screen_;  // the whole page canvas, in canvas units
     engine::Affine canvasToOutput_;
     std::map<std::string, Sprite, std::less<>> sprites_;
     int nextSprite_ = 1;

@@ -210,6 +210,10 @@ EMSCRIPTEN_KEEPALIVE const char* zephyra_where(const char* path) {
 }  // extern "C"
 
 int main() {
+    // The tables are in the page's preloaded /data. Said at once: looking for an installed
+    // copy beside the program (as the desktop does) costs the page's file system a few failed
+    // look-ups, each a thrown JavaScript error, milliseconds of the start.
+    setenv("ZEPHYRA_DATA_DIR", ZEPHYRA_DATA_DIR, 0);
     page = new web::Page();  // lives as long as the page
     zp_claim();
     return 0;

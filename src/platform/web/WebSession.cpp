@@ -1,6 +1,7 @@
 #include "platform/web/WebSession.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "art/SoundLibrary.h"
@@ -9,10 +10,26 @@
 #include "content/DataTables.h"
 #include "content/LevelTable.h"
 #include "content/ServiceSettings.h"
+#include "records/SaveCode.h"
 #include "services/QVUtilities.h"
 #include "ui/TutorialFlags.h"
 
-extern "C" void zp_device_id(char* out33);  // library_zephyra.js: kept in the page's storage
+extern "C" {
+void zp_device_id(char* out33);  // library_zephyra.js: kept in the page's storage
+char* zp_cloud_get(const char* key);  // the cloud save's own storage (malloc'd, "" if none)
+int zp_cloud_set(const char* key, const char* value);
+char* zp_cloud_url();
+char* zp_ask_code();
+}
+
+namespace {
+// A malloc'd string from the page, taken over.
+std::string taken(char* p) {
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+}  // namespace
 
 namespace web {
 
@@ -20,8 +37,70 @@ WebSession::WebSession(uint64_t seed)
     : random_(seed), clock_(engine::SystemClock().now(), /*followMachine=*/true) {}
 
 WebSession::~WebSession() {
+    cloud_.reset();
     houseAds_.setScene(nullptr);
     scene_.reset();
+}
+
+void WebSession::startCloudSave() {
+    app::CloudSaveSync::Hooks h;
+    h.localCode = [this] {
+        store_->flush();
+        return records::SaveCode::encode(store_->entries());
+    };
+    h.replace = [this](const std::string& code, std::string* message) {
+        return replaceSave(code, message);
+    };
+    h.backUp = [this]() -> std::optional<std::string> {
+        store_->flush();
+        if (!zp_cloud_set("backup", records::SaveCode::encode(store_->entries()).c_str()))
+            return std::nullopt;
+        return std::string("the page's backup");
+    };
+    h.clipboard = [] { return taken(zp_ask_code()); };
+    h.notice = [this](const std::string& m) { services_.notice(m); };
+    h.consent = [this] { return store_->readInt(Quorvane::QVUtilities::kUserConsent, 0) == 1; };
+    h.loadState = [] { return taken(zp_cloud_get("state")); };
+    h.storeState = [](const std::string& json) { return zp_cloud_set("state", json.c_str()) == 1; };
+    cloud_ = std::make_unique<app::CloudSaveSync>(web_, clock_, std::string(), taken(zp_cloud_url()),
+                                                  tables_->services.cloudSaveUrl, "browser",
+                                                  std::move(h));
+    services_.cloud = cloud_.get();
+}
+
+bool WebSession::replaceSave(const std::string& code, std::string* message) {
+    std::string why;
+    auto entries = records::SaveCode::decode(code, &why);
+    if (!entries) {
+        *message = why + " Nothing was changed.";
+        return false;
+    }
+    std::vector<std::string> bad = Zephyra::GameRecords::DamagedValues(
+        *entries, units_, board_, static_cast<int>(tables_->levels.size()));
+    if (!bad.empty()) {
+        *message = "It holds a value Zephyra cannot have (" + bad.front() + "). Nothing was changed.";
+        return false;
+    }
+    // The save it replaces is kept in the page's storage first.
+    store_->flush();
+    if (!zp_cloud_set("backup", records::SaveCode::encode(store_->entries()).c_str())) {
+        *message = "This browser's storage could not keep a backup of your game. Nothing was changed.";
+        return false;
+    }
+    houseAds_.setScene(nullptr);
+    scene_.reset();
+    store_->deleteAll();
+    for (const engine::SaveStore::Entry& e : *entries) {
+        switch (e.kind) {
+            case engine::ValueKind::Int: store_->writeInt(e.key, e.i); break;
+            case engine::ValueKind::Float: store_->writeFloat(e.key, e.f); break;
+            case engine::ValueKind::String: store_->writeString(e.key, e.s); break;
+        }
+    }
+    store_->flush();
+    openScene();
+    *message = "The game you had is kept in this browser as a backup.";
+    return true;
 }
 
 std::unique_ptr<WebSession> WebSession::create(uint64_t seed, bool skipTutorials,
@@ -57,6 +136,8 @@ std::unique_ptr<WebSession> WebSession::create(uint64_t seed, bool skipTutorials
         for (const auto& u : loaded->units) sprites.push_back(u.sprite);
         g->records_ =
             Zephyra::GameRecords::create(*g->store_, loaded->units, loaded->board, sprites, &why);
+        g->units_ = loaded->units;
+        g->board_ = loaded->board;
     }
     if (!g->records_) {
         if (error) *error = why;
@@ -68,6 +149,7 @@ std::unique_ptr<WebSession> WebSession::create(uint64_t seed, bool skipTutorials
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut1, true);
         Zephyra::TutorialFlags::set(*g->store_, Zephyra::TutorialFlags::kTut2, true);
     }
+    g->startCloudSave();
     g->openScene();
     g->store_->endFrame(0);
     return g;
@@ -115,6 +197,8 @@ void WebSession::step() {
         scene_->step(kStep);
     }
     store_->endFrame(static_cast<double>(steps_) * kStep);
+    // After the frame: a cloud save that replaces this one reopens the scene.
+    if (cloud_) cloud_->afterFrame();
 }
 
 void WebSession::setPaused(bool paused) {
@@ -123,6 +207,11 @@ void WebSession::setPaused(bool paused) {
     scene_->setApplicationPaused(paused);
     audio_.setPaused(paused);
     if (paused) store_->flush();
+    // Hidden: the cloud save syncs (the request leaves at once; the page may be closed next).
+    if (paused && cloud_) {
+        cloud_->syncSoon();
+        cloud_->afterFrame();
+    }
 }
 
 std::vector<std::string> WebSession::takeNotices() {

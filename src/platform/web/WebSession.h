@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "houseads/HouseAdService.h"
+#include "app/CloudSaveSync.h"
 #include "app/SessionClock.h"
 #include "content/GameScene.h"
 #include "engine/Random.h"
@@ -52,10 +53,16 @@ class WebSession {
     std::unique_ptr<BrowserSaveStore> store_;
     std::unique_ptr<Zephyra::GameRecords> records_;
     std::unique_ptr<content::GameTables> tables_;
+    std::vector<Zephyra::UnitSpec> units_;  // what a save taken from the cloud is checked by
+    std::vector<Zephyra::SlotSpec> board_;
     houseads::HouseAdService houseAds_;
     FetchWebClient web_;
     engine::Services services_;
     std::unique_ptr<engine::Scene> scene_;
+    // After the web client it sends through, before it goes.
+    std::unique_ptr<app::CloudSaveSync> cloud_;
+    void startCloudSave();
+    bool replaceSave(const std::string& code, std::string* message);
     long steps_ = 0;
     bool paused_ = false;
     bool quit_ = false;

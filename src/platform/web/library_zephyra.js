@@ -8,6 +8,7 @@ var LibraryZephyra = {
     canvas: null,
     ctx: null,
     fit: {x: 0, y: 0, w: 0, h: 0, scale: 1},
+    safe: [0, 0, 0, 0],  // the safe area's insets (left, top, right, bottom), CSS pixels
     sprites: {},   // id -> canvas holding the sprite
     tinted: null,  // Maps are made in zp_claim: the library's objects are written out as text
     shineMasks: {},
@@ -68,6 +69,14 @@ var LibraryZephyra = {
       c.style.height = h + 'px';
       var pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
       if (c.width !== pw || c.height !== ph) { c.width = pw; c.height = ph; }
+      // The safe area (a notch, rounded corners) as CSS gives it: the page's #safe element is
+      // padded by env(safe-area-inset-*).
+      var safe = document.getElementById('safe');
+      if (safe) {
+        var st = getComputedStyle(safe);
+        ZP.safe = [st.paddingLeft, st.paddingTop, st.paddingRight, st.paddingBottom].map(
+            function(v) { return parseFloat(v) || 0; });
+      }
     },
 
     // Client (CSS) pixels -> canvas units, through the last frame's fit.
@@ -183,7 +192,10 @@ var LibraryZephyra = {
       _zephyra_frame(now);
       var t1 = performance.now();
       ZP.frames++;
-      if (!ZP.firstDrawn) ZP.firstDrawn = t1;
+      if (!ZP.firstDrawn) {
+        ZP.firstDrawn = t1;
+        if (Module.firstFrame) Module.firstFrame();
+      }
       ZP.frameTimes.push(t1 - t0);
       if (ZP.frameTimes.length > 600) ZP.frameTimes.shift();
       requestAnimationFrame(ZP.frame);
@@ -195,7 +207,9 @@ var LibraryZephyra = {
       localStorage.setItem('zephyra/lock', ZP.id);
       ZP.cacheUntil = performance.now() + 2000;
       setTimeout(ZP.cacheSave, 2500);
+      performance.mark('zephyra-main');
       _zephyra_start(1, /[?&]skip-tutorials(&|$)/.test(location.search) ? 1 : 0);
+      performance.mark('zephyra-scene');
       var c = ZP.canvas;
       function pointer(kind) {
         return function(e) {
@@ -241,6 +255,7 @@ var LibraryZephyra = {
       // load while the game starts), not at the next animation frame: the board is there for
       // the first paint.
       Promise.all([Module.fontsReady, ZP.cacheRead]).then(function() {
+        performance.mark('zephyra-ready');
         ZP.frame(performance.now());
       });
     },
@@ -295,6 +310,14 @@ var LibraryZephyra = {
   zp_stopped__deps: ['$ZP'],
   zp_stopped: function(text) {
     ZP.running = false;
+    // The last frame (the quit question, say) would stand frozen under the message, looking
+    // as if it still answered: the page is cleared to the game's blue instead.
+    if (ZP.ctx) {
+      ZP.ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ZP.ctx.globalAlpha = 1;
+      ZP.ctx.fillStyle = '#1d4e89';
+      ZP.ctx.fillRect(0, 0, ZP.canvas.width, ZP.canvas.height);
+    }
     ZP.message(UTF8ToString(text), true);
   },
 
@@ -309,6 +332,39 @@ var LibraryZephyra = {
       try { localStorage.setItem('zephyra/device-id', id); } catch (e) {}
     }
     stringToUTF8(id, out, 33);
+  },
+
+  // ---- The cloud save ----
+  // Its state (with the device's token) lives apart from the save's keys, so it never travels
+  // in a save code; the save it replaced last is kept beside it.
+
+  zp_cloud_get__deps: ['$ZP'],
+  zp_cloud_get: function(key) {
+    var v = null;
+    try { v = localStorage.getItem('zephyra/cloud/' + UTF8ToString(key)); } catch (e) {}
+    return ZP.str(v === null ? '' : v);
+  },
+  zp_cloud_set: function(key, value) {
+    try {
+      localStorage.setItem('zephyra/cloud/' + UTF8ToString(key), UTF8ToString(value));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+  // The service's address from the page's address ("?cloud=https://..."), else "".
+  zp_cloud_url__deps: ['$ZP'],
+  zp_cloud_url: function() {
+    var m = /[?&]cloud=([^&]*)/.exec(location.search);
+    var url = '';
+    try { url = m ? decodeURIComponent(m[1]) : ''; } catch (e) {}
+    return ZP.str(url);
+  },
+  // ENTER A CODE: the page asks for the code the other device shows.
+  zp_ask_code__deps: ['$ZP'],
+  zp_ask_code: function() {
+    var v = window.prompt('The code the other device shows (8 characters):', '');
+    return ZP.str(v || '');
   },
 
   // ---- The save ----
@@ -352,9 +408,11 @@ var LibraryZephyra = {
   // ---- Drawing ----
 
   zr_size__deps: ['$ZP'],
-  zr_size: function(w, h) {
-    HEAP32[w >> 2] = ZP.canvas.width;
-    HEAP32[h >> 2] = ZP.canvas.height;
+  zr_size: function(out) {
+    var i = out >> 2, k = ZP.canvas.width / Math.max(1, ZP.canvas.clientWidth || 1);
+    HEAP32[i] = ZP.canvas.width;
+    HEAP32[i + 1] = ZP.canvas.height;
+    for (var j = 0; j < 4; j++) HEAP32[i + 2 + j] = Math.round(ZP.safe[j] * k);
   },
 
   zr_cached__deps: ['$ZP'],
@@ -426,29 +484,67 @@ var LibraryZephyra = {
     function font(size, bold) {
       return (bold ? 'bold ' : '') + size + 'px "DejaVu Sans", sans-serif';
     }
-    // Lines of a text as the desktop breaks them: at newlines, then greedily at spaces within
-    // the width (a longer word stays whole).
-    function layout(text, size, bold, wrapW) {
-      var key = text + '\x1f' + size + (bold ? 'b' : 'r') + wrapW;
+    // A text laid out as the desktop lays it out (engine/TextFit.h): lines at newlines and,
+    // with wrap, at spaces in lines of even length; shrunk to fit its box down to minSize.
+    function layoutAt(text, size, bold, wrap, w, h) {
+      ctx.font = font(size, bold);
+      var lines = [], widths = [];
+      function width(s) { return ctx.measureText(s).width; }
+      function greedy(words, lw) {
+        var out = [], line = '';
+        words.forEach(function(word) {
+          var cand = line ? line + ' ' + word : word;
+          if (!line || width(cand) <= lw) line = cand;
+          else { out.push(line); line = word; }
+        });
+        out.push(line);
+        return out;
+      }
+      text.split('\n').forEach(function(para) {
+        if (para.endsWith('\r')) para = para.slice(0, -1);
+        if (!wrap || w <= 0 || width(para) <= w) { lines.push(para); return; }
+        var words = para.split(' ').filter(function(x) { return x; });
+        var ls = greedy(words, w);
+        if (ls.length > 1) {
+          var lo = 0, hi = w;
+          words.forEach(function(x) { lo = Math.max(lo, width(x)); });
+          if (lo < hi) {
+            for (var k = 0; k < 12 && hi - lo > 1; k++) {
+              var mid = (lo + hi) / 2;
+              if (greedy(words, mid).length <= ls.length) hi = mid; else lo = mid;
+            }
+            ls = greedy(words, hi);
+          }
+        }
+        ls.forEach(function(x) { lines.push(x); });
+      });
+      var widest = 0;
+      lines.forEach(function(x) { var lw = x ? width(x) : 0; widths.push(lw); widest = Math.max(widest, lw); });
+      var block = lines.length * size * 1.164;
+      var fits = w <= 0 || widest <= w + 0.5;
+      if (lines.length > 1 && h > 0) fits = fits && block <= h + 0.5;
+      return {lines: lines, widths: widths, size: size, fits: fits};
+    }
+    function layout(text, size, minSize, bold, wrap, w, h) {
+      var key = text + '\x1f' + size + '/' + minSize + (bold ? 'b' : 'r') + (wrap ? 'w' : 'n') + w + 'x' + h;
       var l = ZP.layouts.get(key);
       if (l) return l;
       if (ZP.layouts.size > 2048) ZP.layouts.clear();
-      ctx.font = font(size, bold);
-      var lines = [], widths = [];
-      function add(s) { lines.push(s); widths.push(ctx.measureText(s).width); }
-      text.split('\n').forEach(function(para) {
-        if (para.endsWith('\r')) para = para.slice(0, -1);
-        if (wrapW <= 0 || ctx.measureText(para).width <= wrapW) { add(para); return; }
-        var line = '';
-        para.split(' ').forEach(function(word) {
-          if (!word) return;
-          var cand = line ? line + ' ' + word : word;
-          if (!line || ctx.measureText(cand).width <= wrapW) line = cand;
-          else { add(line); line = word; }
-        });
-        add(line);
-      });
-      l = {lines: lines, widths: widths};
+      minSize = Math.min(Math.max(1, minSize), size);
+      l = layoutAt(text, size, bold, wrap, w, h);
+      if (!l.fits && minSize < size) {
+        var floor = layoutAt(text, minSize, bold, wrap, w, h);
+        if (!floor.fits) l = floor;
+        else {
+          // Whole steps of a sixteenth of the size, the largest that fits.
+          var lo = minSize, hi = size, best = floor, step = Math.max(0.5, size / 16);
+          while (hi - lo > step) {
+            var mid = (lo + hi) / 2, at = layoutAt(text, mid, bold, wrap, w, h);
+            if (at.fits) { lo = mid; best = at; } else hi = mid;
+          }
+          l = best;
+        }
+      }
       ZP.layouts.set(key, l);
       return l;
     }
@@ -506,7 +602,8 @@ var LibraryZephyra = {
           var x0 = F[i + 7], y0 = F[i + 8], w = F[i + 9], h = F[i + 10];
           var size = F[i + 11], bold = F[i + 12] !== 0, place = F[i + 13], wrap = F[i + 14] !== 0;
           var a = F[i + 18], oa = F[i + 22];
-          var lay = layout(text, size, bold, wrap ? Math.max(1, w) : 0);
+          var lay = layout(text, size, F[i + 25], bold, wrap, w, h);
+          size = lay.size;
           ctx.setTransform(F[i + 1], F[i + 2], F[i + 3], F[i + 4], F[i + 5], F[i + 6]);
           ctx.font = font(size, bold);
           ctx.textBaseline = 'alphabetic';
@@ -534,7 +631,7 @@ var LibraryZephyra = {
               else ctx.fillText(line, lx, ly);
             }
           }
-          i += 25;
+          i += 26;
           break;
         }
         case 4:  // clip to a rectangle of the output
@@ -756,8 +853,9 @@ var LibraryZephyra = {
   zx_free: function(id) { delete ZP.docs[id]; },
 };
 
-// What the page's tests may ask of the game, and nothing more: the store, where an object is,
-// the frame times and whether sound plays.
+// What the page may ask of the game (that it writes its save now, before an update reloads
+// the page), and what its tests may: the store, where an object is, the frame times and
+// whether sound plays.
 LibraryZephyra.$ZP__postset =
   // The kept pictures are read while the program itself still loads.
   'ZP.cacheRead = ZP.cacheLoad();' +
@@ -768,6 +866,7 @@ LibraryZephyra.$ZP__postset =
   '    var r = JSON.parse(UTF8ToString(_zephyra_where(p))); _free(p);' +
   '    return r && ZP.toClient(r[0], r[1]);' +
   '  },' +
+  '  save: function() { if (ZP.running) _zephyra_visible(0); },' +
   '  frames: function() { return ZP.frames; },' +
   '  frameTimes: function() { return ZP.frameTimes.slice(); },' +
   '  firstDrawn: function() { return ZP.firstDrawn; },' +

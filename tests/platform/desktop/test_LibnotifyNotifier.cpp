@@ -149,4 +149,21 @@ TEST_F(LibnotifyTest, WithoutAServerItSaysSoOnceThenPostsEachAtItsTimeAndWithdra
     EXPECT_EQ(said.size(), 1u);
 }
 
+TEST_F(LibnotifyTest, QuittingTakesDownWhatWasPosted) {
+    startServer();
+    {
+        desktop::LibnotifyNotifier n("Zephyra");
+        n.schedule(note(1, "Your free gift is ready", "2026-12-22 10:00:00"));
+        n.schedule(note(2, "4X Cash has ended", "2026-12-22 10:00:01"));
+        n.schedule(note(3, "later", "2026-12-22 11:00:00"));
+        n.poll(*engine::DateTime::parse("2026-12-22 10:00:10"));
+        ASSERT_EQ(posted().size(), 2u);
+    }  // the game quits while in the background
+    auto after = posted();
+    ASSERT_EQ(after.size(), 4u);
+    std::vector<std::string> closes(after.begin() + 2, after.end());
+    std::sort(closes.begin(), closes.end());
+    EXPECT_EQ(closes, (std::vector<std::string>{"close\t1", "close\t2"}));
+}
+
 }  // namespace

@@ -361,6 +361,39 @@ TEST_F(RendererScene, FractionalScaleLeavesNoSeamsAndKeepsEveryText) {
     }
 }
 
+// A window resized to another shape than 9:16: the layout keeps its place, fitted, and the
+// pictures on the canvas's edges (a sky over all of it, a bar along its bottom) reach the
+// window's edges; one inside the canvas stays where it is.
+TEST_F(RendererScene, AWindowOfAnotherShapeIsFilledByThePicturesOnTheCanvasEdges) {
+    const Color kSky{0.2f, 0.5f, 0.9f, 1};
+    const Color kBar{0.9f, 0.6f, 0.1f, 1};
+    panel("sky", nullptr, {0, 0, 1080, 1920}, kSky);
+    panel("bottom bar", nullptr, {0, 1720, 1080, 200}, kBar);
+    panel("card", nullptr, {300, 800, 480, 300}, kRed);
+    auto fonts = sdl::findFonts();
+    ASSERT_TRUE(fonts);
+    for (auto [w, h] : {std::pair{900, 800}, std::pair{400, 1000}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        sdl::OffscreenCanvas c(art.lookup(), *fonts, w, h);
+        c.draw(scene);
+        Picture pic(c.surface());
+        const sdl::CanvasFit& f = c.renderer().fit();
+        ASSERT_GT(f.scale, 0);
+        EXPECT_NEAR(f.w / f.h, 1080.0 / 1920.0, 0.01) << "the layout keeps its shape";
+        // Every corner and edge middle of the window, outside the fitted canvas too.
+        for (auto [x, y] : {std::pair{1, 1}, std::pair{w - 2, 1}, std::pair{1, h / 2},
+                            std::pair{w - 2, h / 2}})
+            EXPECT_TRUE(near(pic.at(x, y), toPx(kSky), 4)) << x << "," << y << " " << str(pic.at(x, y));
+        for (auto [x, y] : {std::pair{1, h - 2}, std::pair{w / 2, h - 2}, std::pair{w - 2, h - 2}})
+            EXPECT_TRUE(near(pic.at(x, y), toPx(kBar), 4)) << x << "," << y << " " << str(pic.at(x, y));
+        // The card, inside the canvas, is not stretched: sky just beside it.
+        int cy = static_cast<int>(f.y + 950 * f.scale);
+        EXPECT_TRUE(near(pic.at(static_cast<int>(f.x + 540 * f.scale), cy), toPx(kRed), 4));
+        EXPECT_TRUE(near(pic.at(static_cast<int>(f.x + 290 * f.scale), cy), toPx(kSky), 4));
+        EXPECT_TRUE(near(pic.at(static_cast<int>(f.x + 790 * f.scale), cy), toPx(kSky), 4));
+    }
+}
+
 TEST_F(RendererScene, BadPathsFailWithAReasonAndKeepTheOldFile) {
     panel("red", nullptr, {0, 0, 100, 100}, kRed);
     std::string error;
