@@ -1,5 +1,7 @@
 // One frame of a full board: 40 cells of kites, a kite being dragged, everything updating and
-// the coins per second read as the display reads it. Compared with the budget of a 120 Hz frame.
+// the coins per second read as the display reads it. And one frame of the main screen left
+// alone, every panel built but closed: what a phone runs most of the time. Both compared with
+// the budget of a 120 Hz frame.
 #include <benchmark/benchmark.h>
 
 #include "RecordingReporter.h"
@@ -44,6 +46,16 @@ void BM_FullBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBoardFrame);
 
+void BM_IdleMainFrame(benchmark::State& state) {
+    BenchGame game(state, "idle");
+    std::unique_ptr<app::GameSession>& session = game.session;
+    if (!session) return;
+    // Past the start's first frames: what is left is the screen the player looks at.
+    for (int i = 0; i < 120; ++i) session->step();
+    for (auto _ : state) session->step();
+}
+BENCHMARK(BM_IdleMainFrame);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,5 +64,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::fflush(stdout);
     std::printf("RATIO frame_full_board_vs_budget %.4f\n", rep.time("BM_FullBoardFrame") / 1000.0 / 8333.0);
+    std::printf("RATIO frame_idle_main_vs_budget %.6f\n", rep.time("BM_IdleMainFrame") / 1000.0 / 8333.0);
     return 0;
 }

@@ -92,8 +92,31 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRA_MAINTAINER}")
-# Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary)
-# and the font, which the game looks up at run time instead of carrying a copy.
+# Depends: the shared libraries the executable links (dpkg-shlibdeps reads them off the binary),
+# the font, which the game looks up at run time instead of carrying a copy, and the libraries the
+# game opens when it first needs them (FFmpeg's for a video, libcurl for a request, libnotify for
+# a notification, GIO to ask what opens a store address, SDL_image for a picture; the binary does
+# not name them): the packages that hold the very files this
+# build's headers belong to.
+set(zephyra_runtime_depends fonts-dejavu-core)
+foreach(lib ${FFMPEG_LINK_LIBRARIES} ${CURL_LINK_LIBRARIES} ${NOTIFY_LINK_LIBRARIES}
+            ${SDL2_IMAGE_LINK_LIBRARIES})
+  # (The lists name the libraries these link too; those come with their packages.)
+  get_filename_component(base ${lib} NAME)
+  if(NOT base MATCHES "^lib(avformat|avcodec|swscale|avutil|curl|notify|gio-2\\.0|SDL2_image)")
+    continue()
+  endif()
+  get_filename_component(real ${lib} REALPATH)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE rc
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+  if(NOT rc EQUAL 0 OR owner STREQUAL "")
+    message(FATAL_ERROR "no Debian package holds ${real}, which the package must depend on")
+  endif()
+  list(APPEND zephyra_runtime_depends ${owner})
+endforeach()
+list(REMOVE_DUPLICATES zephyra_runtime_depends)
+list(JOIN zephyra_runtime_depends ", " zephyra_runtime_depends)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${zephyra_runtime_depends})
 include(CPack)

@@ -48,13 +48,17 @@ ensure_packages() {
 njobs() { echo "${ZEPHYRA_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # ccache, where the machine has it, keeps a second build of the same sources (a fresh clone, the
-# sanitizer tree, a worktree) from compiling everything again. Its cache lives in the user's cache
-# folder; paths are made relative to the tree so clones in other folders share it.
+# package's tree beside the suite's, a worktree) from compiling everything again. Its cache lives
+# in the user's cache folder; paths are made relative to the tree and the build folder is left out
+# of the key, so build folders and clones in other folders share it. The settings are exported
+# here, where the script's own shell keeps them for the builds it runs (compiler_launcher_args is
+# called in a command substitution, whose exports would go with it). They are set even before
+# ccache is installed: ensure_packages may install it after this file is read.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 compiler_launcher_args() {
     command -v ccache >/dev/null 2>&1 || return 0
-    export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
-    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
     echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 }
 

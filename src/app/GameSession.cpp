@@ -1,8 +1,10 @@
 #include "app/GameSession.h"
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "app/BackupWorker.h"
 #include "app/CloudTool.h"
@@ -360,6 +362,20 @@ std::unique_ptr<session::CloudSaveSync> GameSession::makeCloudSave(session::Sess
 
 void GameSession::waitForNetwork(int ms) {
     if (auto* curl = dynamic_cast<desktop::CurlWebClient*>(web_.get())) curl->waitForActivity(ms);
+    // Work off the frame (a picture decoded, a video probed, a file written) is given the same
+    // moment: a headless step takes next to no real time, and without it a script's few seconds
+    // of game would pass before a picture of a few milliseconds is read.
+    auto working = [this] {
+        auto* files = dynamic_cast<desktop::DiskFileStore*>(promotionFiles_.get());
+        auto* saveFiles = dynamic_cast<desktop::DiskFileStore*>(files_.get());
+        auto* pictures = dynamic_cast<sdl::SdlPictureDecoder*>(pictures_.get());
+        auto* video = dynamic_cast<desktop::FfmpegVideoPlayer*>(video_.get());
+        return (files && files->working()) || (saveFiles && saveFiles->working()) ||
+               (pictures && pictures->working()) || (video && video->working());
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (working() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void GameSession::setPaused(bool paused) {

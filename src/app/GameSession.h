@@ -116,7 +116,8 @@ class GameSession final : public automation::ScriptTarget {
     void setPaused(bool paused) override;
     // Headless runs step far faster than real time; while a transfer of the game's own web
     // client is in flight, this lets up to `ms` of real time pass for it before the next step,
-    // so a script's waits give the network its time too.
+    // so a script's waits give the network its time too. Work of the platform's own threads
+    // (pictures, videos, files) is given up to the same time.
     void waitForNetwork(int ms);
     // Posts the notifications that are due by the wall clock. step() does it; a loop that stops
     // stepping while the application is in the background calls this instead.

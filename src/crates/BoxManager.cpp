@@ -86,7 +86,12 @@ void BoxManager::update(float dt) {
     remainingTime -= dt;
     if (engine::Text* t = time_Text.get()) {
         int whole = static_cast<int>(std::ceil(remainingTime));
-        t->text = std::to_string(whole < 0 ? 0 : whole);
+        if (whole < 0) whole = 0;
+        // The countdown shows whole seconds: written when the second changes, not every frame.
+        if (whole != shownSeconds_) {
+            shownSeconds_ = whole;
+            t->text = std::to_string(whole);
+        }
     }
     const float interval = boxSpawnInterval();
     setFill(interval > 0 ? 1 - remainingTime / interval : 1);

@@ -78,6 +78,7 @@ class BoxManager final : public engine::Component {
     bool frozen() const;
     bool fillOne();  // false: nothing could be placed
     void setFill(float v);
+    int shownSeconds_ = -1;  // what time_Text shows (-1: nothing written yet)
 };
 
 }  // namespace Zephyra

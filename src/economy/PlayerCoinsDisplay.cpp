@@ -1,5 +1,7 @@
 #include "economy/PlayerCoinsDisplay.h"
 
+#include <cstring>
+
 #include "board/GridManager.h"
 #include "economy/Coin2XManager.h"
 #include "economy/CurrencyShortHand.h"
@@ -12,19 +14,31 @@ void PlayerCoinsDisplay::awake() {
     coinsText = gameObject()->getComponent<engine::Text>();
 }
 
+void PlayerCoinsDisplay::show(engine::Text& label, float amount, const char* suffix) {
+    uint32_t bits;
+    std::memcpy(&bits, &amount, sizeof bits);
+    const std::string& separator = CurrencyShortHand::DecimalSeparator();
+    if (shown_ && bits == shownBits_ && separator == shownSeparator_) return;
+    shown_ = true;
+    shownBits_ = bits;
+    shownSeparator_ = separator;
+    label.text = CurrencyShortHand::ToShortHandString(amount) + suffix;
+}
+
 void PlayerCoinsDisplay::update(float) {
     engine::Text* label = coinsText.get();
     DataProvider* data = DataProvider::instance.get();
     if (!label || !data) return;
     if (display == totalCoins) {
-        label->text = CurrencyShortHand::ToShortHandString(data->gameData.playerCoins());
+        show(*label, data->gameData.playerCoins(), "");
         return;
     }
     GridManager* grid = GridManager::instance.get();
     if (!grid) return;
-    label->text = CurrencyShortHand::ToShortHandString(grid->CoinsPerSec()) + "/s";
+    show(*label, grid->CoinsPerSec(), "/s");
     // The rate shows the running coin booster by its colour (the shop's doubling, for good,
-    // has none); the colours are the booster manager's settings.
+    // has none); the colours are the booster manager's settings. Any other multiplier keeps
+    // the last tint.
     Coin2XManager* boosters = Coin2XManager::instance.get();
     if (!boosters) return;
     // The player's multiplier is the booster's times 2 once the doubling is taken.

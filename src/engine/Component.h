@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "engine/GameObject.h"
@@ -26,7 +27,9 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update(float /*dt*/) {}
+    // Most components have no update: this one, reached only by a class that does not override
+    // it, marks the component so the scene stops calling it (Scene keeps a list of the rest).
+    virtual void update(float /*dt*/) { hasUpdate_ = false; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationPause(bool /*paused*/) {}
@@ -64,6 +67,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    bool hasUpdate_ = true;  // until the default update() is reached once
+    bool inUpdateList_ = false;
+    uint64_t sceneOrder_ = 0;  // creation order in the scene, from 1
 };
 
 }  // namespace engine

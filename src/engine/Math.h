@@ -63,8 +63,13 @@ struct Affine {
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }
     static Affine trs(Vec2 t, float degrees, Vec2 s) {
-        float r = degrees * 3.14159265358979f / 180.0f;
-        float cs = std::cos(r), sn = std::sin(r);
+        // Nearly every rectangle is unturned: cos 0 and sin 0 are exact, so no need to ask.
+        float cs = 1.0f, sn = 0.0f;
+        if (degrees != 0) {
+            float r = degrees * 3.14159265358979f / 180.0f;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
     }
     float scaleX() const { return std::sqrt(a * a + b * b); }

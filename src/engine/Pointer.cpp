@@ -9,16 +9,20 @@
 namespace engine {
 namespace {
 
-void raycastTree(GameObject* o, Vec2 p, GameObject*& best) {
+// `parentToCanvas` and `parentRect` are the parent's (the canvas's for a root): handed down the
+// tree so no object climbs back to the root to place itself.
+void raycastTree(GameObject* o, Vec2 p, GameObject*& best, const Affine& parentToCanvas,
+                 const Rect& parentRect) {
     if (!o->activeInHierarchy()) return;
     if (auto* g = o->getComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return;
+    const RectTransform& rt = o->rect();
+    const Affine toCanvas = parentToCanvas * rt.localToParentIn(parentRect);
+    const Rect own = rt.localRectIn(parentRect);
+    bool inside = own.contains(toCanvas.inverse().apply(p));
     // Only the first drawable of an object is asked; objects carry one.
-    if (Graphic* gr = o->graphic();
-        gr && gr->enabled() && gr->raycastTarget && o->rect().containsCanvasPoint(p))
-        best = o;
-    if (auto* m = o->getComponent<RectMask>(); m && m->enabled() && !o->rect().containsCanvasPoint(p))
-        return;
-    for (GameObject* c : o->children()) raycastTree(c, p, best);
+    if (Graphic* gr = o->graphic(); gr && gr->enabled() && gr->raycastTarget && inside) best = o;
+    if (auto* m = o->getComponent<RectMask>(); m && m->enabled() && !inside) return;
+    for (GameObject* c : o->children()) raycastTree(c, p, best, toCanvas, own);
 }
 
 template <class I>
@@ -54,7 +58,9 @@ void send(GameObject* o, F&& f) {
 
 GameObject* EventSystem::raycast(Vec2 p) const {
     GameObject* best = nullptr;
-    for (GameObject* r : scene_.roots()) raycastTree(r, p, best);
+    const Vec2 canvas = scene_.canvasSize();
+    const Rect canvasRect{0, 0, canvas.x, canvas.y};
+    for (GameObject* r : scene_.roots()) raycastTree(r, p, best, Affine{}, canvasRect);
     return best;
 }
 

@@ -24,27 +24,53 @@ void RectTransform::setSize(Vec2 s) {
     sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * pr.w, s.y - (anchorMax.y - anchorMin.y) * pr.h};
 }
 
-Rect RectTransform::localRect() const {
-    Vec2 s = size();
+Rect RectTransform::localRect() const { return localRectIn(parentRect()); }
+
+Rect RectTransform::localRectIn(const Rect& pr) const {
+    Vec2 s{(anchorMax.x - anchorMin.x) * pr.w + sizeDelta.x,
+           (anchorMax.y - anchorMin.y) * pr.h + sizeDelta.y};
     return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::localPosition() const {
-    Rect pr = parentRect();
+Vec2 RectTransform::pivotIn(const Rect& pr) const {
     Vec2 amin{pr.x + anchorMin.x * pr.w, pr.y + anchorMin.y * pr.h};
     Vec2 amax{pr.x + anchorMax.x * pr.w, pr.y + anchorMax.y * pr.h};
     return amin + (amax - amin) * pivot + anchoredPosition;
 }
 
-void RectTransform::setLocalPosition(Vec2 p) { anchoredPosition += p - localPosition(); }
+Vec2 RectTransform::localPosition() const { return pivotIn(parentRect()); }
 
-Affine RectTransform::localToParent() const {
-    return Affine::trs(localPosition(), rotation, localScale);
+Affine RectTransform::localToParentIn(const Rect& pr) const {
+    return Affine::trs(pivotIn(pr), rotation, localScale);
 }
 
+void RectTransform::setLocalPosition(Vec2 p) { anchoredPosition += p - localPosition(); }
+
+Affine RectTransform::localToParent() const { return localToParentIn(parentRect()); }
+
 Affine RectTransform::localToCanvas() const {
-    Affine m = localToParent();
-    for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->rect().localToParent() * m;
+    // Each ancestor's rectangle is worked out once, from the root down (asking each for its own
+    // would climb to the root again at every level); the product is taken from this object up,
+    // as it always was, so the result is the same to the bit.
+    constexpr int kMaxDepth = 48;
+    const RectTransform* chain[kMaxDepth];
+    Rect parentRects[kMaxDepth];
+    int n = 0;
+    chain[n++] = this;
+    for (GameObject* p = owner_.parent(); p; p = p->parent()) {
+        if (n == kMaxDepth) {  // deeper than any screen: the plain climb
+            Affine m = localToParent();
+            for (GameObject* q = owner_.parent(); q; q = q->parent())
+                m = q->rect().localToParent() * m;
+            return m;
+        }
+        chain[n++] = &p->rect();
+    }
+    Vec2 c = owner_.scene().canvasSize();
+    parentRects[n - 1] = {0, 0, c.x, c.y};
+    for (int i = n - 1; i > 0; --i) parentRects[i - 1] = chain[i]->localRectIn(parentRects[i]);
+    Affine m = chain[0]->localToParentIn(parentRects[0]);
+    for (int i = 1; i < n; ++i) m = chain[i]->localToParentIn(parentRects[i]) * m;
     return m;
 }
 

@@ -44,12 +44,18 @@ public:
     Rect canvasBounds() const;
     bool containsCanvasPoint(Vec2 p) const;
 
+    // The same, given the parent's local rectangle (the canvas rectangle for a root): a walk
+    // down the tree hands each child its parent's, instead of each object climbing to the root.
+    Rect localRectIn(const Rect& parentRect) const;
+    Affine localToParentIn(const Rect& parentRect) const;
+
     // Convenience placements.
     void stretchToParent(float inset = 0);
     void place(Vec2 anchor, Vec2 anchoredPos, Vec2 sz, Vec2 pv = {0.5f, 0.5f});
 
 private:
     Rect parentRect() const;
+    Vec2 pivotIn(const Rect& parentRect) const;  // localPosition, given the parent's rectangle
     GameObject& owner_;
 };
 

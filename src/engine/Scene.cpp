@@ -126,6 +126,15 @@ void Scene::flushDestroyed() {
     auto dead = [](Component* c) { return c->destroyed_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), dead),
                       components_.end());
+    auto before = updateList_.size();
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                     [](Component* c) {
+                                         if (!c->destroyed_) return false;
+                                         c->inUpdateList_ = false;
+                                         return true;
+                                     }),
+                      updateList_.end());
+    if (updateList_.size() != before) ++updateListVersion_;
     pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), dead),
                          pendingStarts_.end());
     tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
@@ -141,6 +150,7 @@ void Scene::flushDestroyed() {
 // ---------------------------------------------------------------- lifecycle
 
 void Scene::onComponentAttached(Component* c) {
+    c->sceneOrder_ = ++componentSerial_;
     components_.push_back(c);
     if (c->owner_->destroying_) return;
     if (loading_) {
@@ -164,6 +174,7 @@ void Scene::enable(Component* c) {
         !c->owner_->activeInHierarchy_)
         return;
     c->enabledCalled_ = true;
+    refreshUpdateEntry(c);
     c->onEnable();
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
@@ -174,6 +185,7 @@ void Scene::enable(Component* c) {
 void Scene::disable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    dropUpdateEntry(c);
     c->onDisable();
 }
 
@@ -281,12 +293,8 @@ void Scene::step(float unscaledDt) {
     dispatchInput();
     // (2) pending starts
     runPendingStarts();
-    // (3) updates, in scene order; components added during the loop wait for their start
-    for (size_t i = 0, n = components_.size(); i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->destroyed_ && c->started_ && c->enabledCalled_ && c->owner_->activeInHierarchy_)
-            c->update(time_.deltaTime);
-    }
+    // (3) updates, in scene order
+    runUpdates();
     // (4) routines, then invokes
     runRoutines();
     runInvokes();
@@ -319,12 +327,59 @@ void Scene::dispatchInput() {
     }
 }
 
+void Scene::refreshUpdateEntry(Component* c) {
+    if (c->inUpdateList_ || !c->hasUpdate_ || !c->started_ || !c->enabledCalled_ || c->destroyed_)
+        return;
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c->sceneOrder_,
+                               [](Component* e, uint64_t order) { return e->sceneOrder_ < order; });
+    updateList_.insert(at, c);
+    c->inUpdateList_ = true;
+    ++updateListVersion_;
+}
+
+void Scene::dropUpdateEntry(Component* c) {
+    if (!c->inUpdateList_) return;
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c->sceneOrder_,
+                               [](Component* e, uint64_t order) { return e->sceneOrder_ < order; });
+    if (at != updateList_.end() && *at == c) updateList_.erase(at);
+    c->inUpdateList_ = false;
+    ++updateListVersion_;
+}
+
+void Scene::runUpdates() {
+    // The same walk as over every component in creation order, checking each when reached: an
+    // update may enable, disable or destroy others, so after a change the walk finds its place
+    // again by scene order. Components made during the walk wait for their start.
+    const uint64_t last = componentSerial_;
+    uint64_t reached = 0;
+    uint64_t version = updateListVersion_;
+    size_t i = 0;
+    for (;;) {
+        if (version != updateListVersion_) {
+            version = updateListVersion_;
+            i = static_cast<size_t>(
+                std::upper_bound(updateList_.begin(), updateList_.end(), reached,
+                                 [](uint64_t order, Component* e) { return order < e->sceneOrder_; }) -
+                updateList_.begin());
+        }
+        if (i >= updateList_.size()) break;
+        Component* c = updateList_[i++];
+        if (c->sceneOrder_ > last) break;
+        reached = c->sceneOrder_;
+        if (c->destroyed_ || !c->started_ || !c->enabledCalled_ || !c->owner_->activeInHierarchy_)
+            continue;
+        c->update(time_.deltaTime);
+        if (!c->hasUpdate_) dropUpdateEntry(c);  // it had none: not called again
+    }
+}
+
 void Scene::runPendingStarts() {
     for (size_t i = 0; i < pendingStarts_.size(); ++i) {
         Component* c = pendingStarts_[i];
         if (c->destroyed_ || c->started_) continue;
         if (!c->enabledCalled_ || !c->owner_->activeInHierarchy_) continue;  // waits
         c->started_ = true;
+        refreshUpdateEntry(c);
         c->start();
     }
     pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),

@@ -24,7 +24,7 @@ class LayoutGroup;
 // slots and the handle table.
 //
 // One frame (step): (1) platform events -> pointer and key events; (2) pending start()s;
-// (3) update() in scene order; (4) due routines, then due invokes; (5) tweens; (6) end-of-frame
+// (3) update() in scene order (walking only the components that have one and may run it); (4) due routines, then due invokes; (5) tweens; (6) end-of-frame
 // destruction and scene reload; (7) layout passes for dirty layout groups. Drawing (8) is the
 // caller's, after step().
 class Scene {
@@ -128,6 +128,11 @@ private:
     void enable(Component* c);
     void disable(Component* c);
     void runPendingStarts();
+    void runUpdates();
+    // The update list holds, in scene order, every component that has an update and is started
+    // and enabled (and maybe a few that stopped being so this frame: runUpdates checks again).
+    void refreshUpdateEntry(Component* c);
+    void dropUpdateEntry(Component* c);
     void runRoutines();
     void runInvokes();
     void runTweens(float dt, float unscaledDt);
@@ -150,6 +155,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order
+    uint64_t componentSerial_ = 0;        // the last Component::sceneOrder_ given
+    std::vector<Component*> updateList_;  // by sceneOrder_
+    uint64_t updateListVersion_ = 0;      // bumped on every change, for a walk in progress
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> loadQueue_;
     std::vector<std::unique_ptr<Component>> deadComponents_;

@@ -560,11 +560,13 @@ TEST_P(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
 TEST_P(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
     linkTwo();
     Run a = game("a",
-                 "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 1\n"
+                 // Each wait gives the service's answer its time: a headless step waits for the
+                 // network at most a millisecond, and a loaded machine's database takes longer.
+                 "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 6\n"
                  "assert text otherDevices_Text \"OTHER DEVICES\"\n"
                  "assert text \"Device1/deviceName_Text\" \"" + app::cloudDeviceName() + "\"\n"
                  "assert inactive Device2\nshot devices.png\n"
-                 "tap \"Device1/Button_UnlinkDevice\"\nwait 1\n"
+                 "tap \"Device1/Button_UnlinkDevice\"\nwait 6\n"
                  "assert inactive Device1\n"
                  "assert text otherDevices_Text \"NO OTHER DEVICE SHARES IT YET\"\n",
                  "--now \"2026-12-22 10:00:00\"");

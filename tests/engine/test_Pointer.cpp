@@ -246,3 +246,44 @@ TEST_F(PointerTest, ScrollViewFollowsDragAndWheelWithinItsEnds) {
     EXPECT_GE(top(), -600);
     EXPECT_LE(top(), 0);
 }
+
+// The hit test places each object from its parent's placement as it walks down; what it finds
+// must be what each object's own placement says: the last drawable (in tree order) whose
+// rectangle holds the point, not inside a mask that leaves the point out. Checked over a grid
+// of points on a tree of anchored, stretched, turned and scaled rectangles.
+TEST_F(PointerTest, HitTestsDownTheTreeAgreeWithEachObjectsOwnPlacement) {
+    GameObject* frame = box("Frame", {540, 960}, {700, 900});
+    frame->rect().rotation = 12;
+    frame->rect().localScale = {1.2f, 0.9f};
+    GameObject* masked = scene.createObject("Masked", frame);
+    masked->rect().anchorMin = {0.1f, 0.2f};
+    masked->rect().anchorMax = {0.7f, 0.6f};
+    masked->rect().sizeDelta = {-20, 30};
+    masked->rect().pivot = {0.2f, 0.8f};
+    masked->addComponent<engine::RectMask>();
+    GameObject* inner = box("Inner", {120, 80}, {600, 260}, masked);  // reaches past the mask
+    inner->rect().rotation = -30;
+    GameObject* innermost = scene.createObject("Innermost", inner);
+    innermost->rect().stretchToParent(40);
+    innermost->rect().localScale = {0.5f, 1.5f};
+    innermost->addComponent<engine::Image>();
+    GameObject* side = box("Side", {-50, 700}, {300, 300}, frame);
+    side->rect().rotation = 45;
+    std::vector<GameObject*> inTreeOrder = {frame, inner, innermost, side};
+    auto expected = [&](Vec2 p) -> GameObject* {
+        GameObject* best = nullptr;
+        for (GameObject* o : inTreeOrder) {
+            bool clipped = (o == inner || o == innermost) && !masked->rect().containsCanvasPoint(p);
+            if (!clipped && o->rect().containsCanvasPoint(p)) best = o;
+        }
+        return best;
+    };
+    int hits[4] = {};
+    for (float x = 0; x <= 1080; x += 20)
+        for (float y = 0; y <= 1920; y += 20) {
+            GameObject* want = expected({x, y});
+            ASSERT_EQ(scene.events().raycast({x, y}), want) << x << "," << y;
+            for (int i = 0; i < 4; ++i) hits[i] += want == inTreeOrder[i];
+        }
+    for (int i = 0; i < 4; ++i) EXPECT_GT(hits[i], 10) << inTreeOrder[i]->name();
+}

@@ -277,6 +277,27 @@ TEST_F(TestGame, WalletFollowsKitePayouts) {
     EXPECT_EQ(labelText(scene(), "playerCoins_Text"), "75.96K");
 }
 
+// The top bar formats an amount only when it changes; a new decimal separator (the device's
+// language changed) is a change of what it shows, though no amount moved.
+TEST_F(TestGame, TopBarTakesANewDecimalSeparatorWhileTheAmountsStandStill) {
+    layBoard({5, 5});
+    gameData().setPlayerCoins(12.5f);
+    steps(1);
+    ASSERT_EQ(labelText(scene(), "playerCoins_Text"), "12.50");
+    ASSERT_EQ(labelText(scene(), "coinPerSec_Text"), "36.72/s");
+    ASSERT_TRUE(CurrencyShortHand::SetDecimalSeparator(","));
+    steps(1);
+    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), "12,50");
+    EXPECT_EQ(labelText(scene(), "coinPerSec_Text"), "36,72/s");
+    ASSERT_TRUE(CurrencyShortHand::SetDecimalSeparator("."));
+    gameData().setPlayerCoins(20);
+    steps(1);
+    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), "20");
+    gameData().setPlayerCoins(12.5f);
+    steps(1);
+    EXPECT_EQ(labelText(scene(), "playerCoins_Text"), "12.50") << "an amount shown before, again";
+}
+
 TEST_F(TestGame, RateLabelTakesTheBoosterTintAndTheWalletNever) {
     Zephyra::Coin2XManager* boosters = Zephyra::Coin2XManager::instance.get();
     ASSERT_TRUE(boosters);

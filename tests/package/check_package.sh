@@ -29,6 +29,7 @@ expected="./usr/games/zephyra
 ./usr/share/games/zephyra/data/kites.json
 ./usr/share/games/zephyra/data/layout.json
 ./usr/share/games/zephyra/data/levels.json
+./usr/share/games/zephyra/data/offers.json
 ./usr/share/games/zephyra/data/services.json
 ./usr/share/icons/hicolor/128x128/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
@@ -49,6 +50,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in fonts-dejavu-core libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsqlite3-0; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
+# FFmpeg's libraries, libcurl, libnotify and GIO are opened when first used, so no tool reads them off
+# the binary.
+for p in libavformat libavcodec libswscale libavutil libcurl libnotify; do
+    grep -qE "(^|, )$p[0-9]+( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+# GIO, opened to ask the desktop what opens a store address.
+grep -qE "(^|, )libglib2\.0-0(t64)?( |,|$)" <<<"$depends" || fail "Depends lacks GLib's GIO: $depends"
 # Each dependency is a package of the archive, so a fresh machine can fetch it.
 for p in $(sed 's/([^)]*)//g; s/,/ /g' <<<"$depends"); do
     apt-cache show --no-all-versions "$p" >/dev/null 2>&1 || fail "$p is not in the archive"

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Services.h"
@@ -29,9 +30,12 @@ class CurlWebClient final : public engine::WebClient {
     static constexpr int kMaxRedirects = 3;
 
   private:
+    // Opens libcurl on the first request; false (with the reason) when it cannot.
+    bool start(std::string* error);
     void finish(Transfer& t, int curlCode);
     // True when the answer is a redirect the client follows; the transfer is then set to go on.
     bool followRedirect(Transfer& t, int curlCode);
+    const void* api_ = nullptr;  // libcurl's functions, once opened
     void* multi_ = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers_;
 };

@@ -1,10 +1,12 @@
 #include "platform/desktop/DesktopUrlOpener.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 extern char** environ;
@@ -28,10 +30,45 @@ bool DesktopUrlOpener::allowed(const std::string& url) {
     return true;
 }
 
+namespace {
+
+// GIO (with the rest of GLib) is opened the first time the desktop is asked about a scheme, not
+// at start: only a store address asks.
+struct Gio {
+    decltype(&::g_app_info_get_default_for_uri_scheme) defaultForScheme = nullptr;
+    decltype(&::g_object_unref) unref = nullptr;
+};
+
+// The loaded functions, or null when GIO cannot be opened; the same answer for the whole run.
+const Gio* loadGio() {
+    static std::once_flag once;
+    static Gio api;
+    static const Gio* loaded = nullptr;
+    std::call_once(once, [] {
+        void* lib = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            std::fprintf(stderr, "zephyra: cannot ask the desktop what opens an address: %s\n",
+                         e ? e : "libgio-2.0.so.0 not found");
+            return;
+        }
+        api.defaultForScheme = reinterpret_cast<decltype(&::g_app_info_get_default_for_uri_scheme)>(
+            dlsym(lib, "g_app_info_get_default_for_uri_scheme"));
+        // GObject comes with GIO, which links it.
+        api.unref = reinterpret_cast<decltype(&::g_object_unref)>(dlsym(lib, "g_object_unref"));
+        if (api.defaultForScheme && api.unref) loaded = &api;
+    });
+    return loaded;
+}
+
+}  // namespace
+
 bool DesktopUrlOpener::desktopHandles(const std::string& scheme) {
-    GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+    const Gio* gio = loadGio();
+    if (!gio) return false;  // nothing known to open it
+    GAppInfo* app = gio->defaultForScheme(scheme.c_str());
     if (!app) return false;
-    g_object_unref(app);
+    gio->unref(app);
     return true;
 }
 

@@ -53,10 +53,12 @@ std::shared_ptr<engine::PendingTask> DiskFileStore::writeLater(const std::string
                                                               std::string bytes) {
     auto p = std::make_shared<engine::PendingTask>();
     std::lock_guard<std::mutex> lock(mutex_);
+    ++working_;
     writers_.emplace_back([this, p, name, b = std::move(bytes)] {
         p->ok = write(name, b);
         if (!p->ok) p->error = "cannot write " + name + " in " + folder_;
         p->done = true;
+        --working_;
     });
     return p;
 }

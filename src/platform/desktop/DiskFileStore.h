@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,11 +26,15 @@ public:
     bool remove(const std::string& name) override;
     std::string path(const std::string& name) const override;
     static bool validName(const std::string& name);
+    // Whether a job of its own thread is still running (a headless run gives it a moment
+    // between steps, as it gives the network).
+    bool working() const { return working_.load() > 0; }
 
 private:
     std::string folder_;
     std::mutex mutex_;
     std::vector<std::thread> writers_;  // joined when the store goes
+    std::atomic<int> working_{0};
 };
 
 }  // namespace desktop

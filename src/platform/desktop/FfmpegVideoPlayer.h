@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,6 +39,9 @@ class FfmpegVideoPlayer final : public engine::VideoPlayer {
     std::shared_ptr<const engine::Picture> frame() const override { return picture_; }
     // Frames shown since the file was opened (tests).
     long framesShown() const { return shown_; }
+    // Whether a job of its own thread is still running (a headless run gives it a moment
+    // between steps, as it gives the network).
+    bool working() const { return working_.load() > 0; }
 
   private:
     struct Decoder;
@@ -49,6 +53,7 @@ class FfmpegVideoPlayer final : public engine::VideoPlayer {
     void close();
     std::mutex mutex_;
     std::vector<std::thread> openers_;  // joined when the player goes
+    std::atomic<int> working_{0};
     std::unique_ptr<Decoder> d_;
     std::shared_ptr<engine::Picture> picture_;
     bool playing_ = false;

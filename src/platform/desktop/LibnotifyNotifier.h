@@ -33,6 +33,8 @@ class LibnotifyNotifier final : public engine::Notifier {
     bool busReady();
     void say(const std::string& problem);
     Report report_;
+    std::string appName_;
+    const void* api_ = nullptr;  // libnotify's functions, once opened and initialised
     std::vector<engine::LocalNotification> scheduled_;
     std::map<int, NotifyNotification*> posted_;
     bool said_ = false;

@@ -1,12 +1,14 @@
 #include "platform/sdl/Screenshot.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+
+#include "platform/sdl/SdlImageLibrary.h"
 
 namespace sdl {
 namespace {
@@ -92,9 +94,15 @@ bool saveSurfacePng(SDL_Surface* surface, const std::string& path, std::string* 
         setError(error, "no file name given for the PNG");
         return false;
     }
+    std::string why;
+    const SdlImage* img = sdlImage(&why);
+    if (!img) {
+        setError(error, "cannot write '" + path + "': " + why);
+        return false;
+    }
     std::string temp = path + ".part";
-    if (IMG_SavePNG(surface, temp.c_str()) != 0) {
-        setError(error, "cannot write '" + path + "': " + IMG_GetError());
+    if (img->savePng(surface, temp.c_str()) != 0) {
+        setError(error, "cannot write '" + path + "': " + SDL_GetError());
         removeTemp(temp);
         return false;
     }

@@ -1,10 +1,11 @@
 #include "platform/sdl/SdlPictureDecoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "platform/sdl/SdlImageLibrary.h"
 
 namespace sdl {
 
@@ -65,9 +66,11 @@ SdlPictureDecoder::~SdlPictureDecoder() {
 std::shared_ptr<engine::PendingPicture> SdlPictureDecoder::decodeLater(std::string bytes) {
     auto p = std::make_shared<engine::PendingPicture>();
     std::lock_guard<std::mutex> lock(mutex_);
+    ++working_;
     workers_.emplace_back([this, p, bytes = std::move(bytes)] {
         p->picture = decode(bytes, &p->error);
         p->done = true;
+        --working_;
     });
     return p;
 }
@@ -79,16 +82,19 @@ std::shared_ptr<engine::Picture> SdlPictureDecoder::decode(const std::string& by
         return nullptr;
     };
     if (bytes.empty()) return fail("no bytes");
+    // The header is checked before SDL_image is opened: a refused picture needs none of it.
     const std::optional<Header> head = readHeader(bytes);
     if (!head) return fail("not a PNG or JPEG picture");
     if (head->w > maxWidth_ || head->h > maxHeight_)
         return fail("the picture is " + std::to_string(head->w) + " x " + std::to_string(head->h) +
                     ", larger than " + std::to_string(maxWidth_) + " x " +
                     std::to_string(maxHeight_));
+    std::string why;
+    const SdlImage* img = sdlImage(&why);
+    if (!img) return fail(why);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return fail(SDL_GetError());
-    SDL_Surface* loaded =
-        head->kind == Header::Kind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_Surface* loaded = head->kind == Header::Kind::Png ? img->loadPng(rw) : img->loadJpeg(rw);
     SDL_RWclose(rw);
     if (!loaded) return fail(std::string("not a picture: ") + IMG_GetError());
     // The header said one size; what was decoded must be no larger.

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -34,11 +35,15 @@ class SdlPictureDecoder final : public engine::PictureDecoder {
     };
     // The format and size a PNG or JPEG file's header gives; none for anything else.
     static std::optional<Header> readHeader(std::string_view bytes);
+    // Whether a job of its own thread is still running (a headless run gives it a moment
+    // between steps, as it gives the network).
+    bool working() const { return working_.load() > 0; }
 
   private:
     int maxWidth_, maxHeight_;
     std::mutex mutex_;
     std::vector<std::thread> workers_;
+    std::atomic<int> working_{0};
 };
 
 }  // namespace sdl
