@@ -168,20 +168,11 @@ class ControlServer::Http final : public httplib::Server {
 
   private:
     bool process_and_close_socket(int sock) override {
-        std::string ip;
-        int port = 0;
-        DeadlineStream stream(sock, Clock::now() + owner_.limits_.requestDeadline,
-                              std::chrono::milliseconds(30000));
-        stream.get_remote_ip_and_port(ip, port);
-        bool served = false;
-        if (owner_.admit(ip)) {
+        return owner_.takeUp(sock, [&](Clock::time_point deadline) {
+            DeadlineStream stream(sock, deadline, std::chrono::milliseconds(30000));
             bool closed = false;
-            served = process_request(stream, true, closed, [](httplib::Request&) {});
-            owner_.release(ip);
-        }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return served;
+            return process_request(stream, true, closed, [](httplib::Request&) {});
+        });
     }
     ControlServer& owner_;
 };
@@ -198,18 +189,10 @@ class ControlServer::Https final : public httplib::SSLServer {
 
   private:
     bool process_and_close_socket(int sock) override {
-        std::string ip;
-        int port = 0;
-        const Clock::time_point deadline = Clock::now() + owner_.limits_.requestDeadline;
-        bool served = false;
-        SSL* ssl = nullptr;
-        {
-            DeadlineStream plain(sock, deadline, std::chrono::milliseconds(0));
-            plain.get_remote_ip_and_port(ip, port);
-        }
-        if (owner_.admit(ip)) {
+        return owner_.takeUp(sock, [&](Clock::time_point deadline) {
             ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-            ssl = SSL_new(ssl_context());
+            SSL* ssl = SSL_new(ssl_context());
+            bool served = false;
             if (ssl && SSL_set_fd(ssl, sock) == 1) {
                 TlsDeadlineStream stream(ssl, sock, deadline, std::chrono::milliseconds(30000));
                 if (stream.accept()) {
@@ -219,14 +202,27 @@ class ControlServer::Https final : public httplib::SSLServer {
                 }
             }
             if (ssl) SSL_free(ssl);
-            owner_.release(ip);
-        }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return served;
+            return served;
+        });
     }
     ControlServer& owner_;
 };
+
+bool ControlServer::takeUp(int sock,
+                           const std::function<bool(std::chrono::steady_clock::time_point)>& serve) {
+    const Clock::time_point deadline = Clock::now() + limits_.requestDeadline;
+    std::string ip;
+    int port = 0;
+    DeadlineStream(sock, deadline, std::chrono::milliseconds(0)).get_remote_ip_and_port(ip, port);
+    bool served = false;
+    if (admit(ip)) {
+        served = serve(deadline);
+        release(ip);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+}
 
 bool ControlServer::admit(const std::string& address) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ class ControlServer {
   private:
     class Http;
     class Https;
+    // Takes up one connection: `serve` runs (given the request's deadline) only while the
+    // connection's address is within its share; the socket is closed after.
+    bool takeUp(int sock, const std::function<bool(std::chrono::steady_clock::time_point)>& serve);
     bool admit(const std::string& address);
     void release(const std::string& address);
     // The file's path when it is a regular file under the root; empty otherwise.
