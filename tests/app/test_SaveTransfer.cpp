@@ -310,6 +310,7 @@ TEST_F(SaveTransferTest, TheSaveToolsRefuseWhileTheGameHasTheSaveOpen) {
     dir += "/save";
     playAWhile();
     start("2026-12-22 11:00:00");  // a backup to restore
+    session->waitForBackup();      // made on a thread of its own: whole before the tools look
     const std::string parent = fs::path(dir).parent_path().string();
     const std::string bytes = readFile(save());
     std::ofstream(parent + "/code.txt") << session->exportSaveCode();
