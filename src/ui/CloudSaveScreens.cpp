@@ -112,6 +112,16 @@ void CloudSaveScreens::Button_OpenCloudSave() {
     refresh();
 }
 
+bool CloudSaveScreens::TakeBackKey() {
+    if (engine::GameObject* ask = conflictPanel.get(); ask && ask->activeInHierarchy())
+        return true;
+    if (engine::GameObject* page = cloudSavePanel.get(); page && page->activeInHierarchy()) {
+        Button_CloseCloudSave();
+        return true;
+    }
+    return false;
+}
+
 void CloudSaveScreens::Button_CloseCloudSave() {
     SFXManager::Play(Sound::ButtonTap);
     show(cloudSavePanel, false);

@@ -35,6 +35,10 @@ class CloudSaveScreens final : public engine::Component {
     void Button_UnlinkDevice(int row);
     void Button_KeepThisDevice();
     void Button_TakeTheOther();
+    // The back key while the page or the conflict dialog is up: it closes the page, and it
+    // leaves the dialog where it is (the player chooses; nothing closes beneath it). True when it
+    // was theirs, and the screens below are not to see it.
+    bool TakeBackKey();
 
     void awake() override;
     void update(float dt) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Scene.h"
+#include "ui/CloudSaveScreens.h"
 #include "ui/Screen.h"
 #include "ui/Script_ItemInfo.h"
 
@@ -197,6 +198,11 @@ engine::Routine GUIManager::setQPanelLater(bool value) {
 }
 
 void GUIManager::update(float) {
+    // The cloud save's page and dialog lie over the screens without being on their stack.
+    if (scene().backKeyPressed())
+        if (Zephyra::CloudSaveScreens* cloud = Zephyra::CloudSaveScreens::instance.get();
+            cloud && cloud->TakeBackKey())
+            return;
     // Each test asks afresh; ShowPanel in the first leaves qPanel false, so the second cannot
     // close the dialog in the same frame.
     if (scene().backKeyPressed() && !isExitingNow && !qPanel && !AnyPanel) ShowPanel();

@@ -352,7 +352,11 @@ TEST_P(CloudSaveTest, AConflictAsksAndEitherAnswerLosesNothing) {
         Run b = game("b",
                      "wait 3\nassert active CloudConflict\nshot \"" +
                          (dir / "conflict.png").string() + "\"\nassert active " + choice +
-                         "\ntap " + choice + "\nwait 3\nassert inactive CloudConflict\n");
+                         // The back key leaves the question where it is, and opens nothing
+                         // beneath it.
+                         "\nback\nwait 1\nassert active CloudConflict\nassert inactive OutPanel\n"
+                         "tap " + choice + "\nwait 3\nassert inactive CloudConflict\n"
+                         "assert inactive OutPanel\n");
         ASSERT_EQ(b.code, 0) << b.all();
         // The dialog as the player saw it: both saves side by side.
         const std::string png = readFile(dir / "conflict.png");
@@ -404,7 +408,8 @@ TEST_P(CloudSaveTest, SettingsTurnsCloudSaveOnAndShowsALinkCodeWithItsCountdown)
                  "assert text cloudStatus_Text \"cloud save: synced at 10:00\"\n"
                  "assert active Button_LinkDevice\nassert inactive Button_EnterCode\n"
                  "tap Button_LinkDevice\nwait 1\n"
-                 "back\nwait 1\ntap settingsButton\nassert inactive CloudSave\n"
+                 // The back key closes the page, and only the page.
+                 "back\nwait 1\nassert inactive CloudSave\nassert active Button_OpenCloudSave\n"
                  "tap Button_OpenCloudSave\n"
                  "assert inactive \"linkCode_Text\"\n",
                  "--now \"2026-12-22 10:00:00\" --cloud " + server->url());
