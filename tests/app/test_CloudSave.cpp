@@ -570,7 +570,7 @@ TEST_P(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
                  "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 6\n"
                  "assert text otherDevices_Text \"OTHER DEVICES\"\n"
                  "assert text \"Device1/deviceName_Text\" \"" + app::cloudDeviceName() + "\"\n"
-                 "assert inactive Device2\nshot devices.png\n"
+                 "assert inactive Device2\nshot \"" + (dir / "devices.png").string() + "\"\n"
                  "tap \"Device1/Button_UnlinkDevice\"\nwait 6\n"
                  "assert inactive Device1\n"
                  "assert text otherDevices_Text \"NO OTHER DEVICE SHARES IT YET\"\n",
