@@ -365,13 +365,21 @@ void GameSession::waitForNetwork(int ms) {
     // Work off the frame (a picture decoded, a video probed, a file written) is given the same
     // moment: a headless step takes next to no real time, and without it a script's few seconds
     // of game would pass before a picture of a few milliseconds is read.
+    // Which of them work off the frame is found once: this runs before every headless step.
+    if (!offFrame_) {
+        offFrame_.emplace();
+        for (engine::FileStore* f : {promotionFiles_.get(), files_.get()})
+            if (auto* disk = dynamic_cast<desktop::DiskFileStore*>(f))
+                offFrame_->push_back([disk] { return disk->working(); });
+        if (auto* pictures = dynamic_cast<sdl::SdlPictureDecoder*>(pictures_.get()))
+            offFrame_->push_back([pictures] { return pictures->working(); });
+        if (auto* video = dynamic_cast<desktop::FfmpegVideoPlayer*>(video_.get()))
+            offFrame_->push_back([video] { return video->working(); });
+    }
     auto working = [this] {
-        auto* files = dynamic_cast<desktop::DiskFileStore*>(promotionFiles_.get());
-        auto* saveFiles = dynamic_cast<desktop::DiskFileStore*>(files_.get());
-        auto* pictures = dynamic_cast<sdl::SdlPictureDecoder*>(pictures_.get());
-        auto* video = dynamic_cast<desktop::FfmpegVideoPlayer*>(video_.get());
-        return (files && files->working()) || (saveFiles && saveFiles->working()) ||
-               (pictures && pictures->working()) || (video && video->working());
+        for (const std::function<bool()>& busy : *offFrame_)
+            if (busy()) return true;
+        return false;
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (working() && std::chrono::steady_clock::now() < until)

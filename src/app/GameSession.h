@@ -172,6 +172,8 @@ class GameSession final : public automation::ScriptTarget {
     std::unique_ptr<engine::UrlOpener> urls_;
     std::unique_ptr<engine::PictureDecoder> pictures_;
     std::unique_ptr<engine::VideoPlayer> video_;
+    // What waitForNetwork waits for besides the web: the services above that work off the frame.
+    std::optional<std::vector<std::function<bool()>>> offFrame_;
     std::ofstream eventLog_;
     // After the services it was handed: it goes first.
     std::unique_ptr<session::Session> session_;

@@ -44,10 +44,18 @@ void CloudSaveScreens::onDestroy() {
 }
 
 void CloudSaveScreens::update(float) {
-    refresh();
+    // The question can come over any screen, so it is looked for every frame; the page's own
+    // lines are kept current only while the page is open.
+    refreshConflict();
+    if (engine::GameObject* p = cloudSavePanel.get(); p && p->activeSelf()) refreshPage();
 }
 
 void CloudSaveScreens::refresh() {
+    refreshPage();
+    refreshConflict();
+}
+
+void CloudSaveScreens::refreshPage() {
     // Settings closed beneath it (the back key): the page goes with it, not to come back
     // open the next time.
     if (engine::GameObject* p = cloudSavePanel.get();
@@ -58,7 +66,6 @@ void CloudSaveScreens::refresh() {
         setText(cloudStatus_Text, "cloud save: not on this device");
         show(linkButton, false);
         show(enterButton, false);
-        show(conflictPanel, false);
         return;
     }
     const bool linked = cloud->linked();
@@ -89,18 +96,24 @@ void CloudSaveScreens::refresh() {
         show(deviceRow[row], shown);
         if (shown) setText(deviceName_Text[row], others[static_cast<size_t>(row)].name);
     }
-    engine::CloudSave::Side here, there;
-    const bool asking = cloud->conflict(&here, &there);
-    if (asking) {
-        setText(thisDevice_Text, describe(here));
-        setText(otherDevice_Text, describe(there));
-        if (engine::GameObject* o = conflictPanel.get(); o && !o->activeSelf()) {
-            o->setActive(true);
-            o->setAsLastSibling();  // over whatever screen is open
-        }
-    } else {
+}
+
+void CloudSaveScreens::refreshConflict() {
+    engine::CloudSave* cloud = services().cloud;
+    if (!cloud || !cloud->conflict(nullptr, nullptr)) {
         show(conflictPanel, false);
+        return;
     }
+    engine::GameObject* o = conflictPanel.get();
+    if (!o || o->activeSelf()) return;
+    // The two saves as they stand when the question comes (describing this one reads the
+    // whole save, which is not for every frame).
+    engine::CloudSave::Side here, there;
+    cloud->conflict(&here, &there);
+    setText(thisDevice_Text, describe(here));
+    setText(otherDevice_Text, describe(there));
+    o->setActive(true);
+    o->setAsLastSibling();  // over whatever screen is open
 }
 
 void CloudSaveScreens::Button_OpenCloudSave() {

@@ -46,6 +46,8 @@ class CloudSaveScreens final : public engine::Component {
 
   private:
     void refresh();
+    void refreshPage();
+    void refreshConflict();
 };
 
 }  // namespace Zephyra

@@ -106,17 +106,7 @@ class CloudSaveTest : public ::testing::TestWithParam<savetest::Backend> {
         const std::string cmd = std::string("'") + ZEPHYRA_BIN + "' --save-dir '" +
                                 folder(name).string() + "' --cloud " + url + " " + args + " >'" +
                                 out.string() + "' 2>'" + err.string() + "'";
-        const int st = std::system(cmd.c_str());
-        Run r;
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = readFile(out);
-        r.err = readFile(err);
-        // Whatever a tool says, the device's secret is never part of it.
-        const std::string token = state(name).token;
-        if (!token.empty()) {
-            EXPECT_EQ(r.all().find(token), std::string::npos) << r.all();
-        }
-        return r;
+        return run(name, cmd, out, err);
     }
     // The game, headless, on folder `name` (its cloud.json names the service).
     Run game(const std::string& name, const std::string& script, const std::string& extra = "") {
@@ -126,11 +116,17 @@ class CloudSaveTest : public ::testing::TestWithParam<savetest::Backend> {
                                 "--skip-tutorials " + extra + " --save-dir '" + folder(name).string() +
                                 "' --script '" + txt.string() + "' >'" + out.string() + "' 2>'" +
                                 err.string() + "'";
+        return run(name, cmd, out, err);
+    }
+    // Runs `cmd` (the program on folder `name`, its output sent to `out` and `err`).
+    Run run(const std::string& name, const std::string& cmd, const fs::path& out,
+            const fs::path& err) {
         const int st = std::system(cmd.c_str());
         Run r;
         r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         r.out = readFile(out);
         r.err = readFile(err);
+        // Whatever the program says, the device's secret is never part of it.
         const std::string token = state(name).token;
         if (!token.empty()) {
             EXPECT_EQ(r.all().find(token), std::string::npos) << r.all();
@@ -565,13 +561,11 @@ TEST_P(CloudSaveTest, AKillInTheMiddleOfAnUploadLosesNothingAndAsksNothing) {
 TEST_P(CloudSaveTest, SettingsListsTheOtherDevicesAndUnlinksOne) {
     linkTwo();
     Run a = game("a",
-                 // Each wait gives the service's answer its time: a headless step waits for the
-                 // network at most a millisecond, and a loaded machine's database takes longer.
-                 "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 6\n"
+                 "wait 1\ntap settingsButton\ntap Button_OpenCloudSave\nwait 1\n"
                  "assert text otherDevices_Text \"OTHER DEVICES\"\n"
                  "assert text \"Device1/deviceName_Text\" \"" + app::cloudDeviceName() + "\"\n"
                  "assert inactive Device2\nshot \"" + (dir / "devices.png").string() + "\"\n"
-                 "tap \"Device1/Button_UnlinkDevice\"\nwait 6\n"
+                 "tap \"Device1/Button_UnlinkDevice\"\nwait 1\n"
                  "assert inactive Device1\n"
                  "assert text otherDevices_Text \"NO OTHER DEVICE SHARES IT YET\"\n",
                  "--now \"2026-12-22 10:00:00\"");

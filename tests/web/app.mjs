@@ -11,24 +11,15 @@ import http from 'node:http';
 import zlib from 'node:zlib';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import {serve} from './serve.mjs';
-import {drag, framesDrawn, moreFrames, phone, store, tap, where} from './helpers.mjs';
+import {drag, folders, launch, framesDrawn, moreFrames, phone, store, tap, where} from './helpers.mjs';
 
-const buildDir = path.resolve(process.argv[2] || 'build-web');
-const shotDir = path.resolve(process.argv[3] || path.join(buildDir, 'test-shots'));
-fs.mkdirSync(shotDir, {recursive: true});
+const {buildDir, shotDir} = folders();
 
 let server, browser, url;
 
 before(async () => {
-  server = await serve(buildDir, '127.0.0.1', 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-  });
+  ({server, url, browser} = await launch(buildDir, ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1']));
 });
 
 after(async () => {

@@ -1,6 +1,31 @@
 // What the page's tests share: the phone they run on and a player's actions on the canvas
 // (touches at the places the game reports for its objects), and what the game's store holds.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import {serve} from './serve.mjs';
+
+// The build folder and the folder for screenshots a test file is given (node FILE BUILD [SHOTS]).
+export function folders() {
+  const buildDir = path.resolve(process.argv[2] || 'build-web');
+  const shotDir = path.resolve(process.argv[3] || path.join(buildDir, 'test-shots'));
+  fs.mkdirSync(shotDir, {recursive: true});
+  return {buildDir, shotDir};
+}
+
+// The page served from `buildDir` on 127.0.0.1 and Debian's chromium to open it, with the
+// browser's own `args`.
+export async function launch(buildDir, args) {
+  const server = await serve(buildDir, '127.0.0.1', 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', ...args],
+  });
+  return {server, url, browser};
+}
 
 export const phone = {
   viewport: {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true},

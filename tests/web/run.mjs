@@ -7,13 +7,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {spawn, execFileSync} from 'node:child_process';
-import puppeteer from 'puppeteer-core';
-import {serve} from './serve.mjs';
-import {drag, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap, where} from './helpers.mjs';
+import {drag, folders, launch, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap, where} from './helpers.mjs';
 
-const buildDir = path.resolve(process.argv[2] || 'build-web');
-const shotDir = path.resolve(process.argv[3] || path.join(buildDir, 'test-shots'));
-fs.mkdirSync(shotDir, {recursive: true});
+const {buildDir, shotDir} = folders();
 
 let server, browser, url;
 // The cloud save service a test runs on 127.0.0.1; the page may reach it.
@@ -22,13 +18,7 @@ let cloudUrl = null;
 const nativeDir = process.env.ZEPHYRA_NATIVE_DIR;
 
 before(async () => {
-  server = await serve(buildDir, '127.0.0.1', 0);
-  url = `http://127.0.0.1:${server.address().port}/`;
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required'],
-  });
+  ({server, url, browser} = await launch(buildDir, ['--autoplay-policy=user-gesture-required']));
 });
 
 after(async () => {
