@@ -82,31 +82,41 @@ int runWindow(const Options& options) {
     // The save code goes to and comes from the desktop's clipboard.
     config.setClipboard = sdl::setClipboardText;
     config.getClipboard = sdl::clipboardText;
-    auto session = GameSession::create(config, &error);
-    if (!session) {
-        std::fprintf(stderr, "zephyra: %s\n", error.c_str());
-        sdl::SdlWindow::showError(error);
-        return 3;
-    }
 
-    // The first screen's sprites come from the last run's copy on disk when this build wrote
-    // one; the others are drawn on worker threads while this thread opens the window and its
-    // renderer, which takes about as long.
+    // Opening the window and its renderer is most of a start, and only this thread may do it;
+    // meanwhile a worker opens the save, builds the scene and reads the first screen's sprites
+    // from the last run's copy on disk (when this build wrote one), then starts drawing the
+    // ones missing on more workers. Nothing touches the session or the sprites here until it
+    // is done.
     art::SpriteCache sprites;
-    const std::vector<std::string> firstScreen = art::visibleSpriteNames(session->scene().roots());
+    std::unique_ptr<GameSession> session;
+    std::string sessionError;
+    std::vector<std::string> firstScreen;
     const std::string spriteFile = desktop::spriteCacheFile();
-    const std::uint64_t spriteStamp = desktop::spriteCacheStamp();
-    sprites.adopt(desktop::loadSpriteCache(spriteFile, spriteStamp));
-    bool spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
-    sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
-
-    if (!window.open(
-            "Zephyra", options.windowWidth, options.windowHeight,
-            [&sprites](std::string_view n) { return sprites.find(n); },
-            [&sprites](std::string_view n) { return sprites.mips(n); }, *fonts, &error)) {
+    bool spritesKept = false;
+    std::thread preparing([&] {
+        session = GameSession::create(config, &sessionError);
+        if (!session) return;
+        firstScreen = art::visibleSpriteNames(session->scene().roots());
+        sprites.adopt(desktop::loadSpriteCache(spriteFile, desktop::spriteCacheStamp()));
+        spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
+        sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
+    });
+    const bool opened = window.open(
+        "Zephyra", options.windowWidth, options.windowHeight,
+        [&sprites](std::string_view n) { return sprites.find(n); },
+        [&sprites](std::string_view n) { return sprites.mips(n); }, *fonts, &error);
+    preparing.join();
+    if (!session) {
+        std::fprintf(stderr, "zephyra: %s\n", sessionError.c_str());
+        sdl::SdlWindow::showError(sessionError);
+        return 3;
+    }
+    if (!opened) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
+    window.show();
 
     std::unique_ptr<automation::ScriptDriver> driver;
     if (script)
@@ -214,17 +224,19 @@ int runWindow(const Options& options) {
         }
         if (steps == kMaxStepsPerFrame) pending = 0;  // fell behind: drop the backlog
 
-        window.draw(session->scene());
-        if (shotRequested) {
-            shotRequested = false;
-            std::string path = config.saveDir + "/" + screenshotName(session->clock().now());
-            std::string why;
-            if (window.savePng(path, &why))
-                std::fprintf(stderr, "zephyra: screenshot saved to %s\n", path.c_str());
-            else
-                std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
+        if (running) {  // a frame drawn after the game has decided to quit is seen by nobody
+            window.draw(session->scene());
+            if (shotRequested) {
+                shotRequested = false;
+                std::string path = config.saveDir + "/" + screenshotName(session->clock().now());
+                std::string why;
+                if (window.savePng(path, &why))
+                    std::fprintf(stderr, "zephyra: screenshot saved to %s\n", path.c_str());
+                else
+                    std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
+            }
+            window.present();
         }
-        window.present();
         // A save that could not be read or written is the player's to know, not only the
         // terminal's: the game waits while the message is up.
         if (std::vector<std::string> notices = session->takeNotices(); !notices.empty()) {
@@ -239,7 +251,7 @@ int runWindow(const Options& options) {
             std::vector<std::pair<std::string, const desktop::MipLevels*>> made;
             for (const std::string& n : firstScreen) made.emplace_back(n, sprites.mips(n));
             std::string why;
-            if (!desktop::saveSpriteCache(spriteFile, spriteStamp, made, &why))
+            if (!desktop::saveSpriteCache(spriteFile, desktop::spriteCacheStamp(), made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
         }

@@ -48,24 +48,34 @@ const Bitmap* SpriteCache::find(std::string_view name) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = sprites_.find(name);
-        if (it != sprites_.end()) return it->second.get();
+        if (it != sprites_.end()) return it->second;
     }
     std::unique_ptr<Bitmap> bmp = drawOrNull(name);
     std::lock_guard<std::mutex> lock(mutex_);
     // A background worker may have made it meanwhile: the first one kept is the one.
-    auto [it, added] = sprites_.emplace(std::string(name), std::move(bmp));
-    return it->second.get();
+    auto [it, added] = sprites_.emplace(std::string(name), bmp.get());
+    if (added && bmp) drawn_.emplace(std::string(name), std::move(bmp));
+    return it->second;
+}
+
+void SpriteCache::keep(const std::string& name, std::vector<Bitmap> chain,
+                       std::unique_ptr<Bitmap> drawn) {
+    if (sprites_.count(name)) return;
+    if (chain.empty()) {
+        sprites_.emplace(name, drawn.get());
+        if (drawn) drawn_.emplace(name, std::move(drawn));
+        return;
+    }
+    // Level 0 has its clear pixels bled, which changes no pixel anyone sees.
+    const Bitmap* level0 = &mips_.emplace(name, std::move(chain)).first->second.front();
+    sprites_.emplace(name, level0);
 }
 
 void SpriteCache::adopt(std::map<std::string, std::vector<Bitmap>> chains) {
     finishPrewarm();
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [name, chain] : chains) {
-        if (chain.empty() || sprites_.count(name)) continue;
-        // Level 0 has its clear pixels bled, which changes no pixel anyone sees.
-        sprites_.emplace(name, std::make_unique<Bitmap>(chain.front()));
-        mips_.emplace(name, std::move(chain));
-    }
+    for (auto& [name, chain] : chains)
+        if (!chain.empty()) keep(name, std::move(chain), nullptr);
 }
 
 bool SpriteCache::holdsAll(const std::vector<std::string>& names) {
@@ -90,7 +100,7 @@ void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
         if (mips_.count(n)) continue;
         auto it = sprites_.find(n);
         if (it != sprites_.end() && !it->second) continue;  // known to be missing
-        items->push_back({std::move(n), it != sprites_.end() ? it->second.get() : nullptr});
+        items->push_back({std::move(n), it != sprites_.end() ? it->second : nullptr});
     }
     scan.unlock();
     if (items->empty() || threads == 0) return;
@@ -104,8 +114,10 @@ void SpriteCache::prewarm(std::vector<std::string> names, unsigned threads) {
                 const Bitmap* pic = item.held ? item.held : drawn.get();
                 std::vector<Bitmap> chain = pic ? bledMipChain(*pic) : std::vector<Bitmap>{};
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (!item.held) sprites_.emplace(item.name, std::move(drawn));
-                if (!chain.empty()) mips_.emplace(item.name, std::move(chain));
+                if (!item.held)
+                    keep(item.name, std::move(chain), std::move(drawn));
+                else if (!chain.empty())
+                    mips_.emplace(item.name, std::move(chain));
             }
         });
 }
@@ -132,8 +144,7 @@ void SpriteCache::prewarmInBackground(std::vector<std::string> names, unsigned t
                 std::unique_ptr<Bitmap> drawn = drawOrNull(name);
                 std::vector<Bitmap> chain = drawn ? bledMipChain(*drawn) : std::vector<Bitmap>{};
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (!sprites_.emplace(name, std::move(drawn)).second) continue;
-                if (!chain.empty()) mips_.emplace(name, std::move(chain));
+                keep(name, std::move(chain), std::move(drawn));
             }
         });
 }

@@ -48,9 +48,18 @@ class SpriteCache {
   private:
     void finishPrewarm();
 
-    std::map<std::string, std::unique_ptr<Bitmap>, std::less<>> sprites_;
+    // Every name asked for or made: its sprite, or null when there is no such sprite. A sprite
+    // with a mip chain is the chain's level 0 (one full-size copy, not two); one drawn on the
+    // spot without a chain is held in drawn_.
+    std::map<std::string, const Bitmap*, std::less<>> sprites_;
+    std::map<std::string, std::unique_ptr<Bitmap>, std::less<>> drawn_;
     std::map<std::string, std::vector<Bitmap>, std::less<>> mips_;
-    std::mutex mutex_;  // guards both maps while workers fill them
+    std::mutex mutex_;  // guards the maps while workers fill them
+
+    // Under the lock: keeps `chain` for `name` and makes its level 0 the sprite (`drawn`, the
+    // picture it was made from, is then let go), or `drawn` itself when there is no chain;
+    // unless the name is held already.
+    void keep(const std::string& name, std::vector<Bitmap> chain, std::unique_ptr<Bitmap> drawn);
     std::vector<std::thread> workers_;
     std::vector<std::thread> background_;
     std::atomic<bool> stopping_{false};

@@ -48,7 +48,7 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::open(const char* title, int width, int height, SpriteLookup sprites, MipLookup mips,
                      const FontPaths& fonts, std::string* why) {
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {
         if (why) *why = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -71,6 +71,10 @@ bool SdlWindow::open(const char* title, int width, int height, SpriteLookup spri
         return false;
     }
     return true;
+}
+
+void SdlWindow::show() {
+    if (window_) SDL_ShowWindow(window_);
 }
 
 engine::Vec2 SdlWindow::toCanvas(float wx, float wy) const {

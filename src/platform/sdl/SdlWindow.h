@@ -28,9 +28,11 @@ class SdlWindow {
     ~SdlWindow();
 
     // Opens the window and its renderer (the screen's refresh if it can, else the software
-    // one). False (with *why) when either cannot be made or a font cannot be opened.
+    // one), hidden until show(): the game may still fail to start behind it. False (with *why)
+    // when either cannot be made or a font cannot be opened.
     bool open(const char* title, int width, int height, SpriteLookup sprites, MipLookup mips,
               const FontPaths& fonts, std::string* why);
+    void show();
 
     // The next event; false when there is none. With `wait`, waits up to 100 ms for one.
     bool poll(Event& out, bool wait);
