@@ -285,7 +285,8 @@ void Renderer::clearCaches() {
     round_.clear();
     textLru_.clear();
     layoutLru_.clear();
-    fontLru_.clear();
+    metrics_.clear();
+    faces_.clear();
 }
 
 Renderer::MipTexture Renderer::makeMipTexture(const art::Bitmap& bmp, bool alphaOnly,
@@ -721,18 +722,37 @@ void Renderer::drawShine(const render::DrawList& list, const render::Cmd& cmd) {
 // ---- Text --------------------------------------------------------------------------------------
 
 TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
-    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline);
-    if (FontPtr* f = fontLru_.get(key)) return f->get();
-    bool boldFile = bold && !fonts_.bold.empty();
-    TTF_Font* f = TTF_OpenFont((boldFile ? fonts_.bold : fonts_.regular).c_str(), pixelSize);
-    if (!f) {
-        std::fprintf(stderr, "zephyra: cannot open the font at %d px: %s\n", pixelSize,
-                     TTF_GetError());
-        return nullptr;
+    Face& face = faces_[{bold, outline}];
+    if (!face.font) {
+        bool boldFile = bold && !fonts_.bold.empty();
+        TTF_Font* f = TTF_OpenFont((boldFile ? fonts_.bold : fonts_.regular).c_str(), pixelSize);
+        if (!f) {
+            std::fprintf(stderr, "zephyra: cannot open the font at %d px: %s\n", pixelSize,
+                         TTF_GetError());
+            return nullptr;
+        }
+        if (bold && !boldFile) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+        face.font.reset(f);
+        face.size = pixelSize;
     }
-    if (bold && !boldFile) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-    return fontLru_.put(key, FontPtr(f)).get();
+    if (face.size != pixelSize) {
+        if (TTF_SetFontSize(face.font.get(), pixelSize) != 0) {
+            std::fprintf(stderr, "zephyra: cannot size the font at %d px: %s\n", pixelSize,
+                         TTF_GetError());
+            return nullptr;
+        }
+        face.size = pixelSize;
+    }
+    return face.font.get();
+}
+
+Renderer::LineMetrics Renderer::metrics(int pixelSize, bool bold) {
+    if (auto it = metrics_.find({pixelSize, bold}); it != metrics_.end()) return it->second;
+    TTF_Font* f = font(pixelSize, bold, 0);
+    if (!f) return {static_cast<float>(pixelSize), static_cast<float>(pixelSize)};
+    LineMetrics m{static_cast<float>(TTF_FontLineSkip(f)), static_cast<float>(TTF_FontHeight(f))};
+    return metrics_[{pixelSize, bold}] = m;
 }
 
 const engine::FittedText& Renderer::fit(const engine::Text& txt, float scale) {
@@ -760,14 +780,8 @@ const engine::FittedText& Renderer::fit(const std::string& text, float fontSize,
             if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
             return static_cast<float>(w);
         }
-        float lineSkip(int size, bool bold) override {
-            TTF_Font* f = r.font(size, bold, 0);
-            return f ? static_cast<float>(TTF_FontLineSkip(f)) : static_cast<float>(size);
-        }
-        float lineHeight(int size, bool bold) override {
-            TTF_Font* f = r.font(size, bold, 0);
-            return f ? static_cast<float>(TTF_FontHeight(f)) : static_cast<float>(size);
-        }
+        float lineSkip(int size, bool bold) override { return r.metrics(size, bold).skip; }
+        float lineHeight(int size, bool bold) override { return r.metrics(size, bold).height; }
     } measure(*this);
     return layoutLru_.put(key, engine::fitText(text, px, minPx, static_cast<float>(boxW),
                                                static_cast<float>(boxH), wrap, bold, measure));
@@ -807,10 +821,9 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
         fit(std::string(text), c.fontSize, c.fitFloor, r, c.bold, c.wrap, fit_.scale);
     const int px = lay.px;
     float unit = 1.0f / fit_.scale;
-    TTF_Font* f = font(px, c.bold, 0);
-    if (!f) return;
-    float lineSkip = TTF_FontLineSkip(f) * unit;
-    float blockH = (lay.lines.size() - 1) * lineSkip + TTF_FontHeight(f) * unit;
+    const LineMetrics lm = metrics(px, c.bold);
+    float lineSkip = lm.skip * unit;
+    float blockH = (lay.lines.size() - 1) * lineSkip + lm.height * unit;
     int outlinePx = oa > 0 ? std::max(1, static_cast<int>(std::lround(px / 16.0f))) : 0;
 
     // Align lists the nine places row by row: upper, middle, lower; left, centre, right.

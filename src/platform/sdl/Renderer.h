@@ -59,7 +59,6 @@ CanvasFit fitCanvas(engine::Vec2 canvasSize, SDL_Rect viewport);
 class Renderer {
   public:
     static constexpr std::size_t kTextCacheLimit = 512;  // rendered text lines kept as textures
-    static constexpr std::size_t kFontCacheLimit = 24;   // opened (size, bold, outline) faces
 
     // Opens the fonts once to check them; throws std::runtime_error naming the file when one
     // cannot be opened. The SDL_Renderer must outlive this object (it owns our textures).
@@ -197,7 +196,15 @@ class Renderer {
         return mipLevel(t, t.levelFor(texelsPerPixel));
     }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
+    // The face for (bold, outline) set to `pixelSize`: one open face each, whatever the size,
+    // since every open face holds its own copy of the font's tables. Valid until the next call
+    // for another size of the same face.
     TTF_Font* font(int pixelSize, bool bold, int outline);
+    struct LineMetrics {
+        float skip = 0, height = 0;
+    };
+    // A size's line skip and height, kept: a frame asks them for every text it draws.
+    LineMetrics metrics(int pixelSize, bool bold);
     // `text` laid out at `scale` (see fit above).
     const engine::FittedText& fit(const std::string& text, float fontSize, float fitFloor,
                                   const engine::Rect& rect, bool bold, bool wrap, float scale);
@@ -222,7 +229,12 @@ class Renderer {
     render::DrawList list_;                // reused from frame to frame
     render::SpriteSource source_;
     std::set<std::string, std::less<>> missing_;
-    Lru<FontPtr> fontLru_{kFontCacheLimit};
+    struct Face {
+        FontPtr font;
+        int size = 0;
+    };
+    std::map<std::pair<bool, int>, Face> faces_;  // by (bold, outline)
+    std::map<std::pair<int, bool>, LineMetrics> metrics_;  // by (size, bold)
     Lru<TextLine> textLru_{kTextCacheLimit};
     Lru<engine::FittedText> layoutLru_{kTextCacheLimit};
     std::vector<SDL_Vertex> verts_;  // reused between draws
