@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,24 @@ namespace engine {
 
 // The kind a key currently holds. A key holds exactly one kind at a time.
 enum class ValueKind { Int, Float, String };
+
+class SaveStore;
+
+// A key the game reads or writes many times a second (a board cell's record, the coins): a
+// store may keep where it holds the key's value, so that later reads and writes skip looking
+// the key up. Only the store that kept the place uses it, and only while the value is still
+// there; anywhere else the key is looked up by its name as usual.
+class SaveKey {
+  public:
+    explicit SaveKey(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+  private:
+    friend class SaveStore;
+    std::string name_;
+    mutable std::uint64_t epoch_ = 0;  // the store's epoch when the place was kept; 0: none
+    mutable void* place_ = nullptr;
+};
 
 // Persistent map from string keys to 32-bit ints, 32-bit floats and strings.
 // A write is visible to every later read at once and survives a restart; callers never flush
@@ -35,6 +54,18 @@ class SaveStore {
 
     virtual bool hasKey(std::string_view key) const = 0;
     virtual void deleteKey(std::string_view key) = 0;
+
+    // The same through a kept key: what they do is the same as by the key's name.
+    virtual int32_t readInt(const SaveKey& key, int32_t def = 0) const {
+        return readInt(std::string_view(key.name()), def);
+    }
+    virtual float readFloat(const SaveKey& key, float def = 0.0f) const {
+        return readFloat(std::string_view(key.name()), def);
+    }
+    virtual void writeInt(const SaveKey& key, int32_t value) {
+        writeInt(std::string_view(key.name()), value);
+    }
+    virtual bool hasKey(const SaveKey& key) const { return hasKey(std::string_view(key.name())); }
     // Removes every key of the game.
     virtual void deleteAll() = 0;
 
@@ -60,6 +91,21 @@ class SaveStore {
                 writeString(e.key, e.s);
                 break;
         }
+    }
+
+  protected:
+    // For stores that keep places: an epoch no store has had before. A store takes a new one
+    // whenever a value it holds may have moved or gone, which lets go of every place kept.
+    static std::uint64_t newEpoch() {
+        static std::atomic<std::uint64_t> last{0};
+        return ++last;
+    }
+    static void* keptPlace(const SaveKey& key, std::uint64_t epoch) {
+        return key.epoch_ == epoch ? key.place_ : nullptr;
+    }
+    static void keepPlace(const SaveKey& key, std::uint64_t epoch, void* place) {
+        key.epoch_ = epoch;
+        key.place_ = place;
     }
 };
 

@@ -430,9 +430,16 @@ void Scene::runRoutines() {
     using W = detail::RoutineState::Wait;
     // Routines started during this pass already ran their first segment.
     size_t n = routines_.size();
+    // Most routines wait, frame after frame: only one that is due is held (a resumed routine may
+    // start others, which moves the list), and the list is swept only when one has ended.
+    bool ended = false;
     for (size_t i = 0; i < n; ++i) {
-        auto st = routines_[i];
-        if (st->done || st->cancelled || st->running) continue;
+        detail::RoutineState* st = routines_[i].get();
+        if (st->done || st->cancelled) {
+            ended = ended || !st->running;
+            continue;
+        }
+        if (st->running) continue;
         if (time_.frameCount <= st->frame) continue;  // never resumes in the frame it waited
         bool due = false;
         switch (st->wait) {
@@ -442,9 +449,13 @@ void Scene::runRoutines() {
             case W::Until: due = st->predicate && st->predicate(); break;
             case W::None: due = false; break;
         }
-        if (due && !st->cancelled) resume(st);
+        if (due && !st->cancelled) {
+            std::shared_ptr<detail::RoutineState> held = routines_[i];
+            resume(held);
+            ended = ended || held->done || held->cancelled;
+        }
     }
-    collectGarbageRoutines();
+    if (ended || routines_.size() > n) collectGarbageRoutines();
 }
 
 void Scene::collectGarbageRoutines() {

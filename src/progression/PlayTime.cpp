@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Scene.h"
 #include "engine/SaveStore.h"
+#include "engine/Scene.h"
 
 namespace Zephyra {
 
@@ -56,7 +56,11 @@ void PlayTime::update(float) {
     engine::SaveStore* store = services().store;
     if (!store) return;
     // Real time in front of the player: a tutorial holding game time still counts.
+    const double before = seconds_;
     seconds_ += scene().time().unscaledDeltaTime;
+    // Kept at each whole second of play: a stop loses less than one, and a frame spends
+    // nothing on it.
+    if (std::floor(seconds_) == std::floor(before)) return;
     store->writeFloatLazily(kPlaySeconds, static_cast<float>(seconds_));
     noteFirstDate();  // a new game begun during this run erased it
 }

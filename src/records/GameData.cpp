@@ -24,21 +24,21 @@ std::vector<std::string> GameData::keys(const std::string& name) {
     // The constructor forms the keys, so these are the ones the game uses.
     records::MemorySaveStore unused;
     const GameData record(unused, name);
-    return {record.kPlayerCoins_,      record.kPlayerCoinsMultiplier_,
-            record.kCurrentBoxLevel_,  record.kHighestUnitUnlocked_,
-            record.kBoxIAPMultiplier_, record.kGiftProbMultiplier_,
-            record.kRemoveAds_,        record.kCurrentPlayerLevelIndex_,
-            record.kPlayerLevelValue_, record.kMaxGridSlots_};
+    return {record.kPlayerCoins_.name(), record.kPlayerCoinsMultiplier_.name(),
+            record.kCurrentBoxLevel_,    record.kHighestUnitUnlocked_,
+            record.kBoxIAPMultiplier_,   record.kGiftProbMultiplier_,
+            record.kRemoveAds_,          record.kCurrentPlayerLevelIndex_,
+            record.kPlayerLevelValue_,   record.kMaxGridSlots_};
 }
 
 float GameData::playerCoins() const {
     return store_->readFloat(kPlayerCoins_, _playerCoins);
 }
 void GameData::setPlayerCoins(float v) {
-    store_->writeFloat(kPlayerCoins_, v);
+    store_->writeFloat(kPlayerCoins_.name(), v);
 }
 void GameData::addPayout(float coins) {
-    store_->writeFloatLazily(kPlayerCoins_, playerCoins() + coins);
+    store_->writeFloatLazily(kPlayerCoins_.name(), playerCoins() + coins);
 }
 
 int32_t GameData::playerCoinsMultiplier() const {

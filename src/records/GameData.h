@@ -66,10 +66,11 @@ class GameData {
   private:
     engine::SaveStore* store_;
     std::string name_;
-    // Keys are formed once: the coin display and the board read some of these every frame.
-    std::string kPlayerCoins_, kPlayerCoinsMultiplier_, kCurrentBoxLevel_, kHighestUnitUnlocked_,
-        kBoxIAPMultiplier_, kGiftProbMultiplier_, kRemoveAds_, kCurrentPlayerLevelIndex_,
-        kPlayerLevelValue_, kMaxGridSlots_;
+    // Keys are formed once: the coin display and the board read some of these every frame (the
+    // coins and their multiplier several times a frame, which the store keeps the places of).
+    engine::SaveKey kPlayerCoins_, kPlayerCoinsMultiplier_;
+    std::string kCurrentBoxLevel_, kHighestUnitUnlocked_, kBoxIAPMultiplier_, kGiftProbMultiplier_,
+        kRemoveAds_, kCurrentPlayerLevelIndex_, kPlayerLevelValue_, kMaxGridSlots_;
 };
 
 }  // namespace Zephyra

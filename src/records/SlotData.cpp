@@ -49,7 +49,7 @@ void SlotData::setUnit(const Unit* u) {
     if (u)
         store_->writeInt(unitKey_, u->id);
     else
-        store_->deleteKey(unitKey_);
+        store_->deleteKey(unitKey_.name());
 }
 
 BoxType SlotData::boxType() {

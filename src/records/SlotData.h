@@ -62,8 +62,10 @@ class SlotData {
     const GameData* gameData_;
     std::span<Unit> catalogue_;
     std::string name_;
-    // Formed once: the board reads slot kinds every frame.
-    std::string typeKey_, unitKey_, boxKey_, levelKey_;
+    // Formed once, and the kind's and the kite's kept by the store: the board reads and writes
+    // every cell's kind and kite every frame.
+    engine::SaveKey typeKey_, unitKey_;
+    std::string boxKey_, levelKey_;
 };
 
 }  // namespace Zephyra

@@ -216,6 +216,7 @@ bool SqliteSaveStore::openDatabase(std::string& error) {
     }
     closeDatabase();
     values_.clear();
+    valuesMayHaveGone();
     return replaceDamagedSave(reason, error);
 }
 
@@ -243,6 +244,7 @@ bool SqliteSaveStore::replaceDamagedSave(const std::string& reason, std::string&
         // The copy checked good a moment ago; start fresh rather than not at all.
         closeDatabase();
         values_.clear();
+        valuesMayHaveGone();
         removeWithSides(path_);
         restoredFrom.reset();
         result = tryOpen(retryReason);
@@ -283,6 +285,7 @@ bool SqliteSaveStore::restoreIntoEmptySave(std::string& error) {
     }
     closeDatabase();
     values_.clear();
+    valuesMayHaveGone();
     std::string why;
     if (!putInPlace(restoring, path_, &error)) return false;
     if (tryOpen(why) != OpenResult::Ok) {
@@ -518,6 +521,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::tryOpen(std::string& error) {
     OpenResult checked = checkDatabase(db_, path_, &version, &loaded, error);
     if (checked != OpenResult::Ok) return checked;
     values_.clear();
+    valuesMayHaveGone();
     values_.reserve(loaded.size());
     for (Entry& e : loaded)
         values_.emplace(std::move(e.key), Value{e.kind, e.i, e.f, std::move(e.s)});
@@ -638,6 +642,34 @@ bool SqliteSaveStore::hasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+const SqliteSaveStore::Value* SqliteSaveStore::place(const engine::SaveKey& key) const {
+    if (void* kept = keptPlace(key, epoch_)) return static_cast<const Value*>(kept);
+    auto it = values_.find(std::string_view(key.name()));
+    if (it == values_.end()) return nullptr;
+    keepPlace(key, epoch_, const_cast<Value*>(&it->second));
+    return &it->second;
+}
+
+int32_t SqliteSaveStore::readInt(const engine::SaveKey& key, int32_t def) const {
+    const Value* v = place(key);
+    return v && v->kind == ValueKind::Int ? v->i : def;
+}
+
+float SqliteSaveStore::readFloat(const engine::SaveKey& key, float def) const {
+    const Value* v = place(key);
+    return v && v->kind == ValueKind::Float ? v->f : def;
+}
+
+bool SqliteSaveStore::hasKey(const engine::SaveKey& key) const {
+    return place(key) != nullptr;
+}
+
+void SqliteSaveStore::writeInt(const engine::SaveKey& key, int32_t value) {
+    // Most writes write what is there already (a cell's record, every frame): they end here.
+    if (const Value* v = place(key); v && v->kind == ValueKind::Int && v->i == value) return;
+    writeInt(std::string_view(key.name()), value);
+}
+
 SqliteSaveStore::Value& SqliteSaveStore::slotFor(std::string_view key, ValueMap::iterator it) {
     if (it == values_.end()) return values_.emplace(std::string(key), Value{}).first->second;
     Value& v = it->second;
@@ -700,12 +732,14 @@ void SqliteSaveStore::deleteKey(std::string_view key) {
     if (it == values_.end()) return;
     // The node keeps the key alive for the statement after it leaves the map.
     auto node = values_.extract(it);
+    valuesMayHaveGone();
     persist(node.key(), nullptr);
 }
 
 void SqliteSaveStore::deleteAll() {
     if (values_.empty() && !hasUnsavedChanges()) return;
     values_.clear();
+    valuesMayHaveGone();
     dirty_.clear();
     dirtyAll_ = true;
     if (batching_)

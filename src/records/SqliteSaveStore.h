@@ -130,6 +130,10 @@ class SqliteSaveStore final : public engine::SaveStore {
     void writeStringLazily(std::string_view key, std::string_view value) override;
 
     bool hasKey(std::string_view key) const override;
+    int32_t readInt(const engine::SaveKey& key, int32_t def = 0) const override;
+    float readFloat(const engine::SaveKey& key, float def = 0.0f) const override;
+    void writeInt(const engine::SaveKey& key, int32_t value) override;
+    bool hasKey(const engine::SaveKey& key) const override;
     // Removing a key that is not there does nothing.
     void deleteKey(std::string_view key) override;
     // Removes every key in one transaction.
@@ -199,6 +203,10 @@ class SqliteSaveStore final : public engine::SaveStore {
     void closeDatabase();
 
     Value& slotFor(std::string_view key, ValueMap::iterator it);
+    // Where `key`'s value is, kept in the key; null when the store holds no such key. A value
+    // stays where it is until it leaves values_, which takes a new epoch.
+    const Value* place(const engine::SaveKey& key) const;
+    void valuesMayHaveGone() { epoch_ = newEpoch(); }
     void persist(std::string_view key, const Value* value, bool lazy = false);
     void writeFloatValue(std::string_view key, float value, bool lazy);
     void writeStringValue(std::string_view key, std::string_view value, bool lazy);
@@ -224,6 +232,7 @@ class SqliteSaveStore final : public engine::SaveStore {
     sqlite3_stmt* rollback_ = nullptr;
 
     ValueMap values_;
+    std::uint64_t epoch_ = newEpoch();
     // Keys whose value in values_ (or absence from it) has not been committed yet.
     KeySet dirty_;
     // A deleteAll() has not been committed yet: the next flush rewrites the whole table.

@@ -241,7 +241,7 @@ class SaveStoreContract : public ::testing::Test {
         store_ = Backend::make(dir_.path());
         ASSERT_NE(store_, nullptr);
     }
-    TempDir dir_;
+    TempDir dir_, dir_other_;
     std::unique_ptr<SaveStore> store_;
 };
 
@@ -309,6 +309,52 @@ TYPED_TEST(SaveStoreContract, DeleteKeyAndDeleteAll) {
 
     s.writeInt("a", 5);
     expectSameEntries(s.entries(), {intEntry("a", 5)});
+}
+
+TYPED_TEST(SaveStoreContract, AKeptKeyAlwaysReadsWhatItsNameReads) {
+    // The game keeps its hottest keys (a board cell's kind, the coins): whatever happens to a
+    // value meanwhile, by name or through the key, by another key or by a wipe, the kept key
+    // reads, writes and finds exactly what its name does.
+    SaveStore& s = *this->store_;
+    const engine::SaveKey kind("slotTypeSlot1"), coins("playerCoinsPlayer");
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(s.hasKey(kind), s.hasKey("slotTypeSlot1"));
+        EXPECT_EQ(s.readInt(kind, -7), s.readInt("slotTypeSlot1", -7));
+        EXPECT_EQ(bits(s.readFloat(coins, -1.0f)), bits(s.readFloat("playerCoinsPlayer", -1.0f)));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"absent", [] {}},
+        {"written by name", [&] { s.writeInt("slotTypeSlot1", 2); }},
+        {"written through the key", [&] { s.writeInt(kind, 3); }},
+        {"the same value again", [&] { s.writeInt(kind, 3); }},
+        {"other keys come and go",
+         [&] {
+             for (int i = 0; i < 500; ++i) s.writeInt("filler" + std::to_string(i), i);
+             for (int i = 0; i < 500; i += 2) s.deleteKey("filler" + std::to_string(i));
+         }},
+        {"another kind by name", [&] { s.writeString("slotTypeSlot1", "crate"); }},
+        {"an int again through the key", [&] { s.writeInt(kind, 1); }},
+        {"coins written", [&] { s.writeFloat("playerCoinsPlayer", 12.5f); }},
+        {"deleted by name", [&] { s.deleteKey("slotTypeSlot1"); }},
+        {"back through the key", [&] { s.writeInt(kind, 4); }},
+        {"everything wiped", [&] { s.deleteAll(); }},
+        {"written after the wipe", [&] {
+             s.writeInt("slotTypeSlot1", 5);
+             s.writeFloatLazily("playerCoinsPlayer", 3.0f);
+         }},
+    };
+    for (const auto& [when, step] : steps) {
+        step();
+        same(when);
+    }
+    EXPECT_EQ(s.readInt(kind), 5);
+    // The same key with a second store reads that store's value, not the first one's place.
+    auto other = TypeParam::make(this->dir_other_.path());
+    ASSERT_NE(other, nullptr);
+    other->writeInt("slotTypeSlot1", 9);
+    EXPECT_EQ(other->readInt(kind), 9);
+    EXPECT_EQ(s.readInt(kind), 5);
 }
 
 TYPED_TEST(SaveStoreContract, EntriesAreSortedByKey) {
