@@ -16,8 +16,14 @@ namespace Zephyra {
 BoardItem* Slot::boardItem() const {
     engine::GameObject* it = item();
     if (!it) return nullptr;
+    if (partOf_ == engine::Handle<engine::GameObject>(it) && part_.get()) return boardItem_;
     for (auto& c : it->components())
-        if (auto* b = dynamic_cast<BoardItem*>(c.get())) return b;
+        if (auto* b = dynamic_cast<BoardItem*>(c.get())) {
+            partOf_ = it;
+            part_ = c.get();
+            boardItem_ = b;
+            return b;
+        }
     return nullptr;
 }
 
