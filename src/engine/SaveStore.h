@@ -107,6 +107,18 @@ class SaveStore {
         key.epoch_ = epoch;
         key.place_ = place;
     }
+    // For a store that holds its values in `values` (a map from the key's name whose elements
+    // stay put until they leave it): where `key`'s value is, kept in the key, or null.
+    template <class Map>
+    static const typename Map::mapped_type* placeIn(const SaveKey& key, const Map& values,
+                                                    std::uint64_t epoch) {
+        using Value = typename Map::mapped_type;
+        if (void* kept = keptPlace(key, epoch)) return static_cast<const Value*>(kept);
+        auto it = values.find(std::string_view(key.name()));
+        if (it == values.end()) return nullptr;
+        keepPlace(key, epoch, const_cast<Value*>(&it->second));
+        return &it->second;
+    }
 };
 
 }  // namespace engine

@@ -57,11 +57,44 @@ bool MemorySaveStore::hasKey(std::string_view key) const {
 
 void MemorySaveStore::deleteKey(std::string_view key) {
     auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    epoch_ = newEpoch();
 }
 
 void MemorySaveStore::deleteAll() {
     values_.clear();
+    epoch_ = newEpoch();
+}
+
+const MemorySaveStore::Entry* MemorySaveStore::place(const engine::SaveKey& key) const {
+    return placeIn(key, values_, epoch_);
+}
+
+int32_t MemorySaveStore::readInt(const engine::SaveKey& key, int32_t def) const {
+    const Entry* e = place(key);
+    return e && e->kind == ValueKind::Int ? e->i : def;
+}
+
+float MemorySaveStore::readFloat(const engine::SaveKey& key, float def) const {
+    const Entry* e = place(key);
+    return e && e->kind == ValueKind::Float ? e->f : def;
+}
+
+void MemorySaveStore::writeInt(const engine::SaveKey& key, int32_t value) {
+    if (const Entry* e = place(key)) {
+        Entry& kept = const_cast<Entry&>(*e);
+        kept.kind = ValueKind::Int;
+        kept.i = value;
+        kept.f = 0.0f;
+        kept.s.clear();
+        return;
+    }
+    writeInt(std::string_view(key.name()), value);
+}
+
+bool MemorySaveStore::hasKey(const engine::SaveKey& key) const {
+    return place(key) != nullptr;
 }
 
 std::vector<MemorySaveStore::Entry> MemorySaveStore::entries() const {

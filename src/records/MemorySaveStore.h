@@ -24,6 +24,11 @@ class MemorySaveStore final : public engine::SaveStore {
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
 
+    int32_t readInt(const engine::SaveKey& key, int32_t def = 0) const override;
+    float readFloat(const engine::SaveKey& key, float def = 0.0f) const override;
+    void writeInt(const engine::SaveKey& key, int32_t value) override;
+    bool hasKey(const engine::SaveKey& key) const override;
+
     // Sorted by key: the map is ordered already.
     std::vector<Entry> entries() const override;
 
@@ -32,6 +37,9 @@ class MemorySaveStore final : public engine::SaveStore {
     std::map<std::string, Entry, std::less<>> values_;
 
     Entry& slot(std::string_view key);
+    // Where `key`'s entry is (kept in the key until an entry leaves the map), or null.
+    const Entry* place(const engine::SaveKey& key) const;
+    std::uint64_t epoch_ = newEpoch();
 };
 
 }  // namespace records

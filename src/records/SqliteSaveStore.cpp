@@ -643,11 +643,7 @@ bool SqliteSaveStore::hasKey(std::string_view key) const {
 }
 
 const SqliteSaveStore::Value* SqliteSaveStore::place(const engine::SaveKey& key) const {
-    if (void* kept = keptPlace(key, epoch_)) return static_cast<const Value*>(kept);
-    auto it = values_.find(std::string_view(key.name()));
-    if (it == values_.end()) return nullptr;
-    keepPlace(key, epoch_, const_cast<Value*>(&it->second));
-    return &it->second;
+    return placeIn(key, values_, epoch_);
 }
 
 int32_t SqliteSaveStore::readInt(const engine::SaveKey& key, int32_t def) const {

@@ -106,6 +106,24 @@ void BrowserSaveStore::mark(std::string_view key, bool lazy) {
     }
 }
 
+int32_t BrowserSaveStore::readInt(const engine::SaveKey& key, int32_t def) const {
+    return memory_.readInt(key, def);
+}
+
+float BrowserSaveStore::readFloat(const engine::SaveKey& key, float def) const {
+    return memory_.readFloat(key, def);
+}
+
+bool BrowserSaveStore::hasKey(const engine::SaveKey& key) const {
+    return memory_.hasKey(key);
+}
+
+void BrowserSaveStore::writeInt(const engine::SaveKey& key, int32_t value) {
+    // The board writes every cell's kind every frame, nearly always what is there already.
+    if (memory_.hasKey(key) && memory_.readInt(key, value ^ 1) == value) return;
+    writeInt(std::string_view(key.name()), value);
+}
+
 void BrowserSaveStore::writeInt(std::string_view key, int32_t value) {
     if (memory_.hasKey(key) && memory_.readInt(key, value ^ 1) == value) return;  // no-op
     memory_.writeInt(key, value);

@@ -39,6 +39,11 @@ class BrowserSaveStore final : public engine::SaveStore {
     void deleteAll() override;
     std::vector<Entry> entries() const override;
 
+    int32_t readInt(const engine::SaveKey& key, int32_t def = 0) const override;
+    float readFloat(const engine::SaveKey& key, float def = 0.0f) const override;
+    void writeInt(const engine::SaveKey& key, int32_t value) override;
+    bool hasKey(const engine::SaveKey& key) const override;
+
     // The end of a frame at game time `now` (seconds): what the frame wrote goes to storage.
     void endFrame(double now);
     // Everything waiting goes to storage now; false when the browser refused some of it.
