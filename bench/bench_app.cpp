@@ -1,6 +1,8 @@
 // Whole-program measures, each side measured in the same run:
 //  - start_vs_bare_sdl: start to first presented frame of zephyra / of a bare SDL program
 //  - rss_vs_bare_sdl:   peak resident memory of the same two runs
+//    (with an INFO line of the peak after ten seconds in the window, where what a frame leaves
+//    behind would show: the panels' pictures drawn in the background, a driver's queue)
 //  - headless_speed:    game seconds simulated per wall second, headless
 //  - save_mb_per_game_hour: megabytes (10^6 bytes) the kernel counts as written by the program
 //                       (its write_bytes, through the child's rusage) in one headless game hour
@@ -93,6 +95,9 @@ int main(int, char**) {
     std::printf("INFO rss_zephyra_kb %ld rss_bare_sdl_kb %ld\n", game.maxRssKb, base.maxRssKb);
     std::printf("RATIO rss_vs_bare_sdl %.3f\n",
                 static_cast<double>(game.maxRssKb) / static_cast<double>(base.maxRssKb));
+    std::vector<std::string> tenSeconds = start;
+    tenSeconds.back() = "600";
+    std::printf("INFO rss_zephyra_after_10s_kb %ld\n", runOnce(tenSeconds, env).maxRssKb);
 
     const long frames = 600000;  // 10000 game seconds
     // A game that runs: crates drop until the board is full, and its kites pay all along.

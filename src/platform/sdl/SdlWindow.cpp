@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <exception>
+#include <string_view>
 
 #include "platform/sdl/Screenshot.h"
 
@@ -63,6 +64,13 @@ bool SdlWindow::open(const char* title, int width, int height, SpriteLookup spri
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // Without a display (SDL's offscreen driver, as tests and benchmarks run the window) no
+    // present waits for a frame to be shown, and a GL driver queues frame after frame: the
+    // software one grew by 1.5 GB in two seconds. There each present waits for its frame.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "offscreen" &&
+        std::string_view(info.name) != "software")
+        finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     try {
         renderer_ = std::make_unique<Renderer>(sdl_, std::move(sprites), fonts);
         renderer_->setPreparedMips(std::move(mips));
@@ -185,6 +193,7 @@ bool SdlWindow::savePng(const std::string& path, std::string* why) {
 
 void SdlWindow::present() {
     SDL_RenderPresent(sdl_);
+    if (finish_) finish_();
     presented_ = true;
 }
 

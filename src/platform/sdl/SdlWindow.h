@@ -57,7 +57,8 @@ class SdlWindow {
     std::unique_ptr<Renderer> renderer_;
     bool started_ = false;
     bool vsync_ = false;
-    bool presented_ = false;  // a frame has been shown
+    void (*finish_)() = nullptr;  // glFinish, where presents must wait for their frames
+    bool presented_ = false;      // a frame has been shown
 };
 
 }  // namespace sdl
