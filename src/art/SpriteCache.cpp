@@ -1,6 +1,9 @@
 #include "art/SpriteCache.h"
 
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <set>
 #include <stdexcept>
 
@@ -146,6 +149,11 @@ void SpriteCache::prewarmInBackground(std::vector<std::string> names, unsigned t
                 std::lock_guard<std::mutex> lock(mutex_);
                 keep(name, std::move(chain), std::move(drawn));
             }
+#ifdef __GLIBC__
+            // What the drawing used on the way is free now, but a worker's own heap keeps it
+            // from the system unless asked to give it back.
+            malloc_trim(0);
+#endif
         });
 }
 
