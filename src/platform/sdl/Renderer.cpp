@@ -422,17 +422,30 @@ void Renderer::play(const render::DrawList& list, SDL_Rect viewport) {
 
     SDL_RenderSetClipRect(sdl_, nullptr);
     currentClip_ = {0, 0, -1, -1};
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, toByte(barColor_.r), toByte(barColor_.g), toByte(barColor_.b),
-                           255);
-    SDL_RenderFillRect(sdl_, &viewport);
-    if (fit_.w <= 0 || fit_.h <= 0) return;
-
-    SDL_Rect canvasArea =
-        outputBounds({0, 0, list.canvasSize.x, list.canvasSize.y}, canvasToOutput_);
-    SDL_SetRenderDrawColor(sdl_, toByte(clearColor_.r), toByte(clearColor_.g),
-                           toByte(clearColor_.b), 255);
-    SDL_RenderFillRect(sdl_, &canvasArea);
+    // The bars, then the canvas's own ground. Where a rectangle is the whole output, a clear
+    // draws the same pixels for far less: a software GL driver prepares nothing for it, where
+    // a filled rectangle costs it a pipeline of its own on the first frame.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(sdl_, &outW, &outH);
+    auto whole = [&](const SDL_Rect& r) {
+        return r.x <= 0 && r.y <= 0 && r.x + r.w >= outW && r.y + r.h >= outH;
+    };
+    auto fill = [&](const SDL_Rect& r, engine::Color c) {
+        SDL_SetRenderDrawColor(sdl_, toByte(c.r), toByte(c.g), toByte(c.b), 255);
+        if (whole(r)) {
+            SDL_RenderClear(sdl_);
+        } else {
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(sdl_, &r);
+        }
+    };
+    const bool canvasShown = fit_.w > 0 && fit_.h > 0;
+    const SDL_Rect canvasArea =
+        canvasShown ? outputBounds({0, 0, list.canvasSize.x, list.canvasSize.y}, canvasToOutput_)
+                    : SDL_Rect{};
+    if (!canvasShown || !whole(canvasArea)) fill(viewport, barColor_);
+    if (!canvasShown) return;
+    fill(canvasArea, clearColor_);
     // What is drawn may reach the viewport's edges (the pictures on the canvas's edges,
     // stretched), not only the canvas's.
     std::vector<SDL_Rect> clips{viewport};
