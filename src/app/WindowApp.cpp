@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -94,19 +95,25 @@ int runWindow(const Options& options) {
     std::vector<std::string> firstScreen;
     const std::string spriteFile = desktop::spriteCacheFile();
     bool spritesKept = false;
+    std::exception_ptr failed;  // thrown there, thrown again here as if made on this thread
     std::thread preparing([&] {
-        session = GameSession::create(config, &sessionError);
-        if (!session) return;
-        firstScreen = art::visibleSpriteNames(session->scene().roots());
-        sprites.adopt(desktop::loadSpriteCache(spriteFile, desktop::spriteCacheStamp()));
-        spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
-        sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
+        try {
+            session = GameSession::create(config, &sessionError);
+            if (!session) return;
+            firstScreen = art::visibleSpriteNames(session->scene().roots());
+            sprites.adopt(desktop::loadSpriteCache(spriteFile, desktop::spriteCacheStamp()));
+            spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
+            sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
+        } catch (...) {
+            failed = std::current_exception();
+        }
     });
     const bool opened = window.open(
         "Zephyra", options.windowWidth, options.windowHeight,
         [&sprites](std::string_view n) { return sprites.find(n); },
         [&sprites](std::string_view n) { return sprites.mips(n); }, *fonts, &error);
     preparing.join();
+    if (failed) std::rethrow_exception(failed);
     if (!session) {
         std::fprintf(stderr, "zephyra: %s\n", sessionError.c_str());
         sdl::SdlWindow::showError(sessionError);
