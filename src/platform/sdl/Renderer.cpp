@@ -251,7 +251,8 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
             problem = "Renderer: cannot open the font file '" + *path + "': " + TTF_GetError();
             break;
         }
-        TTF_CloseFont(f);
+        // Kept as the plain face of its weight: the first text sizes it instead of opening it.
+        faces_[{path == &fonts_.bold, 0}] = Face{FontPtr(f), 16};
     }
     if (problem.empty()) {
         MipTexture w =
@@ -262,6 +263,7 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
             white_ = std::move(w.levels[0]);
     }
     if (!problem.empty()) {
+        faces_.clear();
         TTF_Quit();
         throw std::runtime_error(problem);
     }
