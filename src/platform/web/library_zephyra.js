@@ -171,23 +171,13 @@ var LibraryZephyra = {
       });
     },
 
+    // The kept pictures, as the page's shell read them while the program loaded.
     cacheLoad: function() {
-      return ZP.cacheOpen().then(function(db) {
-        if (!db) return;
-        return new Promise(function(resolve) {
-          var get = db.transaction('sprites').objectStore('sprites').get('first-screen');
-          get.onerror = function() { resolve(); };
-          get.onsuccess = function() {
-            var v = get.result;
-            if (!v || v.stamp !== Module.buildStamp || !Array.isArray(v.items)) { resolve(); return; }
-            Promise.all(v.items.map(function(it) {
-              return createImageBitmap(it.blob).then(function(b) {
-                ZP.cached[it.name] = b;
-                ZP.cachedBlobs[it.name] = it.blob;
-              }, function() {});  // a damaged picture is drawn again
-            })).then(function() { resolve(); });
-          };
-        }).then(function() { db.close(); });
+      return Promise.resolve(Module.keptPictures).then(function(kept) {
+        for (var name in kept || {}) {
+          ZP.cached[name] = kept[name].bitmap;
+          ZP.cachedBlobs[name] = kept[name].blob;
+        }
       }).catch(function() {});
     },
 
@@ -901,7 +891,6 @@ var LibraryZephyra = {
 // the page), and what its tests may: the store, where an object is, the frame times and
 // whether sound plays.
 LibraryZephyra.$ZP__postset =
-  // The kept pictures are read while the program itself still loads.
   'ZP.cacheRead = ZP.cacheLoad();' +
   'Module["zephyra"] = {' +
   '  dump: function() { return JSON.parse(UTF8ToString(_zephyra_dump())); },' +
