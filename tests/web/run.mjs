@@ -118,6 +118,114 @@ test('the page draws the board, asks the privacy question once and a touch drag 
   await context.close();
 });
 
+test('a returning player\'s first frame shows the board, its kites and its coins per second as the frames after it do, drawn with the pictures the visit before kept', async () => {
+  // A full board: every cell open and holding a kite, ten kinds of them, consent given.
+  const context = await browser.createBrowserContext();
+  const setup = await context.newPage();
+  await setup.goto(url + 'blank.html');
+  await setup.evaluate(() => {
+    const board = {USERCONSENT: 'i:1', maxGridSlotsPlayer: 'i:40', highestUnitUnlockedPlayer: 'i:10'};
+    for (let i = 1; i <= 40; i++) {
+      board['slotTypeSlot' + i] = 'i:1';
+      board['slotUnitIDSlot' + i] = 'i:' + (i % 10);
+    }
+    for (const [k, v] of Object.entries(board)) localStorage.setItem('zephyra/k/' + k, v);
+  });
+  await setup.close();
+  const page = await openPage(context);
+  await framesDrawn(page);
+  assert.equal((await store(page)).slotTypeSlot40, 1, 'the board is full');
+  // The first screen's pictures are kept a moment after the start (encoding them takes a while).
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const req = indexedDB.open('zephyra-sprites', 1);
+    req.onerror = () => resolve(false);
+    req.onupgradeneeded = () => req.result.createObjectStore('sprites');
+    req.onsuccess = () => {
+      const get = req.result.transaction('sprites').objectStore('sprites').get('first-screen');
+      get.onsuccess = () => { req.result.close(); resolve(!!get.result); };
+      get.onerror = () => { req.result.close(); resolve(false); };
+    };
+  }), {timeout: 30000, polling: 500});
+  // The next visit's canvas as its first frame leaves it (the page's own first screen goes
+  // then: the player sees it), as the next frame does, and half a second later.
+  await page.evaluateOnNewDocument(() => {
+    let shell;
+    Object.defineProperty(window, 'Module', {configurable: true, get: () => shell, set: (m) => {
+      if (m === shell) return;
+      shell = m;
+      const first = m.firstFrame;
+      m.firstFrame = function() {
+        const c = document.getElementById('canvas');
+        window.shots = [c.toDataURL()];
+        let left = 31;
+        const later = () => {
+          if (left === 30) window.shots.push(c.toDataURL());  // the next frame
+          if (--left > 0) requestAnimationFrame(later);
+          else window.shots.push(c.toDataURL());
+        };
+        requestAnimationFrame(later);
+        if (first) first.apply(this, arguments);
+      };
+    }});
+  });
+  await page.reload();
+  await page.waitForFunction(() => window.shots && window.shots.length === 3, {timeout: 30000});
+  // Where the kites are, and the board's coins per second (client pixels; the canvas covers
+  // the page at its device pixels): boxes around them, as their half width and height.
+  const boxes = [];
+  const [x1] = await where(page, 'GridSlot - (1)'), [x2] = await where(page, 'GridSlot - (2)');
+  const cell = (x2 - x1) * 0.45;
+  for (let i = 1; i <= 40; i++) boxes.push([...await where(page, `GridSlot - (${i})`), cell, cell]);
+  const rate = [...await where(page, 'coinPerSec_Text'), 80, 10];
+  const seen = await page.evaluate(async (boxes, rate) => {
+    const pixels = (src) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => {
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        resolve({w: c.width, h: c.height, d: g.getImageData(0, 0, c.width, c.height).data});
+      };
+      img.src = src;
+    });
+    const [a, next, later] = await Promise.all(window.shots.map(pixels));
+    const colours = new Set();
+    for (let y = 0; y < a.h; y += 6)
+      for (let x = 0; x < a.w; x += 6) {
+        const k = (y * a.w + x) * 4;
+        colours.add(a.d[k] * 65536 + a.d[k + 1] * 256 + a.d[k + 2]);
+      }
+    // A box differs when its pixels do, on the whole.
+    const dpr = window.devicePixelRatio;
+    const differs = (b) => ([cx, cy, hw, hh]) => {
+      let sum = 0, n = 0;
+      for (let y = Math.round((cy - hh) * dpr); y <= Math.round((cy + hh) * dpr); y += 2)
+        for (let x = Math.round((cx - hw) * dpr); x <= Math.round((cx + hw) * dpr); x += 2) {
+          const k = (y * a.w + x) * 4;
+          sum += Math.abs(a.d[k] - b.d[k]) + Math.abs(a.d[k + 1] - b.d[k + 1]) +
+                 Math.abs(a.d[k + 2] - b.d[k + 2]);
+          ++n;
+        }
+      return sum / n;
+    };
+    return {colours: colours.size, same: a.w === later.w && a.h === later.h,
+            cells: boxes.map(differs(next)).map(Math.round),
+            rate: Math.round(differs(later)(rate))};
+  }, boxes, rate);
+  assert.ok(seen.same);
+  assert.ok(seen.colours > 200, `the first frame is drawn, not blank: ${JSON.stringify(seen)}`);
+  // (A kite that pays between the two sends its coins up over the cell above it.)
+  assert.ok(seen.cells.filter((d) => d > 24).length <= 4,
+            `the first frame shows the kites as the next one does: ${JSON.stringify(seen)}`);
+  // The rate is the board's from the first frame on, not the label's first text (the clouds
+  // behind it drift a little in half a second).
+  assert.ok(seen.rate < 18, `the first frame shows the board's coins per second: ${JSON.stringify(seen)}`);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a first start in the page teaches the game: its first tutorial drops a crate from the crate button', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage(context, goodAnswer, url);

@@ -236,6 +236,9 @@ EMSCRIPTEN_KEEPALIVE void zephyra_frame(double now) {
     }
     if (page->last >= 0 && !s.paused()) page->pending += (now - page->last) / 1000.0;
     page->last = now;
+    // The first frame shows the game as it plays, not as it was built: the labels that follow
+    // the game (the coins, their rate) take their values in a step, so one is taken at once.
+    if (s.stepCount() == 0) page->pending = std::max(page->pending, static_cast<double>(web::kStep));
     int steps = 0;
     while (page->pending >= web::kStep && steps < web::kMaxStepsPerFrame) {
         page->pending -= web::kStep;

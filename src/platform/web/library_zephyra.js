@@ -34,6 +34,12 @@ var LibraryZephyra = {
     docs: {},
     nextDoc: 1,
     historyArmed: false,
+    // The browser's own lock on the save (navigator.locks), beside the one in storage: the
+    // browser lets go of it the moment a tab's page is gone, where storage may still name that
+    // page for a while (a page left for the next one, kept in the back-forward cache, writes
+    // its letting go late, and answers no ping).
+    unlock: null,     // lets go of it while it is held
+    letGone: false,   // this page plays no more (refused, stopped, or its claim taken)
     // The first screen's sprites, kept in IndexedDB from one visit to the next (as the desktop
     // keeps them on disk), under the build's stamp: a copy of another build is not used.
     cached: {},        // name -> ImageBitmap read at start
@@ -46,6 +52,24 @@ var LibraryZephyra = {
       var p = _malloc(n);
       stringToUTF8(s, p, n);
       return p;
+    },
+
+    // Asks the browser for the save's lock; `granted` runs when it is this page's. It is kept
+    // until letGo. Returns what withdraws the request (null where there is no such lock).
+    lockSave: function(granted) {
+      if (!navigator.locks || !window.AbortController) return null;
+      var withdraw = new AbortController();
+      navigator.locks.request('zephyra/save', {signal: withdraw.signal}, function() {
+        if (ZP.letGone) return;
+        if (granted) granted();
+        return new Promise(function(release) { ZP.unlock = release; });
+      }).catch(function() {});  // withdrawn
+      return withdraw;
+    },
+    letGo: function() {
+      ZP.letGone = true;
+      if (ZP.unlock) ZP.unlock();
+      ZP.unlock = null;
     },
 
     message: function(text, stays) {
@@ -147,23 +171,13 @@ var LibraryZephyra = {
       });
     },
 
+    // The kept pictures, as the page's shell read them while the program loaded.
     cacheLoad: function() {
-      return ZP.cacheOpen().then(function(db) {
-        if (!db) return;
-        return new Promise(function(resolve) {
-          var get = db.transaction('sprites').objectStore('sprites').get('first-screen');
-          get.onerror = function() { resolve(); };
-          get.onsuccess = function() {
-            var v = get.result;
-            if (!v || v.stamp !== Module.buildStamp || !Array.isArray(v.items)) { resolve(); return; }
-            Promise.all(v.items.map(function(it) {
-              return createImageBitmap(it.blob).then(function(b) {
-                ZP.cached[it.name] = b;
-                ZP.cachedBlobs[it.name] = it.blob;
-              }, function() {});  // a damaged picture is drawn again
-            })).then(function() { resolve(); });
-          };
-        }).then(function() { db.close(); });
+      return Promise.resolve(Module.keptPictures).then(function(kept) {
+        for (var name in kept || {}) {
+          ZP.cached[name] = kept[name].bitmap;
+          ZP.cachedBlobs[name] = kept[name].blob;
+        }
       }).catch(function() {});
     },
 
@@ -249,6 +263,7 @@ var LibraryZephyra = {
         _zephyra_visible(0);  // writes everything
         if (ZP.owner && localStorage.getItem('zephyra/lock') === ZP.id)
           localStorage.removeItem('zephyra/lock');
+        ZP.letGo();
       });
       if (document.hidden) _zephyra_visible(0);
       // The first frame is drawn as soon as the text face and the kept pictures are in (they
@@ -283,24 +298,39 @@ var LibraryZephyra = {
                  e.newValue.split(':')[0] === ZP.id) {
         asking = false;
         clearTimeout(ZP.askTimer);
+        ZP.letGo();
+        if (ZP.lockRequest) ZP.lockRequest.abort();
         ZP.message('Zephyra is already open in another tab or window. Close it there, then ' +
                    'reload this page to play here.', true);
         _zephyra_start(0, 0);
       } else if (e.key === 'zephyra/lock' && ZP.owner && e.newValue !== ZP.id) {
         ZP.owner = false;  // the game notices at its next frame and stops here
+        ZP.letGo();
       }
     });
     var go = ZP.start;
     var held = localStorage.getItem('zephyra/lock');
-    if (!held) { go(); return; }
+    if (!held) {
+      ZP.lockSave(null);
+      go();
+      return;
+    }
     // A lock is there: ask its tab. A tab that was closed without letting go (the browser was
-    // killed) does not answer, and this one takes over.
+    // killed) does not answer, and this one takes over. Where the browser's lock on the save
+    // is free (or comes free: the page before this one in the tab is going), no tab plays
+    // the save, and this one takes over at once.
     asking = true;
     localStorage.setItem('zephyra/ping', ZP.id + ':' + Date.now());
+    ZP.lockRequest = ZP.lockSave(function() {
+      if (!asking) return;
+      asking = false;
+      clearTimeout(ZP.askTimer);
+      go();
+    });
     ZP.askTimer = setTimeout(function() {
       if (!asking) return;
       asking = false;
-      go();
+      go();  // (the browser's lock is this page's once the silent one lets go of it)
     }, 700);
   },
 
@@ -310,6 +340,7 @@ var LibraryZephyra = {
   zp_stopped__deps: ['$ZP'],
   zp_stopped: function(text) {
     ZP.running = false;
+    ZP.letGo();
     // The last frame (the quit question, say) would stand frozen under the message, looking
     // as if it still answered: the page is cleared to the game's blue instead.
     if (ZP.ctx) {
@@ -401,7 +432,10 @@ var LibraryZephyra = {
   zs_owner__deps: ['$ZP'],
   zs_owner: function() {
     // Also asked of storage itself: a tab frozen in the background hears of no events.
-    if (ZP.owner && localStorage.getItem('zephyra/lock') !== ZP.id) ZP.owner = false;
+    if (ZP.owner && localStorage.getItem('zephyra/lock') !== ZP.id) {
+      ZP.owner = false;
+      ZP.letGo();
+    }
     return ZP.owner ? 1 : 0;
   },
 
@@ -857,7 +891,6 @@ var LibraryZephyra = {
 // the page), and what its tests may: the store, where an object is, the frame times and
 // whether sound plays.
 LibraryZephyra.$ZP__postset =
-  // The kept pictures are read while the program itself still loads.
   'ZP.cacheRead = ZP.cacheLoad();' +
   'Module["zephyra"] = {' +
   '  dump: function() { return JSON.parse(UTF8ToString(_zephyra_dump())); },' +
