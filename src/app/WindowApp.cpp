@@ -153,7 +153,9 @@ int runWindow(const Options& options) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto pausedAt = last;
-    double pending = 0;
+    // The first frame shows the game as it plays, not as it was built: the labels that follow
+    // the game (the coins, their rate) take their values in a step, so one is taken at once.
+    double pending = GameSession::kStep;
     int exitCode = 0;
     bool running = true;
     bool shotRequested = false;
