@@ -21,6 +21,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import {serve} from './serve.mjs';
+import {firstScreenKept} from './helpers.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build-web');
 const phone = {
@@ -128,19 +129,6 @@ try {
   // the first visit's cold start, and the start from the service worker's cache. The two pages'
   // visits take turns, so a change in the machine's load meets both alike; medians of nine.
 
-  // Waits until the page has kept its first screen's pictures (encoding them takes a while).
-  async function kept(page) {
-    await page.waitForFunction(() => new Promise((resolve) => {
-      const req = indexedDB.open('zephyra-sprites', 1);
-      req.onerror = () => resolve(false);
-      req.onupgradeneeded = () => req.result.createObjectStore('sprites');
-      req.onsuccess = () => {
-        const get = req.result.transaction('sprites').objectStore('sprites').get('first-screen');
-        get.onsuccess = () => { req.result.close(); resolve(!!get.result); };
-        get.onerror = () => { req.result.close(); resolve(false); };
-      };
-    }), {timeout: 30000, polling: 500});
-  }
   const blankReady = () => window.blankStarted;
   const gameReady = () => window.Module && Module.zephyra && Module.zephyra.firstDrawn();
   const visit = async (page, address, ready) => {
@@ -165,7 +153,7 @@ try {
   await bypass.send('Network.setBypassServiceWorker', {bypass: true});
   await visit(b.page, url + 'blank.html', blankReady);
   await visit(g.page, url, gameReady);
-  await kept(g.page);
+  await firstScreenKept(g.page);
   const bw = [], gw = [], stages = {main: [], scene: [], ready: []};
   for (let k = 0; k < runs; k++) {
     bw.push(await visit(b.page, url + 'blank.html', blankReady));

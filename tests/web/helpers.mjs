@@ -77,3 +77,16 @@ export async function drag(page, from, to) {
 export const store = (page) => page.evaluate(() => Module.zephyra.dump());
 export const saved = (page, key) => page.evaluate((k) => localStorage.getItem('zephyra/k/' + k), key);
 
+// Waits until the page has kept its first screen's pictures (encoding them takes a while).
+export async function firstScreenKept(page) {
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const req = indexedDB.open('zephyra-sprites', 1);
+    req.onerror = () => resolve(false);
+    req.onupgradeneeded = () => req.result.createObjectStore('sprites');
+    req.onsuccess = () => {
+      const get = req.result.transaction('sprites').objectStore('sprites').get('first-screen');
+      get.onsuccess = () => { req.result.close(); resolve(!!get.result); };
+      get.onerror = () => { req.result.close(); resolve(false); };
+    };
+  }), {timeout: 30000, polling: 500});
+}

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {spawn, execFileSync} from 'node:child_process';
-import {drag, folders, launch, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap, where} from './helpers.mjs';
+import {drag, firstScreenKept, folders, launch, framesDrawn, goodAnswer, moreFrames, phone, saved, store, tap,
+        where} from './helpers.mjs';
 
 const {buildDir, shotDir} = folders();
 
@@ -135,17 +136,8 @@ test('a returning player\'s first frame shows the board, its kites and its coins
   const page = await openPage(context);
   await framesDrawn(page);
   assert.equal((await store(page)).slotTypeSlot40, 1, 'the board is full');
-  // The first screen's pictures are kept a moment after the start (encoding them takes a while).
-  await page.waitForFunction(() => new Promise((resolve) => {
-    const req = indexedDB.open('zephyra-sprites', 1);
-    req.onerror = () => resolve(false);
-    req.onupgradeneeded = () => req.result.createObjectStore('sprites');
-    req.onsuccess = () => {
-      const get = req.result.transaction('sprites').objectStore('sprites').get('first-screen');
-      get.onsuccess = () => { req.result.close(); resolve(!!get.result); };
-      get.onerror = () => { req.result.close(); resolve(false); };
-    };
-  }), {timeout: 30000, polling: 500});
+  // The first screen's pictures are kept a moment after the start.
+  await firstScreenKept(page);
   // The next visit's canvas as its first frame leaves it (the page's own first screen goes
   // then: the player sees it), as the next frame does, and half a second later.
   await page.evaluateOnNewDocument(() => {
