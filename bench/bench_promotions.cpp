@@ -16,6 +16,7 @@
 
 #include "app/GameSession.h"
 #include "server/ControlServer.h"
+#include "services/NetPeers.h"  // pngHead
 
 namespace {
 
@@ -29,22 +30,6 @@ std::string answer(const std::string& type, const std::string& image, const std:
            "<crossPromoBannerImageName>" +
            image + "</crossPromoBannerImageName><promoVideoName>" + video +
            "</promoVideoName><customVariable>0</customVariable></AdNetwork>";
-}
-
-// A PNG's signature and a header of w x h, then a little data.
-std::string pngHead(std::uint32_t w, std::uint32_t h) {
-    std::string b("\x89PNG\r\n\x1a\n", 8);
-    auto be = [&](std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
-    };
-    be(13);
-    b += "IHDR";
-    be(w);
-    be(h);
-    b += std::string("\x08\x06\x00\x00\x00", 5);
-    be(0);
-    b += std::string(4096, '\0');
-    return b;
 }
 
 // The slowest frame, in seconds, over ten seconds of game against our server answering `xml`.

@@ -94,6 +94,7 @@ int runWindow(const Options& options) {
     std::string sessionError;
     std::vector<std::string> firstScreen;
     const std::string spriteFile = desktop::spriteCacheFile();
+    const std::uint64_t spriteStamp = desktop::spriteCacheStamp();
     bool spritesKept = false;
     std::exception_ptr failed;  // thrown there, thrown again here as if made on this thread
     std::thread preparing([&] {
@@ -101,7 +102,7 @@ int runWindow(const Options& options) {
             session = GameSession::create(config, &sessionError);
             if (!session) return;
             firstScreen = art::visibleSpriteNames(session->scene().roots());
-            sprites.adopt(desktop::loadSpriteCache(spriteFile, desktop::spriteCacheStamp()));
+            sprites.adopt(desktop::loadSpriteCache(spriteFile, spriteStamp));
             spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
             sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
         } catch (...) {
@@ -260,7 +261,7 @@ int runWindow(const Options& options) {
             std::vector<std::pair<std::string, const desktop::MipLevels*>> made;
             for (const std::string& n : firstScreen) made.emplace_back(n, sprites.mips(n));
             std::string why;
-            if (!desktop::saveSpriteCache(spriteFile, desktop::spriteCacheStamp(), made, &why))
+            if (!desktop::saveSpriteCache(spriteFile, spriteStamp, made, &why))
                 std::fprintf(stderr, "zephyra: the first screen's pictures are not kept: %s\n",
                              why.c_str());
         }

@@ -16,15 +16,10 @@ namespace Zephyra {
 BoardItem* Slot::boardItem() const {
     engine::GameObject* it = item();
     if (!it) return nullptr;
-    if (partOf_ == engine::Handle<engine::GameObject>(it) && part_.get()) return boardItem_;
-    for (auto& c : it->components())
-        if (auto* b = dynamic_cast<BoardItem*>(c.get())) {
-            partOf_ = it;
-            part_ = c.get();
-            boardItem_ = b;
-            return b;
-        }
-    return nullptr;
+    // The two kinds of board items, by their own (final) classes: a lookup by type, not a cast
+    // through every component, as the board asks every cell's kind every frame.
+    if (auto* kite = it->getComponent<DragableUnit>()) return kite;
+    return it->getComponent<Box>();
 }
 
 DragableUnit* Slot::liftedKite() const {

@@ -34,13 +34,6 @@ public:
 
     void onEnable() override;
     void start() override;
-
-private:
-    // The item's board part, found once per item: casting through every component of a crate
-    // for it, as the board asks every cell's kind every frame, was a good part of a frame.
-    mutable engine::Handle<engine::GameObject> partOf_;
-    mutable engine::Handle<engine::Component> part_;
-    mutable BoardItem* boardItem_ = nullptr;
 };
 
 }  // namespace Zephyra

@@ -11,24 +11,6 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
-std::string pngHead(std::uint32_t w, std::uint32_t h) {
-    std::string b("\x89PNG\r\n\x1a\n", 8);
-    auto be = [&](std::uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
-    };
-    be(13);
-    b += "IHDR";
-    be(w);
-    be(h);
-    b += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-    be(0);                                          // (the checksum is not checked here)
-    be(16);
-    b += "IDAT";
-    b += std::string(16, '\0');
-    be(0);
-    return b;
-}
-
 std::string plainPng(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 120, 220, 255));

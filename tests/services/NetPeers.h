@@ -128,6 +128,22 @@ std::string bannerPng();
 bool writeTestVideo(const std::string& path, int w = 160, int h = 90, int frames = 24);
 // The first bytes of a PNG of w x h (its signature and header, then a little data that does not
 // make the picture): enough for anything that reads the size before decoding.
-std::string pngHead(std::uint32_t w, std::uint32_t h);
+inline std::string pngHead(std::uint32_t w, std::uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    auto be = [&](std::uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
+    };
+    be(13);
+    b += "IHDR";
+    be(w);
+    be(h);
+    b += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
+    be(0);                                          // (the checksum is not checked here)
+    be(16);
+    b += "IDAT";
+    b += std::string(16, '\0');
+    be(0);
+    return b;
+}
 // A whole PNG of w x h in one colour.
 std::string plainPng(int w, int h);
