@@ -363,12 +363,18 @@ test('a save the browser refuses stays in the game and reaches storage once it t
       if (k.startsWith('zephyra/k/')) throw new DOMException('full', 'QuotaExceededError');
       return window.realSetItem.call(this, k, v);
     };
+    // What the page shows from now on: a write that waited (the coins) may fail before the
+    // merge's, and its message go again after a few seconds, before a slow machine looks.
+    window.shownMessages = [];
+    const box = document.getElementById('message');
+    new MutationObserver(() => { if (!box.hidden) window.shownMessages.push(box.textContent); })
+        .observe(box, {attributes: true, childList: true, characterData: true, subtree: true});
   });
   await drag(page, 'GridSlot - (1)', 'GridSlot - (2)');
   assert.equal((await store(page)).slotUnitIDSlot2, 1, 'the game goes on with the merge');
   assert.equal(await saved(page, 'slotUnitIDSlot2'), 'i:0', 'storage still has the old board');
-  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000});
-  assert.equal(await page.$eval('#message', (e) => e.textContent),
+  await page.waitForFunction(() => window.shownMessages.length > 0, {timeout: 10000});
+  assert.equal(await page.evaluate(() => window.shownMessages[0]),
                'Zephyra could not save your progress (the browser\'s storage is full or ' +
                'blocked); it keeps trying while you play.');
 
