@@ -175,7 +175,8 @@ test('a new build on the server waits for the player\'s tap on the update bar, t
     own.root = next.dir;  // the new build is out
     await page.reload();
     await framesDrawn(page);
-    await page.waitForFunction(() => !document.getElementById('update').hidden, {timeout: 30000});
+    // (The new worker takes in the whole new build first: on a loaded machine, a while.)
+    await page.waitForFunction(() => !document.getElementById('update').hidden, {timeout: 60000});
     assert.equal(await page.$eval('#update', (e) => e.textContent),
                  'A new version is ready - TAP TO UPDATE');
     // Until the tap, the player goes on with the build they have.
