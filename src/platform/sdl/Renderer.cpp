@@ -103,9 +103,18 @@ art::Bitmap alphaAsWhite(const art::Bitmap& src) {
 
 // A white rounded square, 2r+2 pixels wide with corner radius r, anti-aliased by 4x4
 // supersampling. The renderer 9-slices it with border r, so any panel keeps round corners.
+// The smallest power of two at least n.
+int powerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// A white rounded square of corner radius r, 2r + 2 pixels wide with a clear ring around it, in
+// the top left of a texture a power of two wide: drawRect samples only that corner.
 art::Bitmap roundedSquare(int r) {
     int size = 2 * r + 2;
-    art::Bitmap out = solidBitmap(size, size, 255, 255, 255, 0);
+    art::Bitmap out = solidBitmap(powerOfTwo(size), powerOfTwo(size), 255, 255, 255, 0);
     std::uint8_t* d = bytes(out);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -120,7 +129,7 @@ art::Bitmap roundedSquare(int r) {
                     if (dx * dx + dy * dy <= float(r) * r) ++hits;
                 }
             }
-            d[(static_cast<std::size_t>(y) * size + x) * 4 + 3] =
+            d[(static_cast<std::size_t>(y) * out.w + x) * 4 + 3] =
                 static_cast<std::uint8_t>(std::lround(hits * 255.0f / 16));
         }
     }
@@ -687,8 +696,17 @@ void Renderer::drawRect(const render::DrawList& list, const render::Cmd& c) {
     if (c.radius > 0) {
         int texRadius = 0;
         tex = roundTexture(c.radius * std::min(c.m.scaleX(), c.m.scaleY()), &texRadius);
-        float s = float(texRadius) / float(2 * texRadius + 2);
+        const int side = 2 * texRadius + 2;
+        float s = float(texRadius) / float(side);
         quads = nineSlice<Quad>(r, c.radius, c.radius, s, s);
+        // The square covers only the texture's top left corner.
+        const float cover = float(side) / float(powerOfTwo(side));
+        for (Quad& q : quads) {
+            q.u0 *= cover;
+            q.u1 *= cover;
+            q.v0 *= cover;
+            q.v1 *= cover;
+        }
     } else {
         quads.push_back({r, 0, 0, 1, 1});
     }
@@ -814,7 +832,22 @@ Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, b
     TextLine out;
     out.w = s->w;
     out.h = s->h;
-    out.tex.reset(SDL_CreateTextureFromSurface(sdl_, s));
+    // Into the top left of a texture a power of two on each side, in the sprites' pixel format,
+    // the rest clear white as the line's own clear pixels are: a software GL driver prepares a
+    // pipeline of its own for every other format and for every texture of another shape, and
+    // on the first frame each one costs milliseconds.
+    SDL_Surface* pot =
+        SDL_CreateRGBSurfaceWithFormat(0, powerOfTwo(s->w), powerOfTwo(s->h), 32, SDL_PIXELFORMAT_RGBA32);
+    if (pot) {
+        SDL_FillRect(pot, nullptr, SDL_MapRGBA(pot->format, 255, 255, 255, 0));
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        if (SDL_BlitSurface(s, nullptr, pot, nullptr) == 0) {
+            out.u = static_cast<float>(s->w) / static_cast<float>(pot->w);
+            out.v = static_cast<float>(s->h) / static_cast<float>(pot->h);
+            out.tex.reset(SDL_CreateTextureFromSurface(sdl_, pot));
+        }
+        SDL_FreeSurface(pot);
+    }
     SDL_FreeSurface(s);
     if (!out.tex) return nullptr;
     SDL_SetTextureBlendMode(out.tex.get(), SDL_BLENDMODE_BLEND);
@@ -850,14 +883,14 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
     bool snap = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f &&
                 std::fabs(m.a - fit_.scale) < 1e-3f * fit_.scale &&
                 std::fabs(m.d - fit_.scale) < 1e-3f * fit_.scale;
-    auto place = [&](float x, float y, int w, int h) {
-        ERect q{x, y, w * unit, h * unit};
+    auto place = [&](float x, float y, const TextLine& t) {
+        ERect q{x, y, t.w * unit, t.h * unit};
         if (snap) {
             EVec o = m.apply({q.x, q.y});
             q.x += (std::round(o.x) - o.x) / m.a;
             q.y += (std::round(o.y) - o.y) / m.d;
         }
-        return std::vector<Quad>{Quad{q, 0, 0, 1, 1}};
+        return std::vector<Quad>{Quad{q, 0, 0, t.u, t.v}};
     };
 
     // Outlines first, so no line's outline covers the letters of the line above.
@@ -874,11 +907,10 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
             if (outlinePass) {
                 TextLine* ol = textLine(line, px, c.bold, outlinePx);
                 if (!ol) continue;
-                emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, ol->w, ol->h),
+                emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, *ol),
                      nullptr, m, toSdl(c.outline, oa));
             } else {
-                emit(plain->tex.get(), place(x, y, plain->w, plain->h), nullptr, m,
-                     toSdl(c.color, a));
+                emit(plain->tex.get(), place(x, y, *plain), nullptr, m, toSdl(c.color, a));
             }
         }
     }

@@ -138,9 +138,12 @@ class Renderer {
         MipTexture color;
         MipTexture shineMask;  // made on first use: the sprite's alpha, white
     };
+    // A line's texture is a power of two on each side, the line in its top left corner (see
+    // textLine): w and h are the line's own size, u and v how much of the texture it covers.
     struct TextLine {
         TexturePtr tex;
         int w = 0, h = 0;
+        float u = 1, v = 1;
     };
 
     // A small least-recently-used map with a size bound.
