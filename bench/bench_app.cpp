@@ -83,9 +83,9 @@ int main(int, char**) {
     const std::string cacheEnv = "XDG_CACHE_HOME=" + save + "/cache";
     std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", cacheEnv};
     // As scripts/play starts it: on the board. The first frame follows the first step, and the
-    // second step ends the run: the first frame is presented, and nothing after it.
+    // run ends once it is presented: nothing after it.
     const std::vector<std::string> start = {zephyra, "--save-dir", save, "--skip-tutorials",
-                                            "--frames", "2"};
+                                            "--frames", "1"};
 
     runOnce(start, env);  // warm the caches, make the save
     Sample game = median(start, env, 9);
@@ -97,7 +97,7 @@ int main(int, char**) {
     std::printf("RATIO rss_vs_bare_sdl %.3f\n",
                 static_cast<double>(game.maxRssKb) / static_cast<double>(base.maxRssKb));
     std::vector<std::string> tenSeconds = start;
-    tenSeconds.back() = "601";
+    tenSeconds.back() = "600";
     std::printf("INFO rss_zephyra_after_10s_kb %ld\n", runOnce(tenSeconds, env).maxRssKb);
 
     const long frames = 600000;  // 10000 game seconds

@@ -161,6 +161,7 @@ int runWindow(const Options& options) {
     bool running = true;
     bool shotRequested = false;
     bool panelsPrewarmed = false;
+    bool stepsDone = false;  // as many steps as --frames asked for have been taken
 
     auto setPaused = [&](bool p) {
         if (session->paused() == p) return;
@@ -211,7 +212,8 @@ int runWindow(const Options& options) {
         pending += std::chrono::duration<double>(now - last).count();
         last = now;
         int steps = 0;
-        while (pending >= GameSession::kStep && steps < kMaxStepsPerFrame && running) {
+        while (pending >= GameSession::kStep && steps < kMaxStepsPerFrame && running &&
+               !stepsDone) {
             pending -= GameSession::kStep;
             ++steps;
             if (driver) {
@@ -229,7 +231,9 @@ int runWindow(const Options& options) {
             if (e) automation::applyInput(session->scene(), *e);
             if (recorder) recorder->step(e);
             session->step();
-            if (options.frames && session->stepCount() >= *options.frames) running = false;
+            // The last step's frame is still shown: --frames 1 presents the game's first
+            // frame, and quits.
+            if (options.frames && session->stepCount() >= *options.frames) stepsDone = true;
             if (session->quitRequested()) running = false;
         }
         if (steps == kMaxStepsPerFrame) pending = 0;  // fell behind: drop the backlog
@@ -246,6 +250,7 @@ int runWindow(const Options& options) {
                     std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
             }
             window.present();
+            if (stepsDone) running = false;
         }
         // A save that could not be read or written is the player's to know, not only the
         // terminal's: the game waits while the message is up.
