@@ -96,6 +96,10 @@ int runWindow(const Options& options) {
     const std::string spriteFile = desktop::spriteCacheFile();
     const std::uint64_t spriteStamp = desktop::spriteCacheStamp();
     bool spritesKept = false;
+    // The worker also lays out and draws the first screen's texts, with faces of its own, for
+    // the window's size: the first frame has only to upload them.
+    sdl::TextLibrary textLibrary;
+    sdl::Renderer::PreparedText firstTexts;
     std::exception_ptr failed;  // thrown there, thrown again here as if made on this thread
     std::thread preparing([&] {
         try {
@@ -105,6 +109,9 @@ int runWindow(const Options& options) {
             sprites.adopt(desktop::loadSpriteCache(spriteFile, spriteStamp));
             spritesKept = sprites.holdsAll(firstScreen);  // the disk copy had them all
             sprites.prewarm(firstScreen, std::clamp(usableCores() - 1, 1u, 4u));
+            if (textLibrary.ok())
+                firstTexts = sdl::Renderer::prepareText(session->scene(), options.windowWidth,
+                                                        options.windowHeight, *fonts);
         } catch (...) {
             failed = std::current_exception();
         }
@@ -124,6 +131,7 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "zephyra: %s\n", error.c_str());
         return 3;
     }
+    window.adoptText(std::move(firstTexts));
     window.show();
 
     std::unique_ptr<automation::ScriptDriver> driver;

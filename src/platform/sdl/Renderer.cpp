@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -247,23 +248,13 @@ int Renderer::MipTexture::levelFor(float texelsPerPixel) const {
 // ---- Renderer ----------------------------------------------------------------------------------
 
 Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
-    : sdl_(sdl), lookup_(std::move(sprites)), fonts_(std::move(fonts)) {
+    : sdl_(sdl), lookup_(std::move(sprites)), text_(std::move(fonts)) {
     if (!sdl_) throw std::invalid_argument("Renderer: no SDL_Renderer given");
     if (TTF_Init() != 0)
         throw std::runtime_error(std::string("Renderer: SDL_ttf did not start: ") + TTF_GetError());
     ttfInit_ = true;
     std::string problem;
-    for (const std::string* path : {&fonts_.regular, &fonts_.bold}) {
-        if (path == &fonts_.bold && path->empty()) continue;
-        TTF_Font* f = TTF_OpenFont(path->c_str(), 16);
-        if (!f) {
-            problem = "Renderer: cannot open the font file '" + *path + "': " + TTF_GetError();
-            break;
-        }
-        // Kept as the plain face of its weight: the first text sizes it instead of opening it.
-        faces_[{path == &fonts_.bold, 0}] = Face{FontPtr(f), 16};
-    }
-    if (problem.empty()) {
+    if (text_.openPlainFaces(&problem)) {
         MipTexture w =
             makeMipTexture(solidBitmap(4, 4, 255, 255, 255, 255), false, SDL_BLENDMODE_BLEND, true);
         if (!mipLevel(w, 0))
@@ -272,7 +263,7 @@ Renderer::Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts)
             white_ = std::move(w.levels[0]);
     }
     if (!problem.empty()) {
-        faces_.clear();
+        text_.clear();
         TTF_Quit();
         throw std::runtime_error(problem);
     }
@@ -296,8 +287,9 @@ void Renderer::clearCaches() {
     round_.clear();
     textLru_.clear();
     layoutLru_.clear();
-    metrics_.clear();
-    faces_.clear();
+    preparedLines_.clear();
+    preparedPixels_.reset();
+    text_.clear();
 }
 
 Renderer::MipTexture Renderer::makeMipTexture(const art::Bitmap& bmp, bool alphaOnly,
@@ -512,6 +504,8 @@ void Renderer::play(const render::DrawList& list, SDL_Rect viewport) {
 
     SDL_RenderSetClipRect(sdl_, nullptr);
     currentClip_ = {0, 0, -1, -1};
+    preparedLines_.clear();  // what this frame did not draw, no later one will
+    preparedPixels_.reset();
 }
 
 namespace {
@@ -754,40 +748,6 @@ void Renderer::drawShine(const render::DrawList& list, const render::Cmd& cmd) {
 
 // ---- Text --------------------------------------------------------------------------------------
 
-TTF_Font* Renderer::font(int pixelSize, bool bold, int outline) {
-    Face& face = faces_[{bold, outline}];
-    if (!face.font) {
-        bool boldFile = bold && !fonts_.bold.empty();
-        TTF_Font* f = TTF_OpenFont((boldFile ? fonts_.bold : fonts_.regular).c_str(), pixelSize);
-        if (!f) {
-            std::fprintf(stderr, "zephyra: cannot open the font at %d px: %s\n", pixelSize,
-                         TTF_GetError());
-            return nullptr;
-        }
-        if (bold && !boldFile) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-        if (outline > 0) TTF_SetFontOutline(f, outline);
-        face.font.reset(f);
-        face.size = pixelSize;
-    }
-    if (face.size != pixelSize) {
-        if (TTF_SetFontSize(face.font.get(), pixelSize) != 0) {
-            std::fprintf(stderr, "zephyra: cannot size the font at %d px: %s\n", pixelSize,
-                         TTF_GetError());
-            return nullptr;
-        }
-        face.size = pixelSize;
-    }
-    return face.font.get();
-}
-
-Renderer::LineMetrics Renderer::metrics(int pixelSize, bool bold) {
-    if (auto it = metrics_.find({pixelSize, bold}); it != metrics_.end()) return it->second;
-    TTF_Font* f = font(pixelSize, bold, 0);
-    if (!f) return {static_cast<float>(pixelSize), static_cast<float>(pixelSize)};
-    LineMetrics m{static_cast<float>(TTF_FontLineSkip(f)), static_cast<float>(TTF_FontHeight(f))};
-    return metrics_[{pixelSize, bold}] = m;
-}
-
 const engine::FittedText& Renderer::fit(const engine::Text& txt, float scale) {
     return fit(txt.text, txt.fontSize, txt.fitFloor(), txt.rect().localRect(), txt.bold, txt.wrap,
                scale);
@@ -795,64 +755,80 @@ const engine::FittedText& Renderer::fit(const engine::Text& txt, float scale) {
 
 const engine::FittedText& Renderer::fit(const std::string& text, float fontSize, float fitFloor,
                                         const ERect& r, bool bold, bool wrap, float scale) {
-    const int px = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, 1024);
-    const int minPx = std::clamp(static_cast<int>(std::lround(fitFloor * scale)), 1, px);
-    const int boxW = std::max(1, static_cast<int>(std::floor(r.w * scale)));
-    const int boxH = std::max(1, static_cast<int>(std::floor(r.h * scale)));
-    std::string key = text + '\x1f' + std::to_string(px) + '/' + std::to_string(minPx) +
-                      (bold ? "b" : "r") + (wrap ? "w" : "n") + std::to_string(boxW) + 'x' +
-                      std::to_string(boxH);
+    const TextFaces::LayoutAsk ask = TextFaces::ask(fontSize, fitFloor, r, scale);
+    std::string key = TextFaces::layoutKey(text, ask, bold, wrap);
     if (engine::FittedText* l = layoutLru_.get(key)) return *l;
-
-    struct Measure final : engine::TextMeasure {
-        Renderer& r;
-        explicit Measure(Renderer& rr) : r(rr) {}
-        float width(const std::string& s, int size, bool bold) override {
-            int w = 0, h = 0;
-            TTF_Font* f = r.font(size, bold, 0);
-            if (f && !s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
-            return static_cast<float>(w);
-        }
-        float lineSkip(int size, bool bold) override { return r.metrics(size, bold).skip; }
-        float lineHeight(int size, bool bold) override { return r.metrics(size, bold).height; }
-    } measure(*this);
-    return layoutLru_.put(key, engine::fitText(text, px, minPx, static_cast<float>(boxW),
-                                               static_cast<float>(boxH), wrap, bold, measure));
+    return layoutLru_.put(key, text_.layout(text, ask, bold, wrap));
 }
 
 Renderer::TextLine* Renderer::textLine(const std::string& line, int pixelSize, bool bold,
                                        int outline) {
-    std::string key =
-        line + '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(outline);
+    std::string key = TextFaces::lineKey(line, pixelSize, bold, outline);
     if (TextLine* t = textLru_.get(key)) return t;
-    TTF_Font* f = font(pixelSize, bold, outline);
-    if (!f) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return nullptr;  // nothing visible (only spaces, say)
-    TextLine out;
-    out.w = s->w;
-    out.h = s->h;
-    // Into the top left of a texture a power of two on each side, in the sprites' pixel format,
-    // the rest clear white as the line's own clear pixels are: a software GL driver prepares a
-    // pipeline of its own for every other format and for every texture of another shape, and
-    // on the first frame each one costs milliseconds.
-    SDL_Surface* pot =
-        SDL_CreateRGBSurfaceWithFormat(0, powerOfTwo(s->w), powerOfTwo(s->h), 32, SDL_PIXELFORMAT_RGBA32);
-    if (pot) {
-        SDL_FillRect(pot, nullptr, SDL_MapRGBA(pot->format, 255, 255, 255, 0));
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-        if (SDL_BlitSurface(s, nullptr, pot, nullptr) == 0) {
-            out.u = static_cast<float>(s->w) / static_cast<float>(pot->w);
-            out.v = static_cast<float>(s->h) / static_cast<float>(pot->h);
-            out.tex.reset(SDL_CreateTextureFromSurface(sdl_, pot));
-        }
-        SDL_FreeSurface(pot);
+    TextFaces::LinePicture pic;
+    if (auto it = preparedLines_.find(key); it != preparedLines_.end()) {
+        pic = std::move(it->second);
+        preparedLines_.erase(it);
+    } else {
+        pic = text_.draw(line, pixelSize, bold, outline);
     }
-    SDL_FreeSurface(s);
+    if (!pic.pixels) return nullptr;  // nothing visible (only spaces, say)
+    TextLine out;
+    out.w = pic.w;
+    out.h = pic.h;
+    out.u = pic.u;
+    out.v = pic.v;
+    out.tex.reset(SDL_CreateTextureFromSurface(sdl_, pic.pixels.get()));
     if (!out.tex) return nullptr;
     SDL_SetTextureBlendMode(out.tex.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(out.tex.get(), SDL_ScaleModeLinear);
     return &textLru_.put(key, std::move(out));
+}
+
+Renderer::PreparedText Renderer::prepareText(engine::Scene& scene, int outputW, int outputH,
+                                             const FontPaths& fonts) {
+    PreparedText out;
+    const CanvasFit fit = fitCanvas(scene.canvasSize(), SDL_Rect{0, 0, outputW, outputH});
+    if (fit.scale <= 0) return out;
+    render::DrawList list;
+    // Only the texts are wanted: no sprite is made ready.
+    render::buildDrawList(
+        scene, fit, [](std::string_view) { return render::SpriteRef{}; }, list,
+        render::outputInCanvas(fit, 0, 0, outputW, outputH));
+    TextFaces faces(fonts);
+    if (!faces.openPlainFaces(nullptr)) return out;  // the renderer tells why
+    // Far more than a screen's texts take (each picture is at most four times its line): only
+    // what is drawn into is made, and it all goes back once the first frame has drawn them.
+    out.pixels = std::make_shared<TextFaces::PixelPool>(std::size_t{64} << 20);
+    std::set<std::string> laidOut, drawn;
+    for (const render::Cmd& c : list.cmds) {
+        if (c.op != render::Op::Text) continue;
+        // As drawText asks for them.
+        const std::string text(c.textOf(list));
+        const TextFaces::LayoutAsk ask = TextFaces::ask(c.fontSize, c.fitFloor, c.rect, fit.scale);
+        std::string key = TextFaces::layoutKey(text, ask, c.bold, c.wrap);
+        if (!laidOut.insert(key).second) continue;
+        engine::FittedText lay = faces.layout(text, ask, c.bold, c.wrap);
+        const int outline = TextFaces::outlineWidth(lay.px, c.outline.a);
+        for (const std::string& line : lay.lines) {
+            if (line.find_first_not_of(' ') == std::string::npos) continue;
+            for (int o : {0, outline}) {
+                std::string lineKey = TextFaces::lineKey(line, lay.px, c.bold, o);
+                if (!drawn.insert(lineKey).second) continue;
+                TextFaces::LinePicture pic = faces.draw(line, lay.px, c.bold, o, out.pixels.get());
+                if (pic.pixels) out.lines.emplace_back(std::move(lineKey), std::move(pic));
+            }
+        }
+        out.layouts.emplace_back(std::move(key), std::move(lay));
+    }
+    return out;
+}
+
+void Renderer::adoptText(PreparedText text) {
+    for (auto& [key, lay] : text.layouts)
+        if (!layoutLru_.get(key)) layoutLru_.put(key, std::move(lay));
+    for (auto& [key, pic] : text.lines) preparedLines_[key] = std::move(pic);
+    preparedPixels_ = std::move(text.pixels);
 }
 
 void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
@@ -869,10 +845,10 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
         fit(std::string(text), c.fontSize, c.fitFloor, r, c.bold, c.wrap, fit_.scale);
     const int px = lay.px;
     float unit = 1.0f / fit_.scale;
-    const LineMetrics lm = metrics(px, c.bold);
+    const TextFaces::LineMetrics lm = text_.metrics(px, c.bold);
     float lineSkip = lm.skip * unit;
     float blockH = (lay.lines.size() - 1) * lineSkip + lm.height * unit;
-    int outlinePx = oa > 0 ? std::max(1, static_cast<int>(std::lround(px / 16.0f))) : 0;
+    const int outlinePx = TextFaces::outlineWidth(px, oa);
 
     // Align lists the nine places row by row: upper, middle, lower; left, centre, right.
     int place9 = static_cast<int>(c.align);
@@ -907,8 +883,8 @@ void Renderer::drawText(const render::DrawList& list, const render::Cmd& c) {
             if (outlinePass) {
                 TextLine* ol = textLine(line, px, c.bold, outlinePx);
                 if (!ol) continue;
-                emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, *ol),
-                     nullptr, m, toSdl(c.outline, oa));
+                emit(ol->tex.get(), place(x - outlinePx * unit, y - outlinePx * unit, *ol), nullptr,
+                     m, toSdl(c.outline, oa));
             } else {
                 emit(plain->tex.get(), place(x, y, *plain), nullptr, m, toSdl(c.color, a));
             }

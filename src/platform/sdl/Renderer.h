@@ -28,8 +28,9 @@
 #include "engine/Math.h"
 #include "engine/Particles.h"
 #include "engine/Scene.h"
-#include "render/DrawList.h"
 #include "engine/TextFit.h"
+#include "platform/sdl/TextFaces.h"
+#include "render/DrawList.h"
 
 namespace sdl {
 
@@ -39,13 +40,6 @@ namespace sdl {
 using SpriteLookup = std::function<const art::Bitmap*(std::string_view)>;
 // A sprite's whole mip chain, bled, when one was made beforehand (see MipChain.h); else null.
 using MipLookup = std::function<const std::vector<art::Bitmap>*(std::string_view)>;
-
-// The font files the renderer uses. `bold` may be empty: bold text is then emboldened from the
-// regular face.
-struct FontPaths {
-    std::string regular;
-    std::string bold;
-};
 
 // Looks for DejaVu Sans: first in the folder named by the environment variable ZEPHYRA_FONT_DIR,
 // then in the usual system font folders. Returns nothing when the regular face is not found, and
@@ -65,6 +59,22 @@ class Renderer {
     Renderer(SDL_Renderer* sdl, SpriteLookup sprites, FontPaths fonts);
     // Where to find chains made beforehand; sprites without one make their levels as drawn.
     void setPreparedMips(MipLookup mips) { preparedMips_ = std::move(mips); }
+
+    // A frame's texts laid out and drawn ahead, under the keys a renderer looks them up by.
+    struct PreparedText {
+        std::shared_ptr<TextFaces::PixelPool> pixels;  // the lines' pixels: goes after them
+        std::vector<std::pair<std::string, engine::FittedText>> layouts;
+        std::vector<std::pair<std::string, TextFaces::LinePicture>> lines;
+    };
+    // The texts `scene` shows, as a renderer drawing it into an output of `outputW` x `outputH`
+    // pixels would lay them out and draw them. Safe on any thread once SDL_ttf is started
+    // (TextLibrary), with faces of its own: a worker does it while the window opens, and the
+    // first frame has only to upload them. The scene must not change meanwhile.
+    static PreparedText prepareText(engine::Scene& scene, int outputW, int outputH,
+                                    const FontPaths& fonts);
+    // Takes them for the next frame: what it does not draw is dropped after it (a frame of
+    // another size, say, draws its texts at other sizes).
+    void adoptText(PreparedText text);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -108,11 +118,7 @@ class Renderer {
     struct TextureDeleter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
-    struct FontDeleter {
-        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-    };
     using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-    using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
     // A texture with its mip chain (level 0 is full size; each next level is half as big), so
     // strongly minified sprites stay smooth even with nearest sampling (the software renderer).
@@ -199,15 +205,6 @@ class Renderer {
         return mipLevel(t, t.levelFor(texelsPerPixel));
     }
     SDL_Texture* roundTexture(float pixelRadius, int* textureRadius);
-    // The face for (bold, outline) set to `pixelSize`: one open face each, whatever the size,
-    // since every open face holds its own copy of the font's tables. Valid until the next call
-    // for another size of the same face.
-    TTF_Font* font(int pixelSize, bool bold, int outline);
-    struct LineMetrics {
-        float skip = 0, height = 0;
-    };
-    // A size's line skip and height, kept: a frame asks them for every text it draws.
-    LineMetrics metrics(int pixelSize, bool bold);
     // `text` laid out at `scale` (see fit above).
     const engine::FittedText& fit(const std::string& text, float fontSize, float fitFloor,
                                   const engine::Rect& rect, bool bold, bool wrap, float scale);
@@ -216,8 +213,8 @@ class Renderer {
     SDL_Renderer* sdl_;
     SpriteLookup lookup_;
     MipLookup preparedMips_;
-    FontPaths fonts_;
     bool ttfInit_ = false;
+    TextFaces text_;
 
     CanvasFit fit_;
     engine::Affine canvasToOutput_;
@@ -232,12 +229,8 @@ class Renderer {
     render::DrawList list_;                // reused from frame to frame
     render::SpriteSource source_;
     std::set<std::string, std::less<>> missing_;
-    struct Face {
-        FontPtr font;
-        int size = 0;
-    };
-    std::map<std::pair<bool, int>, Face> faces_;  // by (bold, outline)
-    std::map<std::pair<int, bool>, LineMetrics> metrics_;  // by (size, bold)
+    std::shared_ptr<TextFaces::PixelPool> preparedPixels_;  // the pixels of ...
+    std::unordered_map<std::string, TextFaces::LinePicture> preparedLines_;  // ... these, by key
     Lru<TextLine> textLru_{kTextCacheLimit};
     Lru<engine::FittedText> layoutLru_{kTextCacheLimit};
     std::vector<SDL_Vertex> verts_;  // reused between draws

@@ -33,6 +33,10 @@ class SdlWindow {
     bool open(const char* title, int width, int height, SpriteLookup sprites, MipLookup mips,
               const FontPaths& fonts, std::string* why);
     void show();
+    // Texts laid out and drawn ahead for the first frame (Renderer::prepareText).
+    void adoptText(Renderer::PreparedText text) {
+        if (renderer_) renderer_->adoptText(std::move(text));
+    }
 
     // The next event; false when there is none. With `wait`, waits up to 100 ms for one.
     bool poll(Event& out, bool wait);

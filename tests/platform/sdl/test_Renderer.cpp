@@ -361,6 +361,70 @@ TEST_F(RendererScene, FractionalScaleLeavesNoSeamsAndKeepsEveryText) {
     }
 }
 
+// The window lays out and draws the first screen's texts on a worker while it opens: the first
+// frame then shows those pictures (a picture changed on the way shows), and they are the very
+// pixels the renderer draws on the spot: plain, bold, outlined, shrunk and wrapped texts alike.
+TEST_F(RendererScene, TextsPreparedOnAWorkerAreTheFramesOwn) {
+    box("plain", nullptr, {60, 100, 960, 140})
+        ->addComponent<engine::Text>("Coins 1,250", 72, kWhite);
+    auto* bold =
+        box("bold", nullptr, {60, 300, 960, 140})->addComponent<engine::Text>("STORE", 80, kYellow);
+    bold->bold = true;
+    bold->outline = Color::black();
+    box("wrapped", nullptr, {60, 500, 420, 400})
+        ->addComponent<engine::Text>("Your kites keep earning for up to three hours", 60, kWhite);
+    box("shrunk", nullptr, {60, 1000, 300, 90})
+        ->addComponent<engine::Text>("a label far too long for its box", 70, kWhite);
+    auto fonts = sdl::findFonts();
+    ASSERT_TRUE(fonts);
+    const int w = 540, h = 960;
+    auto pixels = [](SDL_Surface* s) {
+        const auto* p = static_cast<const std::uint8_t*>(s->pixels);
+        return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(s->pitch) * s->h);
+    };
+
+    sdl::OffscreenCanvas onTheSpot(art.lookup(), *fonts, w, h);
+    onTheSpot.draw(scene);
+
+    sdl::TextLibrary library;
+    ASSERT_TRUE(library.ok());
+    auto prepare = [&] {
+        sdl::Renderer::PreparedText text;
+        std::thread worker([&] { text = sdl::Renderer::prepareText(scene, w, h, *fonts); });
+        worker.join();
+        return text;
+    };
+    sdl::Renderer::PreparedText text = prepare();
+    ASSERT_FALSE(text.lines.empty());
+    EXPECT_EQ(text.layouts.size(), 4u);
+    sdl::OffscreenCanvas ahead(art.lookup(), *fonts, w, h);
+    ahead.renderer().adoptText(std::move(text));
+    ahead.draw(scene);
+    EXPECT_EQ(pixels(ahead.surface()), pixels(onTheSpot.surface()));
+
+    // A prepared picture painted red shows red: the frame drew it, not one of its own.
+    text = prepare();
+    for (auto& [key, pic] : text.lines)
+        SDL_FillRect(pic.pixels.get(), nullptr, SDL_MapRGBA(pic.pixels->format, 255, 0, 0, 255));
+    sdl::OffscreenCanvas painted(art.lookup(), *fonts, w, h);
+    painted.renderer().adoptText(std::move(text));
+    painted.draw(scene);
+    Picture pic(painted.surface());
+    const sdl::CanvasFit& f = painted.renderer().fit();
+    const std::pair<const char*, engine::Rect> boxes[] = {{"plain", {60, 100, 960, 140}},
+                                                          {"bold", {60, 300, 960, 140}},
+                                                          {"wrapped", {60, 500, 420, 400}},
+                                                          {"shrunk", {60, 1000, 300, 90}}};
+    for (const auto& [name, r] : boxes) {
+        int red = 0;
+        for (int y = static_cast<int>(f.y + r.y * f.scale); y < f.y + (r.y + r.h) * f.scale; ++y)
+            for (int x = static_cast<int>(f.x + r.x * f.scale); x < f.x + (r.x + r.w) * f.scale;
+                 ++x)
+                red += near(pic.at(x, y), {255, 0, 0, 255}, 8) ? 1 : 0;
+        EXPECT_GT(red, 100) << name << " was drawn on the spot";
+    }
+}
+
 // A window resized to another shape than 9:16: the layout keeps its place, fitted, and the
 // pictures on the canvas's edges (a sky over all of it, a bar along its bottom) reach the
 // window's edges; one inside the canvas stays where it is.
