@@ -1,6 +1,7 @@
 // The game in a desktop window: the platform's window, input, audio and drawing
 // (src/platform/sdl) around one session.
 #ifdef __linux__
+#include <malloc.h>
 #include <sched.h>
 #endif
 
@@ -52,6 +53,14 @@ std::string screenshotName(const engine::DateTime& t) {
 }  // namespace
 
 int runWindow(const Options& options) {
+#ifdef M_TOP_PAD
+    // Until the first frame, the threads grow their heaps by 4 MB at a time, not 128 KB: every
+    // growth changes the process's mappings, which stalls the other thread's page faults, and
+    // the main thread opening the window and the worker building the game lost milliseconds
+    // to each other. Only the pages written to are ever made.
+    constexpr int kStartHeapPad = 4 << 20, kHeapPad = 128 << 10;  // the latter glibc's own
+    mallopt(M_TOP_PAD, kStartHeapPad);
+#endif
     std::string error;
     std::optional<std::vector<automation::ScriptCommand>> script;
     if (!options.script.empty()) {
@@ -169,6 +178,7 @@ int runWindow(const Options& options) {
     bool running = true;
     bool shotRequested = false;
     bool panelsPrewarmed = false;
+    bool firstFrame = true;
     bool stepsDone = false;  // as many steps as --frames asked for have been taken
 
     auto setPaused = [&](bool p) {
@@ -268,6 +278,10 @@ int runWindow(const Options& options) {
             for (const std::string& n : notices) window.showWarning(n);
             setPaused(wasPaused);
         }
+#ifdef M_TOP_PAD
+        if (firstFrame) mallopt(M_TOP_PAD, kHeapPad);  // and later frees go back at once
+#endif
+        firstFrame = false;
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;
