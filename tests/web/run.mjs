@@ -435,10 +435,19 @@ test('a desktop save folder and the page, linked by a code, share one game throu
     await tap(page, 'Button_ConsentYes');
     await tap(page, 'settingsButton');
     await tap(page, 'Button_OpenCloudSave');
-    // The page asks for the code in a dialog of its own (accepted above).
-    const entering = tap(page, 'Button_EnterCode');
+    // The page asks for the code in a dialog of its own (accepted above). This tap goes in as
+    // the page's own pointer events, both at once: a touch sent through the browser's input
+    // while the dialog is up is dropped unanswered, and the tap then never ended (on a loaded
+    // machine the game's frame opened the dialog between the touch's start and its end).
+    const [ex, ey] = await where(page, 'Button_EnterCode');
+    await page.evaluate((x, y) => {
+      const canvas = document.getElementById('canvas');
+      for (const type of ['pointerdown', 'pointerup'])
+        canvas.dispatchEvent(new PointerEvent(type, {clientX: x, clientY: y, isPrimary: true,
+                                                     pointerId: 1, pointerType: 'touch',
+                                                     bubbles: true, cancelable: true}));
+    }, ex, ey);
     await page.waitForFunction(() => Module.zephyra.dump().playerCoinsPlayer >= 1e6, {timeout: 20000});
-    await entering;
     await moreFrames(page, 10);
     await page.screenshot({path: path.join(shotDir, 'cloud-joined.png')});
     const kept = await page.evaluate(() => ({
