@@ -103,19 +103,13 @@ art::Bitmap alphaAsWhite(const art::Bitmap& src) {
 }
 
 // A white rounded square, 2r+2 pixels wide with corner radius r, anti-aliased by 4x4
-// supersampling. The renderer 9-slices it with border r, so any panel keeps round corners.
-// The smallest power of two at least n.
-int powerOfTwo(int n) {
-    int p = 1;
-    while (p < n) p *= 2;
-    return p;
-}
-
-// A white rounded square of corner radius r, 2r + 2 pixels wide with a clear ring around it, in
-// the top left of a texture a power of two wide: drawRect samples only that corner.
+// supersampling. The renderer 9-slices it with border r, so any panel keeps round corners. It
+// sits in the top left of a texture a power of two wide (see TextFaces::powerOfTwo): drawRect
+// samples only that corner.
 art::Bitmap roundedSquare(int r) {
     int size = 2 * r + 2;
-    art::Bitmap out = solidBitmap(powerOfTwo(size), powerOfTwo(size), 255, 255, 255, 0);
+    const int side = TextFaces::powerOfTwo(size);
+    art::Bitmap out = solidBitmap(side, side, 255, 255, 255, 0);
     std::uint8_t* d = bytes(out);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -694,7 +688,7 @@ void Renderer::drawRect(const render::DrawList& list, const render::Cmd& c) {
         float s = float(texRadius) / float(side);
         quads = nineSlice<Quad>(r, c.radius, c.radius, s, s);
         // The square covers only the texture's top left corner.
-        const float cover = float(side) / float(powerOfTwo(side));
+        const float cover = float(side) / float(TextFaces::powerOfTwo(side));
         for (Quad& q : quads) {
             q.u0 *= cover;
             q.u1 *= cover;

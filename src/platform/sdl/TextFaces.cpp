@@ -16,13 +16,6 @@ std::mutex& facesLock() {
     return m;
 }
 
-// The smallest power of two at least n.
-int powerOfTwo(int n) {
-    int p = 1;
-    while (p < n) p *= 2;
-    return p;
-}
-
 }  // namespace
 
 void TextFaces::FontDeleter::operator()(TTF_Font* f) const {

@@ -80,6 +80,13 @@ class TextFaces {
     static int outlineWidth(int px, float outlineAlpha);
     static std::string lineKey(const std::string& line, int px, bool bold, int outline);
 
+    // The smallest power of two at least n: a texture's side (see LinePicture).
+    static int powerOfTwo(int n) {
+        int p = 1;
+        while (p < n) p *= 2;
+        return p;
+    }
+
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
