@@ -118,8 +118,11 @@ try {
     for (let i = 1; i <= 40; i++) kites += s['slotTypeSlot' + i] === 1 ? 1 : 0;
     const times = (await page.evaluate(() => Module.zephyra.frameTimes())).slice(-300);
     const us = median(times) * 1000;
+    // The slow frames too: a median says nothing of the kites' shine, a burst of frames every
+    // few seconds.
+    const p95 = [...times].sort((a, b) => a - b)[Math.floor(times.length * 0.95)] * 1000;
     console.log(`INFO web_full_board_kites ${kites}`);
-    console.log(`INFO web_frame_median_us ${us.toFixed(0)}`);
+    console.log(`INFO web_frame_median_us ${us.toFixed(0)} web_frame_p95_us ${p95.toFixed(0)}`);
     console.log(`RATIO web_frame_vs_budget ${(us / 16667).toFixed(3)}`);
     await context.close();
   }

@@ -200,6 +200,38 @@ var LibraryZephyra = {
       }).catch(function(e) { console.warn('zephyra: the first screen\'s pictures are not kept: ' + e); });
     },
 
+    // The shine band of `base` in its area (ax, ay, aw, ah) at c, of half width hw: added light
+    // on the sprite's opaque pixels only. Drawn into a canvas of the pool's that this frame
+    // draws no other band into, up to a pool of 48 (a sprite's picture each: 256 KB for a
+    // kite); bands past that share the last one.
+    shineBand: function(key, base, ax, ay, aw, ah, c, hw) {
+      var n = Math.min(ZP.shines.size, 47);
+      var m = ZP.shinePool[n];
+      if (!m) ZP.shinePool[n] = m = document.createElement('canvas');
+      if (m.width !== base.width || m.height !== base.height) {
+        m.width = base.width;
+        m.height = base.height;
+      }
+      var x = m.getContext('2d');
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      x.globalCompositeOperation = 'copy';
+      x.drawImage(base, 0, 0);
+      x.globalCompositeOperation = 'source-in';
+      x.setTransform(base.width / aw, 0, 0, base.height / ah, -ax * base.width / aw,
+                     -ay * base.height / ah);
+      // u = (x - ax) + 0.5 (y - ay) runs across the band; its gradient follows (1, 0.5).
+      var d = 1 / (1 + 0.25);
+      var g = x.createLinearGradient(ax + (c - hw) * d, ay + (c - hw) * d * 0.5,
+                                     ax + (c + hw) * d, ay + (c + hw) * d * 0.5);
+      g.addColorStop(0, 'rgba(255,255,255,0)');
+      g.addColorStop(0.5, 'rgba(255,255,255,1)');
+      g.addColorStop(1, 'rgba(255,255,255,0)');
+      x.fillStyle = g;
+      x.fillRect(ax, ay, aw, ah);
+      ZP.shines.set(key, m);
+      return m;
+    },
+
     frame: function(now) {
       if (!ZP.running) return;
       var t0 = performance.now();
@@ -281,6 +313,10 @@ var LibraryZephyra = {
   zp_claim__deps: ['$ZP'],
   zp_claim: function() {
     ZP.tinted = new Map();
+    // A frame's shine pictures, by what they show, drawn once each per frame; and the
+    // canvases they are drawn in, kept from frame to frame.
+    ZP.shines = new Map();
+    ZP.shinePool = [];
     ZP.layouts = new Map();
     ZP.canvas = document.getElementById('canvas');
     ZP.ctx = ZP.canvas.getContext('2d', {alpha: false});
@@ -586,11 +622,14 @@ var LibraryZephyra = {
       var op = F[i];
       switch (op) {
         case 0: {  // begin
+          ZP.shines.clear();
           ctx.setTransform(1, 0, 0, 1, 0, 0);
           ctx.globalAlpha = 1;
           ctx.globalCompositeOperation = 'source-over';
           ctx.imageSmoothingEnabled = true;
-          ctx.imageSmoothingQuality = 'high';
+          // Mipmapped and bilinear: the pictures, mostly drawn smaller than they are, look the
+          // same as with the bicubic 'high', and a full board's frame takes a tenth less.
+          ctx.imageSmoothingQuality = 'medium';
           ctx.fillStyle = rgb(F[i + 7], F[i + 8], F[i + 9]);
           ctx.fillRect(0, 0, F[i + 1], F[i + 2]);
           ZP.fit = {x: F[i + 3], y: F[i + 4], w: F[i + 5], h: F[i + 6], scale: F[i + 5] / 1080};
@@ -713,27 +752,12 @@ var LibraryZephyra = {
           if (base) {
             var ax = F[i + 8], ay = F[i + 9], aw = F[i + 10], ah = F[i + 11];
             var c = F[i + 12], hw = F[i + 13], strength = F[i + 14], alpha = F[i + 15];
-            var m = ZP.shineCanvas || (ZP.shineCanvas = document.createElement('canvas'));
-            if (m.width !== base.width || m.height !== base.height) {
-              m.width = base.width;
-              m.height = base.height;
-            }
-            var x = m.getContext('2d');
-            x.setTransform(1, 0, 0, 1, 0, 0);
-            x.globalCompositeOperation = 'copy';
-            x.drawImage(base, 0, 0);
-            x.globalCompositeOperation = 'source-in';
-            x.setTransform(base.width / aw, 0, 0, base.height / ah, -ax * base.width / aw,
-                           -ay * base.height / ah);
-            // u = (x - ax) + 0.5 (y - ay) runs across the band; its gradient follows (1, 0.5).
-            var d = 1 / (1 + 0.25);
-            var g = x.createLinearGradient(ax + (c - hw) * d, ay + (c - hw) * d * 0.5,
-                                           ax + (c + hw) * d, ay + (c + hw) * d * 0.5);
-            g.addColorStop(0, 'rgba(255,255,255,0)');
-            g.addColorStop(0.5, 'rgba(255,255,255,1)');
-            g.addColorStop(1, 'rgba(255,255,255,0)');
-            x.fillStyle = g;
-            x.fillRect(ax, ay, aw, ah);
+            // The kites of a kind shine alike: their band is drawn once a frame, each in a
+            // canvas of its own. Drawing every band into one canvas made the page's canvas
+            // draw out what it had before each, and a full board's shine took 15 ms a frame.
+            var key = sid + ' ' + ax + ' ' + ay + ' ' + aw + ' ' + ah + ' ' + c + ' ' + hw;
+            var m = ZP.shines.get(key);
+            if (!m) m = ZP.shineBand(key, base, ax, ay, aw, ah, c, hw);
             ctx.setTransform(F[i + 2], F[i + 3], F[i + 4], F[i + 5], F[i + 6], F[i + 7]);
             ctx.globalAlpha = strength * alpha;
             ctx.globalCompositeOperation = 'lighter';
@@ -749,7 +773,6 @@ var LibraryZephyra = {
       }
     }
   },
-
   // ---- Sound ----
 
   za_upload__deps: ['$ZP'],
