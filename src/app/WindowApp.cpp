@@ -178,7 +178,9 @@ int runWindow(const Options& options) {
     bool running = true;
     bool shotRequested = false;
     bool panelsPrewarmed = false;
+#ifdef M_TOP_PAD
     bool firstFrame = true;
+#endif
     bool stepsDone = false;  // as many steps as --frames asked for have been taken
 
     auto setPaused = [&](bool p) {
@@ -268,6 +270,10 @@ int runWindow(const Options& options) {
                     std::fprintf(stderr, "zephyra: screenshot failed: %s\n", why.c_str());
             }
             window.present();
+#ifdef M_TOP_PAD
+            if (firstFrame) mallopt(M_TOP_PAD, kHeapPad);  // and later frees go back at once
+            firstFrame = false;
+#endif
             if (stepsDone) running = false;
         }
         // A save that could not be read or written is the player's to know, not only the
@@ -278,10 +284,6 @@ int runWindow(const Options& options) {
             for (const std::string& n : notices) window.showWarning(n);
             setPaused(wasPaused);
         }
-#ifdef M_TOP_PAD
-        if (firstFrame) mallopt(M_TOP_PAD, kHeapPad);  // and later frees go back at once
-#endif
-        firstFrame = false;
         if (!spritesKept) {
             // Once, after the first frame is out: the next start reads these instead.
             spritesKept = true;

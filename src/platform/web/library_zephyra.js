@@ -773,6 +773,7 @@ var LibraryZephyra = {
       }
     }
   },
+
   // ---- Sound ----
 
   za_upload__deps: ['$ZP'],
